@@ -1,0 +1,198 @@
+#include "CalcObjectManager.h"
+
+#include "AlignedFloats.h"
+#include "DSPBuildContext.h"
+#include "EngineErrors.h"
+
+#include <algorithm>
+#include <new>
+
+CalcObjectManager::~CalcObjectManager()
+{
+    ClearCalcObjects();
+}
+
+CalcObject* CalcObjectManager::ObjectAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(objects.size()))
+        return nullptr;
+    return objects[static_cast<std::size_t>(index)].get();
+}
+
+int CalcObjectManager::Initialize()
+{
+    ClearCalcObjects();
+    registry.RegisterClasses();
+    samplingRate = 0;
+    return 0;
+}
+
+int CalcObjectManager::ClearCalcObjects()
+{
+    patches.clear();
+    unattached.clear();
+    topLevel.clear();
+    DeleteObjects();
+    DeleteBulkRecords();
+    return 0;
+}
+
+void CalcObjectManager::DeleteObjects()
+{
+    objects.clear();
+}
+
+void CalcObjectManager::DeleteBulkRecords()
+{
+    for (const std::unique_ptr<CalcObject>& object : objects)
+        object->ForgetBulkValues();
+    for (BulkValue* bulk : bulkValues) {
+        FreeAlignedFloats(bulk->data);
+        delete bulk;
+    }
+    bulkValues.clear();
+}
+
+int CalcObjectManager::SetSamplingRate(int rate)
+{
+    samplingRate = rate;
+    return 0;
+}
+
+int CalcObjectManager::MakeCalcObject(int classIndex)
+{
+    const CalcObject* prototype = registry.Prototype(classIndex);
+    if (prototype == nullptr)
+        return SetErrorMessage(kErrBadIndex);
+    // Room in both lists first, so that nothing can fail once the object
+    // exists.
+    objects.reserve(objects.size() + 1);
+    unattached.reserve(unattached.size() + 1);
+    topLevel.reserve(topLevel.size() + 1);
+    std::unique_ptr<CalcObject> object;
+    try {
+        object.reset(prototype->CreateInstance());
+    } catch (...) {
+        object.reset();
+    }
+    if (object == nullptr)
+        return SetErrorMessage(kErrInternal);
+    const int index = static_cast<int>(objects.size());
+    object->SetObjectIndex(index);
+    (object->IsChild() ? unattached : topLevel).push_back(object.get());
+    objects.push_back(std::move(object));
+    return index;
+}
+
+int CalcObjectManager::Patch(int srcObject, int srcProp, int dstObject, int dstProp, float gain)
+{
+    CalcObject* source = ObjectAt(srcObject);
+    CalcObject* destination = ObjectAt(dstObject);
+    if (source == nullptr || destination == nullptr)
+        return SetErrorMessage(kErrBadIndex);
+    if (source->CheckPatchSource(srcProp) != 0)
+        return -1;
+    if (destination->CheckPatchDestination(dstProp) != 0)
+        return -1;
+    patches.emplace(MakePatchKey(dstObject, dstProp),
+                    PatchRecord{source, srcProp, destination, dstProp, gain});
+    return 0;
+}
+
+int CalcObjectManager::PatchBase(int dstObject, int dstProp, float base)
+{
+    CalcObject* destination = ObjectAt(dstObject);
+    if (destination == nullptr)
+        return SetErrorMessage(kErrBadIndex);
+    if (destination->CheckPatchDestination(dstProp) != 0)
+        return -1;
+    patches.emplace(MakePatchKey(dstObject, dstProp),
+                    PatchRecord{nullptr, 0, destination, dstProp, base});
+    return 0;
+}
+
+int CalcObjectManager::SetValueFloat(int object, int prop, float value)
+{
+    CalcObject* o = ObjectAt(object);
+    return o == nullptr ? SetErrorMessage(kErrBadIndex) : o->SetValueFloat(prop, value);
+}
+
+int CalcObjectManager::SetValueInt(int object, int prop, int value)
+{
+    CalcObject* o = ObjectAt(object);
+    return o == nullptr ? SetErrorMessage(kErrBadIndex) : o->SetValueInt(prop, value);
+}
+
+int CalcObjectManager::SetValueStr(int object, int prop, const std::wstring& value)
+{
+    CalcObject* o = ObjectAt(object);
+    return o == nullptr ? SetErrorMessage(kErrBadIndex) : o->SetValueStr(prop, value);
+}
+
+int CalcObjectManager::SetValueBulkFloat(int object, int prop, const float* values, int count)
+{
+    CalcObject* o = ObjectAt(object);
+    return o == nullptr ? SetErrorMessage(kErrBadIndex) : o->SetValueBulkFloat(prop, values, count);
+}
+
+int CalcObjectManager::AppendObject2Object(int parentObject, int childObject)
+{
+    CalcObject* parentCandidate = ObjectAt(parentObject);
+    if (parentCandidate == nullptr)
+        return SetErrorMessage(kErrBadIndex);
+    auto* parent = dynamic_cast<CalcObjectParent*>(parentCandidate);
+    if (parent == nullptr)
+        return SetErrorMessage(kErrNotParent);
+    CalcObject* child = ObjectAt(childObject);
+    if (child == nullptr)
+        return SetErrorMessage(kErrBadIndex);
+    const int result = parent->AppendChild(child);
+    if (result < 0)
+        return result;
+    std::erase(topLevel, child);
+    std::erase(unattached, child);
+    return 0;
+}
+
+void CalcObjectManager::ReleaseAllDSP()
+{
+    for (const std::unique_ptr<CalcObject>& object : objects)
+        object->ReleaseDSP();
+}
+
+int CalcObjectManager::PrepareDSP(DSPEngine& engine)
+{
+    DSPBuildContext context;
+    context.Begin(&engine, samplingRate);
+    if (!unattached.empty())
+        return SetErrorMessage(kErrUnattachedChild);
+    for (const std::unique_ptr<CalcObject>& object : objects)
+        object->ResetBuildState();
+    // Mouse objects first, so that their outputs are up to date before any
+    // other object reads them; the rest keep their creation order.
+    std::stable_sort(topLevel.begin(), topLevel.end(), [](const CalcObject* a, const CalcObject* b) {
+        return a->GetCategory() < b->GetCategory();
+    });
+
+    const auto runPass = [this, &context](int (CalcObject::*pass)(DSPBuildContext&)) {
+        for (CalcObject* object : topLevel) {
+            SetErrorContext(object->GetClassName());
+            if (const int result = (object->*pass)(context); result != 0)
+                return result;
+        }
+        SetErrorContext(std::wstring());
+        return 0;
+    };
+    if (const int result = runPass(&CalcObject::AllocateOutputs); result != 0)
+        return result;
+    if (context.AssignSlots() != 0)
+        return -1;
+    if (const int result = runPass(&CalcObject::BindInputs); result != 0)
+        return result;
+    if (context.CompileProgram() != 0)
+        return -1;
+    if (const int result = runPass(&CalcObject::ResolveLinks); result != 0)
+        return result;
+    DeleteBulkRecords();
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "DSPEngine.h"
+
+#include "AlignedFloats.h"
+#include "DSPOpcode.h"
+#include "PortEvaluation.h"
+#include "engine/dsp_objects/Oscillator.h"
+
+DSPEngine::DSPEngine() noexcept
+{
+    mouse.Reset(true);
+}
+
+DSPEngine::~DSPEngine()
+{
+    delete[] programStorage;
+    FreeAlignedFloats(values);
+    delete[] terms;
+    FreeAlignedFloats(weights);
+    sinc.Free();
+    gaussian.Free();
+    raisedCosine.Free();
+    mouse.Reset(false);
+}
+
+std::uint32_t DSPEngine::TakeClickEdges() noexcept
+{
+    const std::uint32_t word = clickWord.load(std::memory_order_relaxed);
+    const std::uint32_t edges = word ^ lastClickWord;
+    lastClickWord = word;
+    return edges;
+}
+
+int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
+{
+    using DSP_OBJECTS::Oscillator;
+    const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
+    for (std::size_t i = 0; i < stride; ++i) {
+        // Each receive or send step moves its cursor to the same sample of
+        // the next plane.
+        const float* inCursor = in + i;
+        float* outCursor = out + i;
+        for (const structDSP_STEP* step = program; step->opcode != kOpEnd; ++step) {
+            switch (step->opcode) {
+            case kOpAudioReceive:
+                *step->output = *inCursor;
+                inCursor += stride;
+                break;
+            case kOpAudioSend: {
+                const PortTerm* t = step->inputs;
+                *outCursor = EvaluatePort(t);
+                outCursor += stride;
+                break;
+            }
+            case kOpMouse:
+                mouse.DoDSP(step->output);
+                break;
+            case kOpOscPulse:
+                static_cast<Oscillator*>(step->body)->Pulse(step->inputs, clickEdges, step->output);
+                break;
+            case kOpOscRamp:
+                static_cast<Oscillator*>(step->body)->Ramp(step->inputs, clickEdges, step->output);
+                break;
+            case kOpOscSine:
+                static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+int DSPEngine::SetMousePos(float x, float y) noexcept
+{
+    mouse.x = x;
+    mouse.y = y;
+    mouse.Evaluate();
+    return 0;
+}
+
+int DSPEngine::SetButtonDown(int button) noexcept
+{
+    if (button != 0 && button != 1)
+        return 0;
+    const std::uint32_t mask = button == 0 ? mouse.leftMask : mouse.rightMask;
+    clickWord.fetch_xor(mask, std::memory_order_relaxed);
+    (button == 0 ? mouse.leftLevel : mouse.rightLevel) = 1.0f;
+    mouse.Evaluate();
+    return 0;
+}
+
+int DSPEngine::SetButtonUp(int button) noexcept
+{
+    if (button != 0 && button != 1)
+        return 0;
+    (button == 0 ? mouse.leftLevel : mouse.rightLevel) = 0.0f;
+    mouse.Evaluate();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Evaluation of an input port, shared by every per-sample body: the sum of
+// the port's terms plus its base, in single precision and in the order the
+// terms stand. Four-wide terms start on a 16-byte boundary in both the
+// value area and the weights, so they are read with aligned loads.
+
+#include "DSPEngine.h"
+
+#include <xmmintrin.h>
+
+namespace port_detail {
+
+[[gnu::always_inline]] inline float DotProduct(const float* source, const float* weights,
+                                               int count) noexcept
+{
+    float s = 0.0f;
+    int j = 0;
+    if (count >= 8) {
+        __m128 p = _mm_setzero_ps();
+        __m128 q = _mm_setzero_ps();
+        for (; j + 8 <= count; j += 8) {
+            p = _mm_add_ps(p, _mm_mul_ps(_mm_load_ps(source + j), _mm_load_ps(weights + j)));
+            q = _mm_add_ps(q, _mm_mul_ps(_mm_load_ps(source + j + 4), _mm_load_ps(weights + j + 4)));
+        }
+        alignas(16) float r[4];
+        _mm_store_ps(r, _mm_add_ps(p, q));
+        s = (r[0] + r[1]) + (r[2] + r[3]);
+    }
+    for (; j < count; ++j)
+        s = s + source[j] * weights[j];
+    return s;
+}
+
+} // namespace port_detail
+
+// Evaluates the port starting at `term` and leaves `term` at the first term
+// of the next port.
+[[gnu::always_inline]] inline float EvaluatePort(const PortTerm*& term) noexcept
+{
+    float acc = 0.0f;
+    const PortTerm* t = term;
+    for (; t->source != nullptr; ++t) {
+        if (t->count <= 1)
+            acc = acc + t->source[0] * t->gain;
+        else
+            acc = acc + port_detail::DotProduct(t->source, t->weights, t->count);
+    }
+    term = t + 1;
+    return acc + t->gain;
+}

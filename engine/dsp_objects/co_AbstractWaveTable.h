@@ -1,0 +1,35 @@
+#pragma once
+// Base of the two wave tables: one step reads the table for all readers, the
+// auto readers first, then the plain readers, each group in append order.
+// The tables differ only in where the values come from.
+
+#include "engine/core/CalcObject.h"
+
+#include <vector>
+
+namespace DSP_OBJECTS {
+
+class co_AutoWaveReader;
+class co_WaveReader;
+
+class co_AbstractWaveTable : public CalcObjectParent {
+public:
+    int AllocateOutputs(DSPBuildContext& context) override;
+    int BindInputs(DSPBuildContext& context) override;
+    int ReleaseDSP() override;
+    int AppendChild(CalcObject* child) override;
+
+protected:
+    // Hooks of the shared passes, each 0 or -1 after an error: the source's
+    // own check, the filling of the table, and the source's own input ports.
+    virtual int CheckSource(DSPBuildContext& context) = 0;
+    virtual int BuildTable(DSPBuildContext& context) = 0;
+    virtual int BindSource(DSPBuildContext& context) = 0;
+
+private:
+    // Children in append order; the object manager owns them.
+    std::vector<co_WaveReader*> readers;
+    std::vector<co_AutoWaveReader*> autoReaders;
+};
+
+} // namespace DSP_OBJECTS

@@ -1,0 +1,31 @@
+#pragma once
+// "DELAY_BODY": a circular delay line with feedback, read by its taps; the
+// body runs every tap in its one step.
+
+#include "engine/core/CalcObject.h"
+
+#include <vector>
+
+namespace DSP_OBJECTS {
+
+class co_DelayTap;
+class co_DelayTapCon;
+
+class co_Delay : public CalcObjectParent {
+public:
+    enum Prop : int { kInput, kThru, kMaxTime };
+
+    co_Delay();
+    CalcObject* CreateInstance() const override;
+    int AllocateOutputs(DSPBuildContext& context) override;
+    int BindInputs(DSPBuildContext& context) override;
+    int ReleaseDSP() override;
+    int AppendChild(CalcObject* child) override;
+
+private:
+    // Children in append order; the object manager owns them.
+    std::vector<co_DelayTap*> taps;
+    std::vector<co_DelayTapCon*> constTaps;
+};
+
+} // namespace DSP_OBJECTS

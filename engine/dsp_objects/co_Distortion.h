@@ -1,0 +1,20 @@
+#pragma once
+// "DISTORTION": a wave folder; the input times the gain is folded back into
+// [-1, 1] by the push-back factor (0 clips, 100 reflects).
+
+#include "engine/core/CalcObject.h"
+
+namespace DSP_OBJECTS {
+
+class co_Distortion : public CalcObject {
+public:
+    enum Prop : int { kInput, kGain, kOutput, kPushBack };
+
+    co_Distortion();
+    CalcObject* CreateInstance() const override;
+    int AllocateOutputs(DSPBuildContext& context) override;
+    int BindInputs(DSPBuildContext& context) override;
+    int ReleaseDSP() override;
+};
+
+} // namespace DSP_OBJECTS

@@ -1,0 +1,29 @@
+#pragma once
+// "GABOR_FILTER": measures, for every element's input, the magnitude of its
+// component at FREQ over a window of WIDTH periods; one step for all.
+
+#include "engine/core/CalcObject.h"
+
+#include <vector>
+
+namespace DSP_OBJECTS {
+
+class co_GaborElement;
+
+class co_GaborFilter : public CalcObjectParent {
+public:
+    enum Prop : int { kFreq, kWidth };
+
+    co_GaborFilter();
+    CalcObject* CreateInstance() const override;
+    int AllocateOutputs(DSPBuildContext& context) override;
+    int BindInputs(DSPBuildContext& context) override;
+    int ReleaseDSP() override;
+    int AppendChild(CalcObject* child) override;
+
+private:
+    // Children in append order; the object manager owns them.
+    std::vector<co_GaborElement*> elements;
+};
+
+} // namespace DSP_OBJECTS

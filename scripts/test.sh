@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the normal build, then the build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build -DDORVE_WERROR=ON
+(cd build && ctest --output-on-failure -j"$(nproc)")
+bash scripts/build.sh build-asan -DDORVE_WERROR=ON -DDORVE_SANITIZE=ON -DDORVE_BENCHMARKS=OFF
+(cd build-asan && ctest --output-on-failure -j"$(nproc)")
