@@ -1,12 +1,26 @@
 #include "Network.h"
 
-#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+template <typename... Parts>
+void Check(bool ok, const Parts&... parts)
+{
+    if (ok)
+        return;
+    std::wostringstream text;
+    (text << ... << parts);
+    ReportNetworkFailure(text.str());
+}
+
+} // namespace
 
 Network::Network(const EngineLibrary& e, int samplingRate) : engine(e)
 {
     Api().StopDSP();
-    EXPECT_EQ(Api().Initialize(), 0);
-    EXPECT_EQ(Api().SetSamplingRate(samplingRate), 0);
+    Check(Api().Initialize() == 0, L"Initialize failed");
+    Check(Api().SetSamplingRate(samplingRate) == 0, L"SetSamplingRate failed");
 }
 
 Network::~Network()
@@ -18,57 +32,61 @@ Network::~Network()
 int Network::Make(const wchar_t* classKey)
 {
     int classIndex = -1;
-    EXPECT_EQ(Api().GetClassIndexByName(classKey, &classIndex), 0) << "no class " << classKey;
+    Check(Api().GetClassIndexByName(classKey, &classIndex) == 0, L"no class ", classKey);
     const int object = Api().MakeCalcObject(classIndex);
-    EXPECT_GE(object, 0) << LastErrorText();
+    Check(object >= 0, L"MakeCalcObject ", classKey, L": ", LastErrorText());
     classOf[object] = classKey;
     return object;
 }
 
 int Network::Prop(int object, const wchar_t* propName) const
 {
-    int prop = -1;
     const auto found = classOf.find(object);
-    EXPECT_NE(found, classOf.end()) << "object " << object << " not made here";
-    if (found == classOf.end())
+    if (found == classOf.end()) {
+        Check(false, L"object ", object, L" was not made here");
         return -1;
-    EXPECT_EQ(Api().GetPropIndexByName(found->second.c_str(), propName, &prop), 0)
-        << "no property " << propName << " on " << found->second;
+    }
+    int prop = -1;
+    Check(Api().GetPropIndexByName(found->second.c_str(), propName, &prop) == 0, L"no property ",
+          propName, L" on ", found->second);
     return prop;
 }
 
 void Network::Set(int object, const wchar_t* prop, float value)
 {
-    EXPECT_EQ(Api().SetValueFloat(object, Prop(object, prop), value), 0) << LastErrorText();
+    Check(Api().SetValueFloat(object, Prop(object, prop), value) == 0, L"SetValueFloat ", prop,
+          L": ", LastErrorText());
 }
 
 void Network::SetInt(int object, const wchar_t* prop, int value)
 {
-    EXPECT_EQ(Api().SetValueInt(object, Prop(object, prop), value), 0) << LastErrorText();
+    Check(Api().SetValueInt(object, Prop(object, prop), value) == 0, L"SetValueInt ", prop, L": ",
+          LastErrorText());
 }
 
 void Network::SetBulk(int object, const wchar_t* prop, const std::vector<float>& values)
 {
-    EXPECT_EQ(Api().SetValueBulkFloat(object, Prop(object, prop), values.data(),
-                                      static_cast<int>(values.size())),
-              0)
-        << LastErrorText();
+    Check(Api().SetValueBulkFloat(object, Prop(object, prop), values.data(),
+                                  static_cast<int>(values.size()))
+              == 0,
+          L"SetValueBulkFloat ", prop, L": ", LastErrorText());
 }
 
 void Network::Patch(int src, const wchar_t* srcProp, int dst, const wchar_t* dstProp, float gain)
 {
-    EXPECT_EQ(Api().Patch(src, Prop(src, srcProp), dst, Prop(dst, dstProp), gain), 0)
-        << LastErrorText();
+    Check(Api().Patch(src, Prop(src, srcProp), dst, Prop(dst, dstProp), gain) == 0, L"Patch ",
+          srcProp, L" to ", dstProp, L": ", LastErrorText());
 }
 
 void Network::Base(int dst, const wchar_t* prop, float base)
 {
-    EXPECT_EQ(Api().PatchBase(dst, Prop(dst, prop), base), 0) << LastErrorText();
+    Check(Api().PatchBase(dst, Prop(dst, prop), base) == 0, L"PatchBase ", prop, L": ",
+          LastErrorText());
 }
 
 void Network::Append(int parent, int child)
 {
-    EXPECT_EQ(Api().AppendObject2Object(parent, child), 0) << LastErrorText();
+    Check(Api().AppendObject2Object(parent, child) == 0, L"AppendObject2Object: ", LastErrorText());
 }
 
 int Network::Prepare()
@@ -79,11 +97,10 @@ int Network::Prepare()
 std::vector<float> Network::Run(int frames, int outputPlanes, const std::vector<float>& input,
                                 float fill)
 {
-    std::vector<float> in = input;
-    if (in.empty())
-        in.assign(static_cast<std::size_t>(frames), 0.0f);
-    std::vector<float> out(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outputPlanes > 0 ? outputPlanes : 1), fill);
-    EXPECT_EQ(Api().DoSample(in.data(), out.data(), frames), 0);
-    out.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(outputPlanes));
+    const std::size_t n = static_cast<std::size_t>(frames);
+    std::vector<float> in = input.empty() ? std::vector<float>(n, 0.0f) : input;
+    std::vector<float> out(n * static_cast<std::size_t>(outputPlanes > 0 ? outputPlanes : 1), fill);
+    Check(Api().DoSample(in.data(), out.data(), frames) == 0, L"DoSample failed");
+    out.resize(n * static_cast<std::size_t>(outputPlanes));
     return out;
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// What a failed call reports: a test failure in the test programs, an abort
+// in the benchmarks.
+void ReportNetworkFailure(const std::wstring& text);
+
 class Network {
 public:
     // Initialises the engine (clearing any earlier network) and sets the rate.

@@ -1,0 +1,147 @@
+// Per-sample cost of the interpreter, the ports and the oscillator, and the
+// time of a large preparation, rendered through the exports in blocks of
+// 256 frames.
+
+#include "support/Network.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 256;
+
+void ReportPerSample(benchmark::State& state, double stepsPerSample)
+{
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["ns_per_step_sample"] = benchmark::Counter(
+        samples * stepsPerSample, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime_48k"] =
+        benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
+}
+
+void RenderLoop(benchmark::State& state, Network& net, int inPlanes, int outPlanes)
+{
+    std::vector<float> in(static_cast<std::size_t>(kBlock * (inPlanes > 0 ? inPlanes : 1)), 0.25f);
+    std::vector<float> out(static_cast<std::size_t>(kBlock * (outPlanes > 0 ? outPlanes : 1)));
+    for (auto _ : state) {
+        net.Api().DoSample(in.data(), out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// A chain of receive-to-send pairs: every step is trivial.
+void BM_TrivialSteps(benchmark::State& state)
+{
+    const int pairs = static_cast<int>(state.range(0));
+    Network net;
+    for (int i = 0; i < pairs; ++i) {
+        const int rx = net.Make(L"AUDIO_RECEIVE");
+        const int tx = net.Make(L"AUDIO_SEND");
+        net.Patch(rx, L"RECEIVE", tx, L"SEND");
+    }
+    if (net.Prepare() != 0)
+        state.SkipWithError("prepare failed");
+    RenderLoop(state, net, pairs, pairs);
+    ReportPerSample(state, 2.0 * pairs);
+}
+BENCHMARK(BM_TrivialSteps)->Arg(1)->Arg(16)->Arg(256);
+
+// One send fed by N oscillator outputs, contiguous or scattered.
+void BM_PortOfNSources(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool scattered = state.range(1) != 0;
+    Network net;
+    std::vector<int> sources;
+    for (int i = 0; i < n; ++i) {
+        const int osc = net.Make(L"OSCILLATOR");
+        net.Base(osc, L"PITCH", 0.0f);
+        net.Base(osc, L"PW", 0.0f);
+        sources.push_back(osc);
+        // Scattered sources leave three unread slots between the ones read.
+        if (scattered)
+            for (int pad = 0; pad < 3; ++pad)
+                net.Make(L"AUDIO_RECEIVE");
+    }
+    const int tx = net.Make(L"AUDIO_SEND");
+    for (const int osc : sources)
+        net.Patch(osc, L"OUTPUT", tx, L"SEND", 0.5f);
+    if (net.Prepare() != 0)
+        state.SkipWithError("prepare failed");
+    const int receives = scattered ? 3 * n : 0;
+    std::vector<float> in(static_cast<std::size_t>(kBlock * (receives > 0 ? receives : 1)));
+    std::vector<float> out(kBlock);
+    for (auto _ : state) {
+        net.Api().DoSample(in.data(), out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+    }
+    ReportPerSample(state, 1.0);
+}
+BENCHMARK(BM_PortOfNSources)->ArgsProduct({{4, 16, 64, 256, 1024}, {0, 1}});
+
+// N oscillators of one waveform summed into one send.
+void BM_Oscillators(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int waveform = static_cast<int>(state.range(1));
+    Network net;
+    const int tx = net.Make(L"AUDIO_SEND");
+    for (int i = 0; i < n; ++i) {
+        const int osc = net.Make(L"OSCILLATOR");
+        net.SetInt(osc, L"WAVEFORM", waveform);
+        net.Base(osc, L"PITCH", 110.0f + static_cast<float>(i));
+        net.Base(osc, L"PW", 0.0f);
+        net.Patch(osc, L"OUTPUT", tx, L"SEND", 1.0f / static_cast<float>(n));
+    }
+    if (net.Prepare() != 0)
+        state.SkipWithError("prepare failed");
+    RenderLoop(state, net, 0, 1);
+    ReportPerSample(state, n);
+}
+BENCHMARK(BM_Oscillators)->ArgsProduct({{1, 16, 256, 1024}, {0, 1, 2}});
+
+// The mouse mapper with N smoothed outputs.
+void BM_MouseMapper(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Network net;
+    const int tx = net.Make(L"AUDIO_SEND");
+    for (int i = 0; i < n; ++i) {
+        const int m = net.Make(L"M_COORD_LINER");
+        net.Patch(m, L"POS", tx, L"SEND", 1.0f);
+    }
+    if (net.Prepare() != 0)
+        state.SkipWithError("prepare failed");
+    net.Api().SetMousePos(0.5f, 0.5f);
+    RenderLoop(state, net, 0, 1);
+    ReportPerSample(state, n);
+}
+BENCHMARK(BM_MouseMapper)->Arg(1)->Arg(8)->Arg(64);
+
+// Preparation of 10,000 objects with 100,000 patches.
+void BM_PrepareLargeNetwork(benchmark::State& state)
+{
+    constexpr int kObjects = 10000;
+    constexpr int kPatchesPerObject = 10;
+    Network net;
+    std::vector<int> oscs;
+    for (int i = 0; i < kObjects; ++i) {
+        const int osc = net.Make(L"OSCILLATOR");
+        net.Base(osc, L"PW", 0.0f);
+        oscs.push_back(osc);
+    }
+    for (int i = 0; i < kObjects; ++i)
+        for (int k = 0; k < kPatchesPerObject; ++k)
+            net.Patch(oscs[static_cast<std::size_t>((i * 7919 + k * 104729) % kObjects)], L"OUTPUT",
+                      oscs[static_cast<std::size_t>(i)], L"PITCH", 0.001f);
+    for (auto _ : state) {
+        if (net.Prepare() != 0)
+            state.SkipWithError("prepare failed");
+        net.Api().StopDSP();
+    }
+}
+BENCHMARK(BM_PrepareLargeNetwork)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,8 @@
+#include "Network.h"
+
+#include <gtest/gtest.h>
+
+void ReportNetworkFailure(const std::wstring& text)
+{
+    ADD_FAILURE() << text;
+}
