@@ -14,7 +14,9 @@ struct Oscillator {
     float samplePeriod;
     std::uint32_t syncMask;
 
-    enum Waveform : int { kPulse = 0, kRamp = 1, kSine = 2 };
+    // A width of 1 gives the plain waveform; so does one that is not a
+    // number.
+    static bool CountsAsFullWidth(float w) noexcept { return !(w < 1.0f) && !(w > 1.0f); }
 
     // Resets on a sync edge, advances by the PITCH port and wraps; returns
     // the shape value of the PW port through `pw`.
@@ -27,16 +29,17 @@ struct Oscillator {
         const float pitch = EvaluatePort(t);
         pw = EvaluatePort(t);
         float p = phase + pitch * samplePeriod;
-        // The remainder keeps the wrap bounded however large the phase (at
-        // most eight subtractions from [4, 8]); a phase that is no longer a
-        // finite number restarts at 0.
-        if (!std::isfinite(p))
-            p = 0.0f;
-        p = std::fmod(p, 4.0f) + 4.0f;
+        // The remainder modulo 4 keeps the wrap bounded however large the
+        // phase; below 4 in magnitude it is the phase itself. A phase that
+        // is no longer a finite number restarts at 0.
+        if (!(std::fabs(p) < 4.0f))
+            p = std::isfinite(p) ? std::fmod(p, 4.0f) : 0.0f;
+        p += 4.0f;
         if (p < 4.0f)
             p += 4.0f;
-        while (p >= 1.0f)
-            p -= 1.0f;
+        // p lies in [4, 8], where every subtraction of 1 is exact: taking
+        // the whole part at once equals subtracting 1 until p is below 1.
+        p -= static_cast<float>(static_cast<int>(p));
         phase = p;
         return p;
     }
@@ -56,7 +59,7 @@ struct Oscillator {
         float pw;
         const float p = Advance(inputs, clickEdges, pw);
         const float w = static_cast<float>(1.0 - 0.01 * pw);
-        if (!(w != 1.0f))
+        if (CountsAsFullWidth(w))
             *output = static_cast<float>(1.0 - 2.0 * p);
         else if (p > w)
             *output = -1.0f;
@@ -72,7 +75,7 @@ struct Oscillator {
         const float p = Advance(inputs, clickEdges, pw);
         const float w = static_cast<float>(1.0 - 0.01 * pw);
         const float twoPhase = 2.0f * p;
-        if (!(w != 1.0f))
+        if (CountsAsFullWidth(w))
             *output = std::sin(static_cast<float>(twoPhase * kPi));
         else if (p > w)
             *output = 0.0f;
