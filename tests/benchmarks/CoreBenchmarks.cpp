@@ -48,38 +48,29 @@ void BM_TrivialSteps(benchmark::State& state)
 }
 BENCHMARK(BM_TrivialSteps)->Arg(1)->Arg(16)->Arg(256);
 
-// One send fed by N oscillator outputs, contiguous or scattered.
+// One send fed by N of 4N receive outputs: the first N (layout 0:
+// contiguous, read as four-wide terms) or every fourth (layout 1: scattered,
+// one-slot terms); layout 2 patches none and is the baseline. The steps are
+// the same in all three, so the difference to the baseline is the port.
 void BM_PortOfNSources(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const bool scattered = state.range(1) != 0;
+    const int layout = static_cast<int>(state.range(1));
     Network net;
-    std::vector<int> sources;
-    for (int i = 0; i < n; ++i) {
-        const int osc = net.Make(L"OSCILLATOR");
-        net.Base(osc, L"PITCH", 0.0f);
-        net.Base(osc, L"PW", 0.0f);
-        sources.push_back(osc);
-        // Scattered sources leave three unread slots between the ones read.
-        if (scattered)
-            for (int pad = 0; pad < 3; ++pad)
-                net.Make(L"AUDIO_RECEIVE");
-    }
+    std::vector<int> receives;
+    for (int i = 0; i < 4 * n; ++i)
+        receives.push_back(net.Make(L"AUDIO_RECEIVE"));
     const int tx = net.Make(L"AUDIO_SEND");
-    for (const int osc : sources)
-        net.Patch(osc, L"OUTPUT", tx, L"SEND", 0.5f);
+    net.Base(tx, L"SEND", 0.0f);
+    for (int i = 0; layout != 2 && i < n; ++i)
+        net.Patch(receives[static_cast<std::size_t>(layout == 1 ? 4 * i : i)], L"RECEIVE", tx,
+                  L"SEND", 0.5f);
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
-    const int receives = scattered ? 3 * n : 0;
-    std::vector<float> in(static_cast<std::size_t>(kBlock * (receives > 0 ? receives : 1)));
-    std::vector<float> out(kBlock);
-    for (auto _ : state) {
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        benchmark::DoNotOptimize(out.data());
-    }
+    RenderLoop(state, net, 4 * n, 1);
     ReportPerSample(state, 1.0);
 }
-BENCHMARK(BM_PortOfNSources)->ArgsProduct({{4, 16, 64, 256, 1024}, {0, 1}});
+BENCHMARK(BM_PortOfNSources)->ArgsProduct({{4, 16, 64, 256, 1024}, {0, 1, 2}});
 
 // N oscillators of one waveform summed into one send.
 void BM_Oscillators(benchmark::State& state)
