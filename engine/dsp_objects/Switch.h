@@ -33,7 +33,6 @@ struct Switch {
     float* targets = nullptr;
     float* weights = nullptr;
     float* normalisedWeights = nullptr;
-    int channelCount = kLetters;
     int elementCount = 0;
     float* values = nullptr;
     float* outputs = nullptr;

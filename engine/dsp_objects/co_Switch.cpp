@@ -79,7 +79,6 @@ int co_Switch::ResolveLinks(DSPBuildContext& context)
     Switch& s = *body;
     const int n = static_cast<int>(elements.size());
     s.outputs = context.Cell(elements.front()->GetSlot(co_SwitchElement::kOutput));
-    s.channelCount = Switch::kLetters;
     s.elementCount = n;
     s.samplesPerMs = static_cast<int>(context.samplingRate * 0.001);
     s.msCounter = 0;
