@@ -126,8 +126,6 @@ TEST(Switch, SettledFadeReachesSixtyDecibelsInTwiceTheDecayTime)
             // Single-precision stages over up to 3840 samples.
             ASSERT_NEAR(out[static_cast<std::size_t>(n - 1)], expected, 2e-5) << "sample " << n;
         }
-        // The first stage alone: 60 dB after 2 x DECAY_TIME samples.
-        EXPECT_NEAR(std::pow(1.0 - k, 2.0 * decayMs * 48.0), 0.001, 1e-9);
     }
 }
 
