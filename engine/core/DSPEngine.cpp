@@ -3,7 +3,12 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "engine/dsp_objects/AM_Matrix.h"
+#include "engine/dsp_objects/Distortion.h"
+#include "engine/dsp_objects/IIRFilter.h"
+#include "engine/dsp_objects/Inverse.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/dsp_objects/Switch.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -32,7 +37,12 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
 {
+    using DSP_OBJECTS::AM_Matrix;
+    using DSP_OBJECTS::Distortion;
+    using DSP_OBJECTS::IIRFilter;
+    using DSP_OBJECTS::Inverse;
     using DSP_OBJECTS::Oscillator;
+    using DSP_OBJECTS::Switch;
     const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
     for (std::size_t i = 0; i < stride; ++i) {
         // Each receive or send step moves its cursor to the same sample of
@@ -63,6 +73,36 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
+            case kOpDistortion:
+                static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);
+                break;
+            case kOpFilterLowPass:
+                static_cast<IIRFilter*>(step->body)->LowPass(step->inputs, step->output);
+                break;
+            case kOpFilterHighPass:
+                static_cast<IIRFilter*>(step->body)->HighPass(step->inputs, step->output);
+                break;
+            case kOpFilterBandPass:
+                static_cast<IIRFilter*>(step->body)->BandPass(step->inputs, step->output);
+                break;
+            case kOpSwitch:
+                static_cast<Switch*>(step->body)->DoDSP(step->inputs, clickEdges);
+                break;
+            case kOpAMMatrix:
+                static_cast<AM_Matrix*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpAMMatrix1:
+                static_cast<AM_Matrix*>(step->body)->DoDSP1(step->inputs);
+                break;
+            case kOpAMMatrix2:
+                static_cast<AM_Matrix*>(step->body)->DoDSP2(step->inputs);
+                break;
+            case kOpInverse: {
+                const float result = static_cast<const Inverse*>(step->body)->DoDSP(step->inputs);
+                if (step->output != nullptr)
+                    *step->output = result;
+                break;
+            }
             default:
                 break;
             }

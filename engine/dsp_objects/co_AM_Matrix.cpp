@@ -1,7 +1,11 @@
 #include "co_AM_Matrix.h"
 
+#include "AM_Matrix.h"
 #include "co_AM_Carrier.h"
 #include "co_AM_Modulator.h"
+#include "engine/core/AlignedFloats.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 
 #include <new>
@@ -15,23 +19,66 @@ co_AM_Matrix::co_AM_Matrix()
     category = kCategoryOther;
 }
 
+co_AM_Matrix::~co_AM_Matrix()
+{
+    ReleaseDSP();
+}
+
 CalcObject* co_AM_Matrix::CreateInstance() const
 {
     return new (std::nothrow) co_AM_Matrix();
 }
 
-int co_AM_Matrix::AllocateOutputs(DSPBuildContext&)
+int co_AM_Matrix::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (carriers.empty() || modulators.empty())
+        return SetErrorMessage(kErrNoChildren);
+    context.AlignSlots();
+    for (co_AM_Carrier* carrier : carriers)
+        carrier->SetSlot(co_AM_Carrier::kOutput, context.TakeSlot());
+    body = new (std::nothrow) AM_Matrix;
+    if (body == nullptr)
+        return SetErrorMessage(kErrInternal);
+    const std::size_t m = modulators.size();
+    body->modes = new (std::nothrow) int[m];
+    if (body->modes == nullptr)
+        return SetErrorMessage(kErrInternal);
+    int opcode = carriers.size() <= 8 ? kOpAMMatrix1 : kOpAMMatrix;
+    for (std::size_t j = 0; j < m; ++j) {
+        body->modes[j] = modulators[j]->GetInt(co_AM_Modulator::kMode);
+        if (body->modes[j] != 0)
+            opcode = kOpAMMatrix2;
+    }
+    return AddStep(context, opcode, body, -1);
 }
 
-int co_AM_Matrix::BindInputs(DSPBuildContext&)
+int co_AM_Matrix::BindInputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    for (co_AM_Carrier* carrier : carriers)
+        if (CollectChildConnections(context, carrier, co_AM_Carrier::kInput) < 0)
+            return -1;
+    for (co_AM_Modulator* modulator : modulators)
+        if (CollectChildConnections(context, modulator, co_AM_Modulator::kInput) < 0)
+            return -1;
+    const int k = static_cast<int>(carriers.size());
+    const int m = static_cast<int>(modulators.size());
+    body->outputs = context.Cell(carriers.front()->GetSlot(co_AM_Carrier::kOutput));
+    body->carrierCount = k;
+    body->modulatorCount = m;
+    const std::size_t paddedCarriers = static_cast<std::size_t>(((k - 1) & ~3) + 4);
+    if (AllocZeroedFloats(&body->workArea, paddedCarriers + static_cast<std::size_t>(m)) != 0)
+        return -1;
+    body->modulatorValues = body->workArea + paddedCarriers;
+    return LinkStepInputs(context);
 }
 
 int co_AM_Matrix::ReleaseDSP()
 {
+    if (body != nullptr) {
+        body->Release();
+        delete body;
+        body = nullptr;
+    }
     return 0;
 }
 

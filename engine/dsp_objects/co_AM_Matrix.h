@@ -1,6 +1,7 @@
 #pragma once
 // "AM_MATRIX": every carrier combined with every modulator by the modulator's
-// mode and summed; one step for all.
+// mode and summed; one step for all, whose body the interpreter calls on
+// the audio thread.
 
 #include "engine/core/CalcObject.h"
 
@@ -10,10 +11,12 @@ namespace DSP_OBJECTS {
 
 class co_AM_Carrier;
 class co_AM_Modulator;
+struct AM_Matrix;
 
 class co_AM_Matrix : public CalcObjectParent {
 public:
     co_AM_Matrix();
+    ~co_AM_Matrix() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -21,6 +24,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    AM_Matrix* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_AM_Modulator*> modulators;
     std::vector<co_AM_Carrier*> carriers;

@@ -1,5 +1,11 @@
 #include "co_Distortion.h"
 
+#include "Distortion.h"
+#include "ReleaseSimpleBody.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
+#include "engine/core/EngineErrors.h"
+
 #include <new>
 
 namespace DSP_OBJECTS {
@@ -15,24 +21,36 @@ co_Distortion::co_Distortion()
     AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f), 0.0f);
 }
 
+co_Distortion::~co_Distortion()
+{
+    ReleaseSimpleBody(body);
+}
+
 CalcObject* co_Distortion::CreateInstance() const
 {
     return new (std::nothrow) co_Distortion();
 }
 
-int co_Distortion::AllocateOutputs(DSPBuildContext&)
+int co_Distortion::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (!AreValuesReady())
+        return SetErrorMessage(kErrValueNotSet);
+    body = new (std::nothrow) Distortion;
+    if (body == nullptr)
+        return SetErrorMessage(kErrInternal);
+    body->pushBack = static_cast<float>(static_cast<double>(GetFloat(kPushBack)) * 0.01);
+    const int slot = SetSlot(kOutput, context.TakeSlot());
+    return AddStep(context, kOpDistortion, body, slot);
 }
 
-int co_Distortion::BindInputs(DSPBuildContext&)
+int co_Distortion::BindInputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    return BindTwoInputs(*this, context);
 }
 
 int co_Distortion::ReleaseDSP()
 {
-    return 0;
+    return ReleaseSimpleBody(body);
 }
 
 } // namespace DSP_OBJECTS

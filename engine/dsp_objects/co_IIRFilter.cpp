@@ -1,5 +1,11 @@
 #include "co_IIRFilter.h"
 
+#include "IIRFilter.h"
+#include "ReleaseSimpleBody.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
+#include "engine/core/EngineErrors.h"
+
 #include <new>
 
 namespace DSP_OBJECTS {
@@ -16,24 +22,43 @@ co_IIRFilter::co_IIRFilter()
     AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
+co_IIRFilter::~co_IIRFilter()
+{
+    ReleaseSimpleBody(body);
+}
+
 CalcObject* co_IIRFilter::CreateInstance() const
 {
     return new (std::nothrow) co_IIRFilter();
 }
 
-int co_IIRFilter::AllocateOutputs(DSPBuildContext&)
+int co_IIRFilter::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    constexpr double kPi = 3.14159265358979;
+    constexpr int kOpcodes[] = {kOpFilterLowPass, kOpFilterHighPass, kOpFilterBandPass};
+    if (!AreValuesReady())
+        return SetErrorMessage(kErrValueNotSet);
+    body = new (std::nothrow) IIRFilter;
+    if (body == nullptr)
+        return SetErrorMessage(kErrInternal);
+    body->y1 = body->y2 = body->x1 = body->x2 = 0.0f;
+    body->angularFactor =
+        static_cast<float>(2.0 * kPi / static_cast<float>(context.samplingRate));
+    const int slot = SetSlot(kOutput, context.TakeSlot());
+    return AddStep(context, kOpcodes[GetInt(kType)], body, slot);
 }
 
-int co_IIRFilter::BindInputs(DSPBuildContext&)
+int co_IIRFilter::BindInputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (CollectConnections(context, kInput) < 0 || CollectConnections(context, kFreq) < 0
+        || CollectConnections(context, kQ) < 0)
+        return -1;
+    return LinkStepInputs(context);
 }
 
 int co_IIRFilter::ReleaseDSP()
 {
-    return 0;
+    return ReleaseSimpleBody(body);
 }
 
 } // namespace DSP_OBJECTS

@@ -1,5 +1,11 @@
 #include "co_Inverse.h"
 
+#include "Inverse.h"
+#include "ReleaseSimpleBody.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
+#include "engine/core/EngineErrors.h"
+
 #include <new>
 
 namespace DSP_OBJECTS {
@@ -15,24 +21,39 @@ co_Inverse::co_Inverse()
     AddProp(kPropFloat, kRoleParameter4, L"MIN");
 }
 
+co_Inverse::~co_Inverse()
+{
+    ReleaseSimpleBody(body);
+}
+
 CalcObject* co_Inverse::CreateInstance() const
 {
     return new (std::nothrow) co_Inverse();
 }
 
-int co_Inverse::AllocateOutputs(DSPBuildContext&)
+int co_Inverse::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (!AreValuesReady())
+        return SetErrorMessage(kErrValueNotSet);
+    body = new (std::nothrow) Inverse;
+    if (body == nullptr)
+        return SetErrorMessage(kErrInternal);
+    body->max = GetFloat(kMax);
+    body->min = GetFloat(kMin);
+    const int slot = SetSlot(kOutput, context.TakeSlot());
+    return AddStep(context, kOpInverse, body, slot);
 }
 
-int co_Inverse::BindInputs(DSPBuildContext&)
+int co_Inverse::BindInputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (CollectConnections(context, kInput) < 0)
+        return -1;
+    return LinkStepInputs(context);
 }
 
 int co_Inverse::ReleaseDSP()
 {
-    return 0;
+    return ReleaseSimpleBody(body);
 }
 
 } // namespace DSP_OBJECTS

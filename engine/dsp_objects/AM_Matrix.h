@@ -1,0 +1,35 @@
+#pragma once
+// The AM matrix's body: every carrier combined with every modulator by the
+// modulator's mode. The interpreter calls one of the three DoDSP variants
+// per sample on the audio thread; they give the same results.
+
+#include "engine/core/DSPEngine.h"
+
+namespace DSP_OBJECTS {
+
+struct AM_Matrix {
+    int carrierCount = 0;
+    int modulatorCount = 0;
+    // One mode per modulator, in modulator order.
+    int* modes = nullptr;
+    // 16-byte aligned: the carrier inputs of the current sample, padded
+    // with zeros to a multiple of four, then the modulator inputs.
+    float* workArea = nullptr;
+    float* modulatorValues = nullptr;
+    // Carrier 0's output cell, on a multiple of four cells; the other
+    // carriers' cells follow it.
+    float* outputs = nullptr;
+
+    // All modes 0, nine carriers or more.
+    void DoDSP(const PortTerm* inputs) noexcept;
+    // All modes 0, at most eight carriers.
+    void DoDSP1(const PortTerm* inputs) noexcept;
+    // At least one modulator in another mode.
+    void DoDSP2(const PortTerm* inputs) noexcept;
+
+    // Frees the modes and the work area; safe on a body the build left
+    // half-made.
+    void Release() noexcept;
+};
+
+} // namespace DSP_OBJECTS

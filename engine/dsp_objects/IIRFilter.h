@@ -1,0 +1,100 @@
+#pragma once
+// The IIR filter's body and its three per-sample biquads, run in place by
+// the interpreter. The coefficients are recomputed every sample from the
+// FREQ and Q ports, so both can be modulated at audio rate.
+
+#include "engine/core/PortEvaluation.h"
+
+#include <cmath>
+
+namespace DSP_OBJECTS {
+
+struct IIRFilter {
+    float y1;
+    float y2;
+    float x1;
+    float x2;
+    float angularFactor;
+
+    // Only the low-pass keeps its parameters in a stable range; the
+    // high-pass and band-pass take FREQ and Q as they come.
+    [[gnu::always_inline]] static float Limit(float v, float lo, float hi) noexcept
+    {
+        if (!(v >= lo))
+            return lo;
+        return v > hi ? hi : v;
+    }
+
+    struct Shape {
+        float sn;
+        float cs;
+        float alpha;
+        float r;
+    };
+
+    [[gnu::always_inline]] Shape Prepare(float freqHz, float q) const noexcept
+    {
+        Shape s;
+        ::sincosf(freqHz * angularFactor, &s.sn, &s.cs);
+        s.alpha = (s.sn / q) * 2.0f;
+        s.r = 1.0f / (1.0f + s.alpha);
+        return s;
+    }
+
+    [[gnu::always_inline]] void Store(float x, float y, float* output) noexcept
+    {
+        y2 = y1;
+        y1 = y;
+        x2 = x1;
+        x1 = x;
+        *output = y;
+    }
+
+    [[gnu::always_inline]] void LowPass(const PortTerm* inputs, float* output) noexcept
+    {
+        const PortTerm* t = inputs;
+        const float x = EvaluatePort(t);
+        const float freqHz = Limit(EvaluatePort(t), 20.0f, 20000.0f);
+        const float q = Limit(EvaluatePort(t), 0.01f, 100.0f);
+        const Shape s = Prepare(freqHz, q);
+        const float a1 = s.cs * -2.0f;
+        const float a2 = 1.0f - s.alpha;
+        const float b1 = 1.0f - s.cs;
+        const float b0 = 0.5f * b1;
+        const float y = x * (b0 * s.r) + x2 * (b0 * s.r) - y2 * (a2 * s.r) + x1 * (b1 * s.r)
+                        - y1 * (a1 * s.r);
+        Store(x, y, output);
+    }
+
+    [[gnu::always_inline]] void HighPass(const PortTerm* inputs, float* output) noexcept
+    {
+        const PortTerm* t = inputs;
+        const float x = EvaluatePort(t);
+        const float freqHz = EvaluatePort(t);
+        const float q = EvaluatePort(t);
+        const Shape s = Prepare(freqHz, q);
+        const float a1 = s.cs * -2.0f;
+        const float a2 = 1.0f - s.alpha;
+        const float b1 = static_cast<float>(-1.0 - static_cast<double>(s.cs));
+        const float b0 = -0.5f * b1;
+        const float y = x * (b0 * s.r) + x2 * (b0 * s.r) - y2 * (a2 * s.r) + x1 * (b1 * s.r)
+                        - y1 * (a1 * s.r);
+        Store(x, y, output);
+    }
+
+    [[gnu::always_inline]] void BandPass(const PortTerm* inputs, float* output) noexcept
+    {
+        const PortTerm* t = inputs;
+        const float x = EvaluatePort(t);
+        const float freqHz = EvaluatePort(t);
+        const float q = EvaluatePort(t);
+        const Shape s = Prepare(freqHz, q);
+        const float a1 = s.cs * -2.0f;
+        const float a2 = 1.0f - s.alpha;
+        const float b2 = 0.0f - s.alpha;
+        const float y = x * (s.alpha * s.r) + x2 * (b2 * s.r) - y2 * (a2 * s.r) - y1 * (a1 * s.r);
+        Store(x, y, output);
+    }
+};
+
+} // namespace DSP_OBJECTS
