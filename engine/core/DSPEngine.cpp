@@ -3,6 +3,7 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "engine/dsp_objects/GaborFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 
 DSPEngine::DSPEngine() noexcept
@@ -32,6 +33,7 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
 {
+    using DSP_OBJECTS::GaborFilter;
     using DSP_OBJECTS::Oscillator;
     const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
     for (std::size_t i = 0; i < stride; ++i) {
@@ -62,6 +64,12 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            case kOpGaborPacked:
+                static_cast<GaborFilter*>(step->body)->DoDSPPacked(step->inputs);
+                break;
+            case kOpGaborScalar:
+                static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
                 break;
             default:
                 break;
