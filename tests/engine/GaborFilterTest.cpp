@@ -67,35 +67,31 @@ Signals Render(Network& net, const Signals& inputs, int outputs, int frames)
 
 // One filter whose every element reads its own receive and is heard on its
 // own send: receives, filter and elements, then sends, in creation order.
-struct FilterRig {
-    int filter = -1;
-    std::vector<int> elements;
-
-    FilterRig(Network& net, float freqHz, float width, int channels)
-    {
-        std::vector<int> receives;
-        for (int i = 0; i < channels; ++i)
-            receives.push_back(net.Make(L"AUDIO_RECEIVE"));
-        filter = net.Make(L"GABOR_FILTER");
-        net.Set(filter, L"FREQ", freqHz);
-        net.Set(filter, L"WIDTH", width);
-        for (int i = 0; i < channels; ++i) {
-            const int element = net.Make(L"GABOR_ELEMENT");
-            net.Append(filter, element);
-            net.Patch(receives[static_cast<std::size_t>(i)], L"RECEIVE", element, L"INPUT");
-            elements.push_back(element);
-        }
-        for (const int element : elements)
-            net.Patch(element, L"ENVELOPE", net.Make(L"AUDIO_SEND"), L"SEND");
-    }
-};
-
-// The envelopes of one filter of inputs.size() elements.
-Signals Envelopes(float freqHz, float width, const Signals& inputs, int rate = kRate)
+void BuildFilterRig(Network& net, float freqHz, float width, int channels)
 {
-    Network net(SharedEngine(), rate);
+    std::vector<int> receives;
+    for (int i = 0; i < channels; ++i)
+        receives.push_back(net.Make(L"AUDIO_RECEIVE"));
+    const int filter = net.Make(L"GABOR_FILTER");
+    net.Set(filter, L"FREQ", freqHz);
+    net.Set(filter, L"WIDTH", width);
+    std::vector<int> elements;
+    for (int i = 0; i < channels; ++i) {
+        const int element = net.Make(L"GABOR_ELEMENT");
+        net.Append(filter, element);
+        net.Patch(receives[static_cast<std::size_t>(i)], L"RECEIVE", element, L"INPUT");
+        elements.push_back(element);
+    }
+    for (const int element : elements)
+        net.Patch(element, L"ENVELOPE", net.Make(L"AUDIO_SEND"), L"SEND");
+}
+
+// The envelopes of one filter of inputs.size() elements at 48000 Hz.
+Signals Envelopes(float freqHz, float width, const Signals& inputs)
+{
+    Network net;
     const int channels = static_cast<int>(inputs.size());
-    FilterRig rig(net, freqHz, width, channels);
+    BuildFilterRig(net, freqHz, width, channels);
     EXPECT_EQ(net.Prepare(), 0) << net.LastErrorText();
     return Render(net, inputs, channels, static_cast<int>(inputs.front().size()));
 }
@@ -485,7 +481,7 @@ TEST(GaborFilter, RenderingAllocatesNothing)
     for (const int channels : {3, 9}) {
         SCOPED_TRACE(testing::Message() << channels << " elements");
         Network net;
-        FilterRig rig(net, 500.0f, 5.0f, channels);
+        BuildFilterRig(net, 500.0f, 5.0f, channels);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
         const Signal in(static_cast<std::size_t>(kBlock * channels), 0.3f);
         Signal out(static_cast<std::size_t>(kBlock * channels));
@@ -502,7 +498,7 @@ TEST(GaborFilter, PreparingAgainStartsAfresh)
 {
     constexpr int kFrames = 900;
     Network net;
-    FilterRig rig(net, 1000.0f, 4.0f, 4);
+    BuildFilterRig(net, 1000.0f, 4.0f, 4);
     const Signals inputs(4, Sine(0.9, 1010.0, kFrames));
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
     const Signals first = Render(net, inputs, 4, kFrames);
