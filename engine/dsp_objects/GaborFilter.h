@@ -58,26 +58,8 @@ struct GaborFilter {
     // Opcode 300100: the channels padded to whole groups of four.
     [[gnu::always_inline]] void DoDSPPacked(const PortTerm* inputs) noexcept
     {
-        StageInputs(inputs);
+        StageAndDemodulate(inputs);
         const int n = channelStride;
-        const int whole = channelCount & ~3;
-        const float uf = oscTable[phase];
-        const float vf = oscTable[period + phase];
-        const __m128 u = _mm_set1_ps(uf);
-        const __m128 v = _mm_set1_ps(vf);
-        int i = 0;
-        for (; i < whole; i += 4) {
-            const __m128 x = _mm_load_ps(outputs + i);
-            _mm_store_ps(work + i, _mm_mul_ps(x, u));
-            _mm_store_ps(work + n + i, _mm_mul_ps(x, v));
-        }
-        // The cells after the last element belong to other objects: the
-        // last group is read lane by lane, and its padded lanes stay 0.
-        for (; i < channelCount; ++i) {
-            work[i] = outputs[i] * uf;
-            work[n + i] = outputs[i] * vf;
-        }
-        AdvancePhase();
 
         // Eight lanes per round (6 n' is a multiple of 24). A stage's sums lie
         // 2 n' >= 8 floats after its inputs, so no round's inputs overlap the
@@ -99,8 +81,12 @@ struct GaborFilter {
         AdvanceBoxCursor();
 
         const __m128 gain = _mm_set1_ps(static_cast<float>(norm));
-        for (i = 0; i < whole; i += 4)
+        const int whole = channelCount & ~3;
+        int i = 0;
+        for (; i < whole; i += 4)
             _mm_store_ps(outputs + i, PackedEnvelope(i, gain));
+        // The cells after the last element belong to other objects: of the
+        // last group only the elements' own lanes are written.
         if (i < channelCount) {
             alignas(16) float last[4];
             _mm_store_ps(last, PackedEnvelope(i, gain));
@@ -113,15 +99,8 @@ struct GaborFilter {
     // double precision.
     [[gnu::always_inline]] void DoDSPScalar(const PortTerm* inputs) noexcept
     {
-        StageInputs(inputs);
+        StageAndDemodulate(inputs);
         const int n = channelStride;
-        const float u = oscTable[phase];
-        const float v = oscTable[period + phase];
-        for (int i = 0; i < channelCount; ++i) {
-            work[i] = outputs[i] * u;
-            work[n + i] = outputs[i] * v;
-        }
-        AdvancePhase();
 
         float* row = DelayRow();
         float* sums = work + 2 * n;
@@ -143,16 +122,22 @@ struct GaborFilter {
 private:
     // Each element's INPUT, in element order, into its ENVELOPE cell: an
     // element patched from an earlier element's ENVELOPE thus reads that
-    // element's input of this sample.
-    [[gnu::always_inline]] void StageInputs(const PortTerm* inputs) noexcept
+    // element's input of this sample. Ports only read, so a staged value
+    // stays as it is until the envelopes overwrite it, and it is multiplied
+    // by the oscillator while still in a register: the padded lanes and the
+    // cells after the last element are never touched.
+    [[gnu::always_inline]] void StageAndDemodulate(const PortTerm* inputs) noexcept
     {
+        const int n = channelStride;
+        const float u = oscTable[phase];
+        const float v = oscTable[period + phase];
         const PortTerm* t = inputs;
-        for (int i = 0; i < elementCount; ++i)
-            outputs[i] = EvaluatePort(t);
-    }
-
-    [[gnu::always_inline]] void AdvancePhase() noexcept
-    {
+        for (int i = 0; i < elementCount; ++i) {
+            const float x = EvaluatePort(t);
+            outputs[i] = x;
+            work[i] = x * u;
+            work[n + i] = x * v;
+        }
         phase = phase + 1 == period ? 0 : phase + 1;
     }
 
