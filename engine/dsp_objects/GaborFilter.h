@@ -88,10 +88,13 @@ struct GaborFilter {
         // The cells after the last element belong to other objects: of the
         // last group only the elements' own lanes are written.
         if (i < channelCount) {
-            alignas(16) float last[4];
-            _mm_store_ps(last, PackedEnvelope(i, gain));
-            for (int k = 0; i < channelCount; ++i, ++k)
-                outputs[i] = last[k];
+            const __m128 e = PackedEnvelope(i, gain);
+            const int rest = channelCount - i;
+            _mm_store_ss(outputs + i, e);
+            if (rest > 1)
+                _mm_store_ss(outputs + i + 1, _mm_shuffle_ps(e, e, _MM_SHUFFLE(1, 1, 1, 1)));
+            if (rest > 2)
+                _mm_store_ss(outputs + i + 2, _mm_movehl_ps(e, e));
         }
     }
 

@@ -51,6 +51,6 @@ void BM_GaborFilter(benchmark::State& state)
     }
     ReportPerSample(state);
 }
-BENCHMARK(BM_GaborFilter)->Args({32, 4})->Args({32, 100})->Args({7, 4})->Args({8, 4});
+BENCHMARK(BM_GaborFilter)->Args({32, 4})->Args({32, 100})->Args({1, 4})->Args({7, 4})->Args({8, 4});
 
 } // namespace
