@@ -23,28 +23,29 @@ namespace DSP_OBJECTS {
 
 struct GaborFilter {
     float* work;
-    int boxCursor; // delay row used this sample, 0 to boxLength - 1
-    int boxLength; // L, samples per moving sum
-    int stageStride; // 6 n': floats per delay row
+    int boxCursor;     // delay row used this sample, 0 to boxLength - 1
+    int boxLength;     // L, samples per moving sum
+    int stageStride;   // 6 n': floats per delay row
     int channelStride; // n'
-    int channelCount; // n
-    float* oscTable; // period cosines, then period sines
-    int phase; // table entry used this sample
-    int period; // P, samples per oscillator cycle
-    double norm; // 1 / L^6, divided by sqrt(m) when m > 0
-    float* boxOutput; // the third stage's real, then imaginary parts
-    float floorLevel; // averaged powers at or below it give 0 (m > 0)
-    float* energy; // this sample's power per channel (m > 0)
-    float* energySum; // running power sums, then m history rows (m > 0)
-    int energyCursor; // history row used this sample (m > 0)
-    int sumLength; // m, the averaging length
+    int channelCount;  // n
+    float* oscTable;   // period cosines, then period sines
+    int phase;         // table entry used this sample
+    int period;        // P, samples per oscillator cycle
+    double norm;       // 1 / L^6, divided by sqrt(m) when m > 0
+    float* boxOutput;  // the third stage's real, then imaginary parts
+    float floorLevel;  // averaged powers at or below it give 0 (m > 0)
+    float* energy;     // this sample's power per channel (m > 0)
+    float* energySum;  // running power sums, then m history rows (m > 0)
+    int energyCursor;  // history row used this sample (m > 0)
+    int sumLength;     // m, the averaging length
     // The filter's step: its elements' ENVELOPE cells, consecutive from a
     // multiple of four, which also stage the inputs of the current sample.
     float* outputs;
     int elementCount;
 
-    // Sets up every analyser field and allocates the oscillator table and
-    // the zeroed work area, both 16-byte aligned; `channels` is at least 1.
+    // Sets up every analyser field of a zero-initialised record and
+    // allocates the oscillator table and the zeroed work area, both 16-byte
+    // aligned; `channels` is at least 1.
     // 0, or -1 after error 110 (a rate too low for freqHz to have a period
     // of at least one sample, or a window shorter than one box sample) or
     // 102 (an allocation fails or its size is beyond reach); what was
@@ -52,7 +53,7 @@ struct GaborFilter {
     int Init(float freqHz, float widthPeriods, int channels, int averagingLength, int samplingRate,
              bool packed);
     // Frees the table and the work area; safe on a record that Init left
-    // half-built or whose pointers are null.
+    // half-built or never set up.
     void ReleaseArrays() noexcept;
 
     // Opcode 300100: the channels padded to whole groups of four.
