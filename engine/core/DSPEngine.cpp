@@ -7,6 +7,7 @@
 #include "engine/dsp_objects/Distortion.h"
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Inverse.h"
+#include "engine/dsp_objects/GaborFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 #include "engine/dsp_objects/Switch.h"
 
@@ -41,6 +42,7 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
     using DSP_OBJECTS::Distortion;
     using DSP_OBJECTS::IIRFilter;
     using DSP_OBJECTS::Inverse;
+    using DSP_OBJECTS::GaborFilter;
     using DSP_OBJECTS::Oscillator;
     using DSP_OBJECTS::Switch;
     const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -103,6 +105,12 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                     *step->output = result;
                 break;
             }
+            case kOpGaborPacked:
+                static_cast<GaborFilter*>(step->body)->DoDSPPacked(step->inputs);
+                break;
+            case kOpGaborScalar:
+                static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
+                break;
             default:
                 break;
             }

@@ -1,6 +1,9 @@
 #include "co_GaborFilter.h"
 
+#include "GaborFilter.h"
 #include "co_GaborElement.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 
 #include <new>
@@ -16,23 +19,59 @@ co_GaborFilter::co_GaborFilter()
     AddPropFloatRange(kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
 }
 
+co_GaborFilter::~co_GaborFilter()
+{
+    ReleaseDSP();
+}
+
 CalcObject* co_GaborFilter::CreateInstance() const
 {
     return new (std::nothrow) co_GaborFilter();
 }
 
-int co_GaborFilter::AllocateOutputs(DSPBuildContext&)
+int co_GaborFilter::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (!AreValuesReady())
+        return SetErrorMessage(kErrValueNotSet);
+    if (elements.empty())
+        return SetErrorMessage(kErrNoChildren);
+    for (const co_GaborElement* element : elements)
+        if (!element->AreValuesReady())
+            return SetErrorMessage(kErrValueNotSet);
+
+    body = new (std::nothrow) GaborFilter {};
+    if (body == nullptr)
+        return SetErrorMessage(kErrInternal);
+    const int n = static_cast<int>(elements.size());
+    body->elementCount = n;
+    // Four lanes at a time pay off from four channels on; five to seven
+    // would leave most of a second group idle.
+    const bool packed = n == 4 || n >= 8;
+    if (body->Init(GetFloat(kFreq), GetFloat(kWidth), n, 0, context.samplingRate, packed) < 0)
+        return -1;
+
+    context.AlignSlots();
+    for (co_GaborElement* element : elements)
+        element->SetSlot(co_GaborElement::kEnvelope, context.TakeSlot());
+    return AddStep(context, packed ? kOpGaborPacked : kOpGaborScalar, body, -1);
 }
 
-int co_GaborFilter::BindInputs(DSPBuildContext&)
+int co_GaborFilter::BindInputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    body->outputs = context.Cell(elements.front()->GetSlot(co_GaborElement::kEnvelope));
+    for (co_GaborElement* element : elements)
+        if (CollectChildConnections(context, element, co_GaborElement::kInput) < 0)
+            return -1;
+    return LinkStepInputs(context);
 }
 
 int co_GaborFilter::ReleaseDSP()
 {
+    if (body != nullptr) {
+        body->ReleaseArrays();
+        delete body;
+        body = nullptr;
+    }
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // "GABOR_FILTER": measures, for every element's input, the magnitude of its
-// component at FREQ over a window of WIDTH periods; one step for all.
+// component at FREQ over a window of WIDTH periods; one step for all. The
+// step runs in place in the interpreter on the audio thread; the filter
+// builds, runs and releases everything its elements need.
 
 #include "engine/core/CalcObject.h"
 
@@ -9,12 +11,14 @@
 namespace DSP_OBJECTS {
 
 class co_GaborElement;
+struct GaborFilter;
 
 class co_GaborFilter : public CalcObjectParent {
 public:
     enum Prop : int { kFreq, kWidth };
 
     co_GaborFilter();
+    ~co_GaborFilter() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -22,6 +26,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    GaborFilter* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_GaborElement*> elements;
 };

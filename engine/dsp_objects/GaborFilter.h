@@ -1,0 +1,171 @@
+#pragma once
+// The Gabor analyser: per channel, the input times a complex oscillator,
+// smoothed by three cascaded moving sums of one box length, so that each
+// channel measures its component at one frequency. The "GABOR_FILTER"
+// object owns one and runs it in place in the interpreter on the audio
+// thread; the evolutionary world keeps one per band, set up by the same
+// Init with an averaging length of its own, and drives it itself.
+//
+// The work area holds, n' floats per block (n' the channel count padded to
+// a multiple of four in the packed layout): this sample's demodulated real
+// and imaginary parts, the real and imaginary running sums of the three
+// stages, then boxLength delay rows of the six stage inputs; with an
+// averaging length m > 0, the powers, their running sums, m history rows
+// and one spare block follow. Padded lanes stay 0 throughout.
+
+#include "engine/core/PortEvaluation.h"
+
+#include <cmath>
+#include <cstddef>
+#include <xmmintrin.h>
+
+namespace DSP_OBJECTS {
+
+struct GaborFilter {
+    float* work;
+    int boxCursor;     // delay row used this sample, 0 to boxLength - 1
+    int boxLength;     // L, samples per moving sum
+    int stageStride;   // 6 n': floats per delay row
+    int channelStride; // n'
+    int channelCount;  // n
+    float* oscTable;   // period cosines, then period sines
+    int phase;         // table entry used this sample
+    int period;        // P, samples per oscillator cycle
+    double norm;       // 1 / L^6, divided by sqrt(m) when m > 0
+    float* boxOutput;  // the third stage's real, then imaginary parts
+    float floorLevel;  // averaged powers at or below it give 0 (m > 0)
+    float* energy;     // this sample's power per channel (m > 0)
+    float* energySum;  // running power sums, then m history rows (m > 0)
+    int energyCursor;  // history row used this sample (m > 0)
+    int sumLength;     // m, the averaging length
+    // The filter's step: its elements' ENVELOPE cells, consecutive from a
+    // multiple of four, which also stage the inputs of the current sample.
+    float* outputs;
+    int elementCount;
+
+    // Sets up every analyser field of a zero-initialised record and
+    // allocates the oscillator table and the zeroed work area, both 16-byte
+    // aligned; `channels` is at least 1.
+    // 0, or -1 after error 110 (a rate too low for freqHz to have a period
+    // of at least one sample, or a window shorter than one box sample) or
+    // 102 (an allocation fails or its size is beyond reach); what was
+    // allocated stays for ReleaseArrays.
+    int Init(float freqHz, float widthPeriods, int channels, int averagingLength, int samplingRate,
+             bool packed);
+    // Frees the table and the work area; safe on a record that Init left
+    // half-built or never set up.
+    void ReleaseArrays() noexcept;
+
+    // Opcode 300100: the channels padded to whole groups of four.
+    [[gnu::always_inline]] void DoDSPPacked(const PortTerm* inputs) noexcept
+    {
+        StageAndDemodulate(inputs);
+        const int n = channelStride;
+
+        // Eight lanes per round (6 n' is a multiple of 24). A stage's sums lie
+        // 2 n' >= 8 floats after its inputs, so no round's inputs overlap the
+        // sums it writes, and the next stage takes in the sums of this same
+        // sample from an earlier round, as in the scalar loop.
+        float* row = DelayRow();
+        float* sums = work + 2 * n;
+        for (int j = 0; j < stageStride; j += 8) {
+            const __m128 in0 = _mm_load_ps(work + j);
+            const __m128 in1 = _mm_load_ps(work + j + 4);
+            _mm_store_ps(sums + j,
+                         _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j), in0), _mm_load_ps(row + j)));
+            _mm_store_ps(
+                sums + j + 4,
+                _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1), _mm_load_ps(row + j + 4)));
+            _mm_store_ps(row + j, in0);
+            _mm_store_ps(row + j + 4, in1);
+        }
+        AdvanceBoxCursor();
+
+        const __m128 gain = _mm_set1_ps(static_cast<float>(norm));
+        const int whole = channelCount & ~3;
+        int i = 0;
+        for (; i < whole; i += 4)
+            _mm_store_ps(outputs + i, PackedEnvelope(i, gain));
+        // The cells after the last element belong to other objects: of the
+        // last group only the elements' own lanes are written.
+        if (i < channelCount) {
+            const __m128 e = PackedEnvelope(i, gain);
+            const int rest = channelCount - i;
+            _mm_store_ss(outputs + i, e);
+            if (rest > 1)
+                _mm_store_ss(outputs + i + 1, _mm_shuffle_ps(e, e, _MM_SHUFFLE(1, 1, 1, 1)));
+            if (rest > 2)
+                _mm_store_ss(outputs + i + 2, _mm_movehl_ps(e, e));
+        }
+    }
+
+    // Opcode 300101: one lane per channel, the envelope rounded once from
+    // double precision.
+    [[gnu::always_inline]] void DoDSPScalar(const PortTerm* inputs) noexcept
+    {
+        StageAndDemodulate(inputs);
+        const int n = channelStride;
+
+        float* row = DelayRow();
+        float* sums = work + 2 * n;
+        for (int j = 0; j < stageStride; ++j) {
+            const float in = work[j];
+            sums[j] = sums[j] + in - row[j];
+            row[j] = in;
+        }
+        AdvanceBoxCursor();
+
+        for (int i = 0; i < channelCount; ++i) {
+            const float re = boxOutput[i];
+            const float im = boxOutput[n + i];
+            const float power = re * re + im * im;
+            outputs[i] = static_cast<float>(std::sqrt(static_cast<double>(power) * norm));
+        }
+    }
+
+private:
+    // Each element's INPUT, in element order, into its ENVELOPE cell: an
+    // element patched from an earlier element's ENVELOPE thus reads that
+    // element's input of this sample. Ports only read, so a staged value
+    // stays as it is until the envelopes overwrite it, and it is multiplied
+    // by the oscillator while still in a register: the padded lanes and the
+    // cells after the last element are never touched.
+    [[gnu::always_inline]] void StageAndDemodulate(const PortTerm* inputs) noexcept
+    {
+        const int n = channelStride;
+        const float u = oscTable[phase];
+        const float v = oscTable[period + phase];
+        const PortTerm* t = inputs;
+        for (int i = 0; i < elementCount; ++i) {
+            const float x = EvaluatePort(t);
+            outputs[i] = x;
+            work[i] = x * u;
+            work[n + i] = x * v;
+        }
+        phase = phase + 1 == period ? 0 : phase + 1;
+    }
+
+    [[gnu::always_inline]] float* DelayRow() const noexcept
+    {
+        return work + 8 * static_cast<std::size_t>(channelStride) +
+            static_cast<std::size_t>(stageStride) * static_cast<std::size_t>(boxCursor);
+    }
+
+    [[gnu::always_inline]] void AdvanceBoxCursor() noexcept
+    {
+        boxCursor = boxCursor + 1 == boxLength ? 0 : boxCursor + 1;
+    }
+
+    // Envelopes of lanes i to i + 3 in single precision; below 5e-5 they
+    // are 0, so that the float rounding of a silent channel reads as silence.
+    [[gnu::always_inline]] __m128 PackedEnvelope(int i, __m128 gain) const noexcept
+    {
+        const __m128 re = _mm_load_ps(boxOutput + i);
+        const __m128 im = _mm_load_ps(boxOutput + channelStride + i);
+        const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+        const __m128 e = _mm_sqrt_ps(_mm_mul_ps(power, gain));
+        return _mm_andnot_ps(_mm_cmplt_ps(e, _mm_set1_ps(5e-5f)), e);
+    }
+};
+
+} // namespace DSP_OBJECTS
