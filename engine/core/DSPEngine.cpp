@@ -3,6 +3,8 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "engine/dsp_objects/Compressor.h"
+#include "engine/dsp_objects/Delay.h"
 #include "engine/dsp_objects/Oscillator.h"
 
 DSPEngine::DSPEngine() noexcept
@@ -62,6 +64,21 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            case kOpDelay: {
+                const float thru = static_cast<DSP_OBJECTS::Delay*>(step->body)->DoDSP(step->inputs);
+                if (step->output != nullptr)
+                    *step->output = thru;
+                break;
+            }
+            case kOpCompressor:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpCompressor1:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP1(step->inputs);
+                break;
+            case kOpCompressor2:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP2(step->inputs);
                 break;
             default:
                 break;
