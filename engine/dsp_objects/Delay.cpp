@@ -1,6 +1,6 @@
 #include "Delay.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace DSP_OBJECTS {
 
@@ -45,6 +45,35 @@ namespace {
         return s;
     const float product = output * percent;
     return static_cast<float>(static_cast<double>(s) + static_cast<double>(product) * 0.01);
+}
+
+// The kernel's weights for the positions j0 to j0 + 23 around the read
+// position, four at a time: |(j - pos) x scale| read from the table with
+// linear interpolation between its entries, 0 from the table's end on.
+[[gnu::always_inline]] inline void SincWeights(const LookupTable& sinc, int j0, float pos,
+                                               float* weights) noexcept
+{
+    const __m128 scale = _mm_set1_ps(sinc.scale);
+    const __m128 position = _mm_set1_ps(pos);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i end = _mm_set1_epi32(sinc.n);
+    const float* const table = sinc.data;
+    for (int p = 0; p < Delay::kSincPoints; p += 4) {
+        const __m128 j = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j0 + p), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 u = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(j, position), scale), absMask);
+        // A NaN or an out-of-range u converts to INT_MIN, which is outside
+        // the table as well.
+        const __m128i m = _mm_cvttps_epi32(u);
+        const __m128i inTable = _mm_and_si128(_mm_cmpgt_epi32(m, _mm_set1_epi32(-1)), _mm_cmplt_epi32(m, end));
+        alignas(16) int index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(m, inTable));
+        const __m128 frac = _mm_sub_ps(u, _mm_cvtepi32_ps(m));
+        const __m128 lower = _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+        const __m128 upper =
+            _mm_setr_ps(table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
+        const __m128 w = _mm_add_ps(_mm_mul_ps(lower, _mm_sub_ps(_mm_set1_ps(1.0f), frac)), _mm_mul_ps(upper, frac));
+        _mm_store_ps(weights + p, _mm_and_ps(w, _mm_castsi128_ps(inTable)));
+    }
 }
 
 } // namespace
@@ -92,9 +121,6 @@ float Delay::DoDSP(const PortTerm* inputs) noexcept
         s = AddFeedback(s, output, f);
     }
 
-    const float* const table = sinc.data;
-    const int tableLength = sinc.n;
-    const float scale = sinc.scale;
     for (int k = linearTapEnd; k < tapEnd; ++k) {
         const float t = ClampTimeMs(EvaluatePort(port), maxTime);
         const float f = ClampFeedbackPercent(EvaluatePort(port));
@@ -107,18 +133,20 @@ float Delay::DoDSP(const PortTerm* inputs) noexcept
         // Near the longest delay, or on a line shorter than the window, the
         // window still starts before position 0 or ends past the guard
         // values: those reads take the position modulo the line length.
-        const bool inside = j0 >= 0 && j0 + kSincPoints <= readEnd;
+        alignas(16) float weights[kSincPoints];
+        SincWeights(sinc, j0, pos, weights);
         float output = 0.0f;
-        for (int p = 0; p < kSincPoints; ++p) {
-            const int j = j0 + p;
-            const float u = __builtin_fabsf((static_cast<float>(j) - pos) * scale);
-            const int m = Truncate(u);
-            float weight = 0.0f;
-            if (m >= 0 && m < tableLength) {
-                const float frac = u - static_cast<float>(m);
-                weight = table[m] * (1.0f - frac) + table[m + 1] * frac;
-            }
-            output = output + weight * l[inside ? j : Wrap(j, n)];
+        if (j0 >= 0 && j0 + kSincPoints <= readEnd) {
+            const float* window = l + j0;
+            for (int p = 0; p < kSincPoints; ++p)
+                output = output + weights[p] * window[p];
+        } else {
+            // Near the longest delay, or on a line shorter than the window,
+            // the window still starts before position 0 or ends past the
+            // guard values: those reads take the position modulo the line
+            // length.
+            for (int p = 0; p < kSincPoints; ++p)
+                output = output + weights[p] * l[Wrap(j0 + p, n)];
         }
         tapOutputs[k] = output;
         s = AddFeedback(s, output, f);
