@@ -1,5 +1,6 @@
 #include "Compressor.h"
 
+#include <cstddef>
 #include <xmmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -37,9 +38,10 @@ namespace {
 
 // The gain that brings a level above the threshold down to the threshold
 // plus the excess divided by the ratio. A level that is not a number (a
-// running mean that rounding drove below zero) leaves the signal alone; an
-// infinite one takes the limit of the curve, the reciprocal ratio, so that
-// the smoothing stages never hold anything but finite numbers.
+// running mean that rounding drove below zero) leaves the signal alone; a
+// level so large that the curve overflows, an infinite one among them,
+// takes the curve's limit, the reciprocal ratio, so that the smoothing
+// stages never hold anything but finite numbers.
 [[gnu::always_inline]] inline float TargetGain(const Compressor& c, float e) noexcept
 {
     const float level = SquareRoot(e);

@@ -57,8 +57,10 @@ struct Compressor {
     // Two channels or more: stores the squares' row in the mean detector's
     // ring and returns the row written M samples before.
     const float* MeanRowAndAdvance() noexcept;
-    // The sum over the window of channel i's squares, scaled; used when
-    // the running sum has stopped being a finite number.
+    // The sum over the window of channel i's squares, scaled. Used when the
+    // running sum stops being a finite number: subtracting a NaN or an
+    // infinite square again would leave it NaN for good, while the sum over
+    // the window is finite again as soon as the bad square has left it.
     float RecomputeMean(int channel) const noexcept;
     // Two channels or more: stores the inputs' row in the look-ahead ring
     // and returns the row written L samples before.
