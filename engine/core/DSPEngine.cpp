@@ -8,6 +8,8 @@
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Inverse.h"
 #include "engine/dsp_objects/GaborFilter.h"
+#include "engine/dsp_objects/Compressor.h"
+#include "engine/dsp_objects/Delay.h"
 #include "engine/dsp_objects/Oscillator.h"
 #include "engine/dsp_objects/Switch.h"
 
@@ -110,6 +112,21 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpGaborScalar:
                 static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
+                break;
+            case kOpDelay: {
+                const float thru = static_cast<DSP_OBJECTS::Delay*>(step->body)->DoDSP(step->inputs);
+                if (step->output != nullptr)
+                    *step->output = thru;
+                break;
+            }
+            case kOpCompressor:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpCompressor1:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP1(step->inputs);
+                break;
+            case kOpCompressor2:
+                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP2(step->inputs);
                 break;
             default:
                 break;

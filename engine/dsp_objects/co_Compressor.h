@@ -8,6 +8,7 @@
 
 namespace DSP_OBJECTS {
 
+struct Compressor;
 class co_CompressorElement;
 
 class co_Compressor : public CalcObjectParent {
@@ -15,6 +16,7 @@ public:
     enum Prop : int { kThreshold, kRatio, kType, kLink, kAttack, kRelease, kLookahead };
 
     co_Compressor();
+    ~co_Compressor() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -22,6 +24,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    Compressor* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_CompressorElement*> elements;
 };

@@ -8,6 +8,7 @@
 
 namespace DSP_OBJECTS {
 
+struct Delay;
 class co_DelayTap;
 class co_DelayTapCon;
 
@@ -16,6 +17,7 @@ public:
     enum Prop : int { kInput, kThru, kMaxTime };
 
     co_Delay();
+    ~co_Delay() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -23,9 +25,16 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    // The slot of the first tap in body order: constant, linear, then sinc.
+    int FirstTapSlot() const;
+
+    Delay* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_DelayTap*> taps;
     std::vector<co_DelayTapCon*> constTaps;
+    // The "DELAY_TAP" children filed by their accuracy at preparation.
+    std::vector<co_DelayTap*> linearTaps;
+    std::vector<co_DelayTap*> sincTaps;
 };
 
 } // namespace DSP_OBJECTS
