@@ -146,6 +146,12 @@ int CalcObjectManager::AppendObject2Object(int parentObject, int childObject)
     CalcObject* child = ObjectAt(childObject);
     if (child == nullptr)
         return SetErrorMessage(kErrBadIndex);
+    // A child already held by a parent would be driven twice: its passes
+    // would run twice and its first processing state would be lost.
+    const bool free = std::find(topLevel.begin(), topLevel.end(), child) != topLevel.end()
+                      || std::find(unattached.begin(), unattached.end(), child) != unattached.end();
+    if (!free)
+        return SetErrorMessage(kErrChildNotAccepted);
     const int result = parent->AppendChild(child);
     if (result < 0)
         return result;

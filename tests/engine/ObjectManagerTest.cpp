@@ -135,6 +135,10 @@ TEST_F(ObjectManager, AppendChecksParentThenKindThenChild)
     ExpectRefused(api().AppendObject2Object(delay, 99), kBadIndex);
     ExpectRefused(api().AppendObject2Object(delay, osc), kNotAccepted);
     EXPECT_EQ(api().AppendObject2Object(delay, tap), 0);
+    // A child held by a parent is not taken a second time, by any parent.
+    const int other = net.Make(L"DELAY_BODY");
+    ExpectRefused(api().AppendObject2Object(delay, tap), kNotAccepted);
+    ExpectRefused(api().AppendObject2Object(other, tap), kNotAccepted);
 }
 
 TEST_F(ObjectManager, AnUnappendedChildStopsPreparation)
