@@ -4,6 +4,7 @@
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/dsp_objects/Resampler.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -63,6 +64,13 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
+            case kOpResampler: {
+                const float latencyMs =
+                    static_cast<DSP_OBJECTS::Resampler*>(step->body)->DoDSP(step->inputs, this, clickEdges);
+                if (step->output != nullptr)
+                    *step->output = latencyMs;
+                break;
+            }
             default:
                 break;
             }
