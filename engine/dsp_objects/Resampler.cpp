@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <omp.h>
 #include <xmmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -13,9 +15,10 @@ namespace DSP_OBJECTS {
 namespace {
 
 // Multiply-adds below which a sum over entrances or exits stays on the
-// calling thread: waking a team costs more than it saves (see the resampler
-// benchmarks).
-constexpr int kForkWork = 16384;
+// calling thread. In the resampler benchmarks two threads lose at 80,000
+// (eight exits of 10,036 slots) and win from 160,000 on: waking a team
+// costs a few microseconds, a multiply-add about 0.2 ns.
+constexpr int kForkWork = 1 << 17;
 
 // The span by which clock and stamps fold back towards 0.
 constexpr float kFoldSpan = 1000.0f;
@@ -55,13 +58,24 @@ void Resampler::FillWeights(const float* stamps, float* weights, int begin, int 
     const __m128 targets = _mm_set1_ps(target);
     const __m128 steps = _mm_set1_ps(step);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 tableEnd = _mm_set1_ps(sinc.nFloat);
     alignas(16) float positions[8];
     int j = begin;
     for (; j + 8 <= end; j += 8) {
-        const __m128 low = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(stamps + j), targets), steps);
-        const __m128 high = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(stamps + j + 4), targets), steps);
-        _mm_store_ps(positions, _mm_and_ps(low, magnitude));
-        _mm_store_ps(positions + 4, _mm_and_ps(high, magnitude));
+        const __m128 low = _mm_and_ps(
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(stamps + j), targets), steps), magnitude);
+        const __m128 high = _mm_and_ps(
+            _mm_mul_ps(_mm_sub_ps(_mm_load_ps(stamps + j + 4), targets), steps), magnitude);
+        // Most slots of a history lie beyond the kernel's reach: eight of
+        // them at once get the weight 0 that Kernel would give each.
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(low, tableEnd), _mm_cmplt_ps(high, tableEnd)))
+            == 0) {
+            _mm_store_ps(weights + j, _mm_setzero_ps());
+            _mm_store_ps(weights + j + 4, _mm_setzero_ps());
+            continue;
+        }
+        _mm_store_ps(positions, low);
+        _mm_store_ps(positions + 4, high);
         for (int k = 0; k < 8; ++k)
             weights[j + k] = Kernel(positions[k]) * gain;
     }
@@ -69,33 +83,62 @@ void Resampler::FillWeights(const float* stamps, float* weights, int begin, int 
         weights[j] = Kernel(std::fabs((stamps[j] - target) * step)) * gain;
 }
 
+// A parallel region costs a call into the OpenMP runtime even when it
+// does not fork (with a team of one it builds and frees a team and wakes
+// pool threads), so the decision to fork is taken here, before the region.
+bool Resampler::WorthForking(int count, int length) noexcept
+{
+    return count > 1
+           && static_cast<std::int64_t>(count) * static_cast<std::int64_t>(length) >= kForkWork
+           && omp_get_max_threads() > 1;
+}
+
+void Resampler::SumInput(int k, const ResamplerWindow& window) noexcept
+{
+    const float* ring = inRings + static_cast<std::ptrdiff_t>(k) * inLength;
+    float sum = RunSum(ring, inWeights, window.firstBegin, window.firstEnd);
+    if (window.secondEnd > window.secondBegin)
+        sum = sum + RunSum(ring, inWeights, window.secondBegin, window.secondEnd);
+    innerInputs[k] = sum;
+}
+
+void Resampler::SumOutput(int e) noexcept
+{
+    exitOutputs[e] =
+        RunSum(outRings + static_cast<std::ptrdiff_t>(e) * outLength, outWeights, 0, outLength);
+}
+
 void Resampler::SumInputs(const ResamplerWindow& window) noexcept
 {
     const int count = entranceCount;
-#pragma omp parallel if (count > 1 && count * window.Length() >= kForkWork)
+    if (!WorthForking(count, window.Length())) {
+        for (int k = 0; k < count; ++k)
+            SumInput(k, window);
+        return;
+    }
+#pragma omp parallel
     {
         const FloatingPointGuard flushDenormals;
 #pragma omp for schedule(static)
-        for (int k = 0; k < count; ++k) {
-            const float* ring = inRings + static_cast<std::ptrdiff_t>(k) * inLength;
-            float sum = RunSum(ring, inWeights, window.firstBegin, window.firstEnd);
-            if (window.secondEnd > window.secondBegin)
-                sum = sum + RunSum(ring, inWeights, window.secondBegin, window.secondEnd);
-            innerInputs[k] = sum;
-        }
+        for (int k = 0; k < count; ++k)
+            SumInput(k, window);
     }
 }
 
 void Resampler::SumOutputs() noexcept
 {
     const int count = exitCount;
-#pragma omp parallel if (count > 1 && count * outLength >= kForkWork)
+    if (!WorthForking(count, outLength)) {
+        for (int e = 0; e < count; ++e)
+            SumOutput(e);
+        return;
+    }
+#pragma omp parallel
     {
         const FloatingPointGuard flushDenormals;
 #pragma omp for schedule(static)
         for (int e = 0; e < count; ++e)
-            exitOutputs[e] = RunSum(outRings + static_cast<std::ptrdiff_t>(e) * outLength, outWeights,
-                                    0, outLength);
+            SumOutput(e);
     }
 }
 

@@ -97,6 +97,12 @@ private:
     float Kernel(float position) const noexcept;
     void FillWeights(const float* stamps, float* weights, int begin, int end, float target,
                      float step, float gain) const noexcept;
+    static bool WorthForking(int count, int length) noexcept;
+    void SumInput(int k, const ResamplerWindow& window) noexcept;
+    void SumOutput(int e) noexcept;
+    // Parallel over entrances or exits when the work pays for a fork; each
+    // iteration writes only its own result, so the thread count never
+    // changes a value.
     void SumInputs(const ResamplerWindow& window) noexcept;
     void SumOutputs() noexcept;
 };

@@ -768,14 +768,15 @@ TEST(Resampler, ClickEdgesReachOnlyTheFirstInnerSampleOfAnOuterSample)
 
 // ------------------------------------------------------ threads, memory
 
-// Sixteen entrances and eight exits with LATENCY 10 make every sum long
+// At an engine rate of 192 kHz with LATENCY 10 the histories hold 4380 and
+// 10,020 slots: 32 entrances and 16 exits make both kinds of sum long
 // enough to fork.
 std::vector<float> RenderWide(int threads, std::size_t* allocations)
 {
-    constexpr int kEntrances = 16;
-    constexpr int kExits = 8;
+    constexpr int kEntrances = 32;
+    constexpr int kExits = 16;
     constexpr int kFrames = 256;
-    Network net;
+    Network net(SharedEngine(), 192000);
     const int resampler = net.Make(L"RESAMPLER");
     net.Base(resampler, L"SAMPLING_RATE", 30000);
     net.Base(resampler, L"ALIAS", 3);
@@ -784,7 +785,7 @@ std::vector<float> RenderWide(int threads, std::size_t* allocations)
     for (int k = 0; k < kEntrances; ++k) {
         const int osc = net.Make(L"OSCILLATOR");
         net.SetInt(osc, L"WAVEFORM", 2);
-        net.Base(osc, L"PITCH", 100.0f + 37.0f * static_cast<float>(k));
+        net.Base(osc, L"PITCH", 400.0f + 149.0f * static_cast<float>(k));
         net.Base(osc, L"PW", 0);
         const int entrance = net.Make(L"RS_ENTRANCE");
         net.Append(resampler, entrance);
@@ -804,7 +805,8 @@ std::vector<float> RenderWide(int threads, std::size_t* allocations)
         return {};
     }
     omp_set_num_threads(threads);
-    constexpr int kBlocks = 13;
+    // Two conversions of 1920 samples each pass before anything comes out.
+    constexpr int kBlocks = 20;
     const std::vector<float> in(kFrames, 0.0f);
     std::vector<float> all(static_cast<std::size_t>(kBlocks * kFrames * kExits));
     // The first block may start the thread team; later blocks must not
@@ -831,7 +833,7 @@ TEST(Resampler, ResultsDoNotDependOnTheThreadCount)
         EXPECT_EQ(RenderWide(threads, &allocations), one);
         EXPECT_EQ(allocations, 0u);
     }
-    EXPECT_GT(Rms(one, one.size() / 2), 0.01);
+    EXPECT_GT(Rms(one, one.size() * 4 / 5), 0.01);
 }
 
 TEST(Resampler, RendersWithoutAllocating)
