@@ -167,7 +167,8 @@ float Resampler::DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t 
     inPos = inPos + 1 < inLength ? inPos + 1 : 0;
 
     // One kernel serves both conversions: its pass band follows the lower of
-    // the two rates, and the gain keeps a full-scale tone at full scale.
+    // the two rates, and its gain the square root of their ratio on both
+    // sides, so that a round trip's gain does not depend on the inner rate.
     const float ratio = innerRate * outerPeriod;
     const float gain = innerRate < outerRate ? std::sqrt(kPassBand * ratio) * widening
                                              : std::sqrt(kPassBand / ratio) * widening;

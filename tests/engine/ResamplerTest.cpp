@@ -178,6 +178,9 @@ public:
     }
 
     double Delay() const { return 2.0 * delay; }
+    float Gain() const { return gain; }
+    float Step() const { return step; }
+    float Period() const { return period; }
 
 private:
     struct Sample {
@@ -204,6 +207,29 @@ private:
     double now = 0.0;
     std::deque<Sample> inputs, outputs;
 };
+
+// The model's kernel at the figures the engine is built to: the engine
+// follows the model (RoundTrip below), the model these figures.
+TEST(RoundTripModel, KernelScaleAndPeriod)
+{
+    struct Case {
+        float innerRate, alias;
+        float gain, step, period;
+    };
+    const Case cases[] = {
+        {48000, 0, 0.968246f, 2730 * 0.9375f, 1.0f},
+        {8000, 0, 0.395285f, 426.5625f, 6.0000005f},
+        {8000, 10, 2 * 0.395285f, 2 * 426.5625f, 6.0000005f},
+        {96000, 0, 0.684653f, 2730 * 0.9375f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.innerRate << " Hz, ALIAS " << c.alias);
+        const RoundTripModel model(c.innerRate, 0.5f, c.alias);
+        EXPECT_NEAR(model.Gain(), c.gain, 1e-6f);
+        EXPECT_NEAR(model.Step(), c.step, 1e-4f);
+        EXPECT_EQ(model.Period(), c.period);
+    }
+}
 
 // ------------------------------------------------------ network helpers
 
