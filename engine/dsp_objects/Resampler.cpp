@@ -16,8 +16,9 @@ namespace {
 
 // Multiply-adds below which a sum over entrances or exits stays on the
 // calling thread. In the resampler benchmarks two threads lose at 80,000
-// (eight exits of 10,036 slots) and win from 160,000 on: waking a team
-// costs a few microseconds, a multiply-add about 0.2 ns.
+// (eight exits of 10,036 slots), break even near 160,000 and win at
+// 320,000: waking a team costs a few microseconds, a multiply-add about
+// 0.2 ns.
 constexpr int kForkWork = 1 << 17;
 
 // The span by which clock and stamps fold back towards 0.
