@@ -12,6 +12,7 @@
 #include "engine/dsp_objects/Delay.h"
 #include "engine/dsp_objects/Oscillator.h"
 #include "engine/dsp_objects/Switch.h"
+#include "engine/dsp_objects/Resampler.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -128,6 +129,13 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             case kOpCompressor2:
                 static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP2(step->inputs);
                 break;
+            case kOpResampler: {
+                const float latencyMs =
+                    static_cast<DSP_OBJECTS::Resampler*>(step->body)->DoDSP(step->inputs, this, clickEdges);
+                if (step->output != nullptr)
+                    *step->output = latencyMs;
+                break;
+            }
             default:
                 break;
             }

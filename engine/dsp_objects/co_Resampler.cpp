@@ -4,8 +4,14 @@
 #include "co_AudioSend.h"
 #include "co_RS_Entrance.h"
 #include "co_RS_Exit.h"
+#include "Resampler.h"
+#include "ResamplerSizes.h"
+#include "engine/core/AlignedFloats.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 
+#include <algorithm>
 #include <new>
 
 namespace DSP_OBJECTS {
@@ -30,18 +36,135 @@ CalcObject* co_Resampler::CreateInstance() const
     return new (std::nothrow) co_Resampler();
 }
 
-int co_Resampler::AllocateOutputs(DSPBuildContext&)
+co_Resampler::~co_Resampler()
 {
-    return RefuseUnbuiltClass();
+    delete body;
 }
 
-int co_Resampler::BindInputs(DSPBuildContext&)
+int co_Resampler::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    if (exits.empty() || (entrances.empty() && innerObjects.empty()))
+        return SetErrorMessage(kErrNoChildren);
+
+    // Every step added until the level is restored belongs to the inner
+    // program: entrances first, then the inner objects, then the exits.
+    const int outerLevel = context.level;
+    context.level = ++context.maxLevel;
+    firstInnerStep = context.steps.size();
+    for (co_RS_Entrance* entrance : entrances) {
+        SetErrorContext(entrance->GetClassName());
+        const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
+        if (const int result = entrance->AddStep(context, kOpAudioReceive, nullptr, slot); result < 0)
+            return result;
+    }
+    for (CalcObject* inner : innerObjects) {
+        SetErrorContext(inner->GetClassName());
+        if (const int result = inner->AllocateOutputs(context); result != 0)
+            return result;
+    }
+    for (co_RS_Exit* exit : exits) {
+        SetErrorContext(exit->GetClassName());
+        if (const int result = exit->AddStep(context, kOpAudioSend, nullptr, -1); result < 0)
+            return result;
+    }
+    context.level = outerLevel;
+    SetErrorContext(className);
+
+    // The body writes the exits' outputs as one consecutive, aligned run.
+    context.AlignSlots();
+    for (co_RS_Exit* exit : exits)
+        exit->SetSlot(co_RS_Exit::kSend, context.TakeSlot());
+    const int latencySlot = SetSlot(kLatencyOut, context.TakeSlot());
+    body = new Resampler();
+    return AddStep(context, kOpResampler, body, latencySlot);
+}
+
+int co_Resampler::BindInputs(DSPBuildContext& context)
+{
+    // Port order is the order DoDSP reads: rate, alias, then one value per
+    // entrance.
+    if (CollectConnections(context, kSamplingRate) < 0 || CollectConnections(context, kAlias) < 0)
+        return -1;
+    for (co_RS_Entrance* entrance : entrances)
+        if (CollectChildConnections(context, entrance, co_RS_Entrance::kReceive) < 0)
+            return -1;
+    for (co_RS_Exit* exit : exits) {
+        SetErrorContext(exit->GetClassName());
+        if (exit->CollectConnections(context, co_RS_Exit::kReceive) < 0)
+            return -1;
+        exit->LinkStepInputs(context);
+    }
+    SetErrorContext(className);
+    LinkStepInputs(context);
+    for (CalcObject* inner : innerObjects) {
+        SetErrorContext(inner->GetClassName());
+        if (const int result = inner->BindInputs(context); result != 0)
+            return result;
+    }
+    return 0;
+}
+
+int co_Resampler::ResolveLinks(DSPBuildContext& context)
+{
+    for (CalcObject* inner : innerObjects) {
+        SetErrorContext(inner->GetClassName());
+        if (const int result = inner->ResolveLinks(context); result != 0)
+            return result;
+    }
+    Resampler& b = *body;
+    b.innerProgram = context.steps[firstInnerStep].compiled;
+    b.exitOutputs = context.Cell(exits.front()->GetSlot(co_RS_Exit::kSend));
+    b.entranceCount = static_cast<int>(entrances.size());
+    b.exitCount = static_cast<int>(exits.size());
+    b.sinc = context.engine->sinc;
+
+    const float outerRate = static_cast<float>(context.samplingRate);
+    const float minRate = GetFloat(kMinRate);
+    const float maxRate = GetFloat(kMaxRate);
+    ResamplerSizes sizes;
+    if (!SizeResampler(outerRate, minRate, maxRate, GetFloat(kLatency), b.sinc, sizes))
+        return SetErrorMessage(kErrInternal);
+    b.inLength = sizes.inLength;
+    b.outLength = sizes.outLength;
+    b.fixedLatency = sizes.fixedLatency;
+    b.minLatencyScale = sizes.minLatencyScale;
+    b.halfWidth = sizes.halfWidth;
+    b.outerRate = outerRate;
+    b.outerPeriod = 1.0f / outerRate;
+    b.minRate = minRate;
+    b.maxRate = maxRate;
+    b.inPos = 0;
+    b.outPos = 0;
+    b.clock = 0.0f;
+    b.phase = 0.0f;
+    b.pendingEdges = 0;
+    b.rateStage1 = minRate;
+    b.innerRate = minRate;
+
+    const std::size_t e = entrances.size();
+    const std::size_t x = exits.size();
+    b.entranceValues = new float[2 * e + x]();
+    b.innerInputs = b.entranceValues + e;
+    b.innerOutputs = b.entranceValues + 2 * e;
+
+    const std::size_t n1 = static_cast<std::size_t>(b.inLength);
+    const std::size_t n2 = static_cast<std::size_t>(b.outLength);
+    if (AllocZeroedFloats(&b.inStamps, (e + 2) * n1 + (x + 2) * n2) != 0)
+        return -1;
+    // A stamp far outside every kernel marks a slot not written yet.
+    std::fill_n(b.inStamps, n1 + n2, -1000.0f);
+    b.outStamps = b.inStamps + n1;
+    b.inWeights = b.outStamps + n2;
+    b.inRings = b.inWeights + n1;
+    b.outWeights = b.inRings + e * n1;
+    b.outRings = b.outWeights + n2;
+    return 0;
 }
 
 int co_Resampler::ReleaseDSP()
 {
+    delete body;
+    body = nullptr;
     return 0;
 }
 
