@@ -3,6 +3,8 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "engine/dsp_objects/Convolver.h"
+#include "engine/dsp_objects/FFTFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 
 DSPEngine::DSPEngine() noexcept
@@ -62,6 +64,12 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            case kOpFFTFilter:
+                static_cast<DSP_OBJECTS::FFTFilter*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpConvolver:
+                static_cast<DSP_OBJECTS::Convolver*>(step->body)->DoDSP(step->inputs);
                 break;
             default:
                 break;
