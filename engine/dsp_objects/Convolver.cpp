@@ -6,6 +6,7 @@
 #include "engine/core/FloatingPointGuard.h"
 
 #include <omp.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ inline void MultiplySpectra(float* y, const float* x, const float* h, int points
 
 Convolver::~Convolver()
 {
+    FreeAlignedFloats(sums);
     FreeFftWorkAreas(workAreas);
     FreeAlignedFloats(twiddles);
     FreeAlignedFloats(store);
@@ -68,6 +70,8 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     if (!MultiplySizes(4 * pairs + 1, k, arrayFloats, storeFloats))
         return SetErrorMessage(kErrInternal);
     if (AllocZeroedFloats(&store, storeFloats) != 0)
+        return -1;
+    if (AllocZeroedFloats(&sums, pairs * kSumFloats) != 0)
         return -1;
     twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
     if (twiddles == nullptr)
@@ -124,6 +128,25 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
 {
     const PortTerm* t = inputs;
     input[position] = EvaluatePort(t);
+    const int offset = position % kSumFloats;
+    if (offset == 0)
+        SumAhead();
+    for (int q = 0; q < pairCount; ++q) {
+        outputs[2 * q] = sums[q * kSumFloats + offset];
+        outputs[2 * q + 1] = sums[q * kSumFloats + offset + 1];
+    }
+    position += 2;
+    if (position == nextSubStep)
+        RunSubStep();
+}
+
+// The output sums of the next four samples of every pair: (current +
+// tail) of partition 0, then those of partitions 1 to K - 1 added in turn.
+// Neither section changes before the block ends, and four samples side by
+// side in the lanes keep each sum's order while one pass over the
+// partitions serves all four.
+void Convolver::SumAhead() noexcept
+{
     const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
     const std::size_t stride = partitionStride;
     for (int q = 0; q < pairCount; ++q) {
@@ -131,20 +154,17 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
                               + static_cast<std::size_t>(position);
         const float* c = current + b;
         const float* p = tail + b;
-        float re = c[0] + p[0];
-        float im = c[1] + p[1];
+        __m128 first = _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p));
+        __m128 second = _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4));
         for (int k = 1; k < partitionCount; ++k) {
             c += stride;
             p += stride;
-            re = re + (c[0] + p[0]);
-            im = im + (c[1] + p[1]);
+            first = _mm_add_ps(first, _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p)));
+            second = _mm_add_ps(second, _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4)));
         }
-        outputs[2 * q] = re;
-        outputs[2 * q + 1] = im;
+        _mm_store_ps(sums + q * kSumFloats, first);
+        _mm_store_ps(sums + q * kSumFloats + 4, second);
     }
-    position += 2;
-    if (position == nextSubStep)
-        RunSubStep();
 }
 
 // Computes the next share of the partitions for the next block; at the

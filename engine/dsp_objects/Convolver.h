@@ -47,6 +47,11 @@ struct Convolver {
     // Element 0's output cell; element i writes the i-th cell from there
     // (for an odd count the empty half of the last pair writes one more).
     float* outputs = nullptr;
+    // Floats of output sums per pair made ahead: four samples, real and
+    // imaginary.
+    static constexpr int kSumFloats = 8;
+    // The outputs of the running group of four samples, per pair.
+    float* sums = nullptr;
     // Response spectra, sections R1 to R3 and the input history: one
     // allocation.
     float* store = nullptr;
@@ -82,6 +87,7 @@ struct Convolver {
     int threadCount = 0;
 
 private:
+    void SumAhead() noexcept;
     void RunSubStep() noexcept;
     void ComputePartitions(int first, int end) noexcept;
     void ComputePartition(int k, int* workArea) noexcept;
