@@ -5,10 +5,11 @@
 #include "engine/core/EngineErrors.h"
 #include "engine/core/FloatingPointGuard.h"
 
+#include <emmintrin.h>
 #include <omp.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace DSP_OBJECTS {
 namespace {
@@ -29,16 +30,21 @@ bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& pro
     return !__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &product);
 }
 
-// y := x * h point by point, for `points` complex points.
+// y := x * h point by point, for `points` complex points (an even number,
+// on 16-byte boundaries), two points at a time. Each lane forms exactly the
+// scalar product: real xr hr - xi hi (the subtraction as the addition of the
+// negated product), imaginary xi hr + xr hi.
 inline void MultiplySpectra(float* y, const float* x, const float* h, int points) noexcept
 {
-    for (int j = 0; j < 2 * points; j += 2) {
-        const float xr = x[j];
-        const float xi = x[j + 1];
-        const float hr = h[j];
-        const float hi = h[j + 1];
-        y[j] = xr * hr - xi * hi;
-        y[j + 1] = xi * hr + xr * hi;
+    const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+    for (int j = 0; j < 2 * points; j += 4) {
+        const __m128 xv = _mm_load_ps(x + j);
+        const __m128 hv = _mm_load_ps(h + j);
+        const __m128 hr = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 hi = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m128 swapped = _mm_shuffle_ps(xv, xv, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 cross = _mm_xor_ps(_mm_mul_ps(swapped, hi), negateReal);
+        _mm_store_ps(y + j, _mm_add_ps(_mm_mul_ps(xv, hr), cross));
     }
 }
 
