@@ -119,15 +119,14 @@ TEST(FFTFilter, FlatCurveDelaysByThreeHalfBlocksAndIsSilentForTheFirstBlock)
         SCOPED_TRACE(c.fftSize);
         const int block = 64 << c.fftSize;
         EXPECT_EQ(c.latency, 3 * block / 2);
-        FilterNetwork f(c.fftSize, {kFlat});
-        // Input everywhere in the first block: still nothing comes out.
-        std::vector<float> input = Noise(3 * block, 3);
-        input[0] = 1.0f;
-        std::vector<float> firstBlock(input.begin(), input.begin() + block);
-        const std::vector<float> out = f.Render(firstBlock)[0];
-        for (int t = 0; t < block; ++t)
-            ASSERT_EQ(out[static_cast<std::size_t>(t)], 0.0f) << t;
-
+        {
+            // Input at every sample of the first block: still nothing
+            // comes out.
+            FilterNetwork f(c.fftSize, {kFlat});
+            const std::vector<float> out = f.Render(Noise(block, 3))[0];
+            for (int t = 0; t < block; ++t)
+                ASSERT_EQ(out[static_cast<std::size_t>(t)], 0.0f) << t;
+        }
         FilterNetwork g(c.fftSize, {kFlat});
         const std::vector<float> y = g.Render(Impulse(3 * block))[0];
         EXPECT_NEAR(y[static_cast<std::size_t>(c.latency)], 1.0, 1e-6);
