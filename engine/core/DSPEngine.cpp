@@ -10,6 +10,8 @@
 #include "engine/dsp_objects/GaborFilter.h"
 #include "engine/dsp_objects/Compressor.h"
 #include "engine/dsp_objects/Delay.h"
+#include "engine/dsp_objects/Convolver.h"
+#include "engine/dsp_objects/FFTFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 #include "engine/dsp_objects/Switch.h"
 #include "engine/dsp_objects/Resampler.h"
@@ -136,6 +138,12 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                     *step->output = latencyMs;
                 break;
             }
+            case kOpFFTFilter:
+                static_cast<DSP_OBJECTS::FFTFilter*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpConvolver:
+                static_cast<DSP_OBJECTS::Convolver*>(step->body)->DoDSP(step->inputs);
+                break;
             default:
                 break;
             }

@@ -1,6 +1,8 @@
 #pragma once
 // "CONVOLVER": one input convolved with every element's impulse response by
-// uniformly partitioned FFT convolution; one step for all.
+// uniformly partitioned FFT convolution, delayed by one partition; one step
+// for all. The body (DSP_OBJECTS::Convolver) runs on the audio thread and
+// forks OpenMP teams from it.
 
 #include "engine/core/CalcObject.h"
 
@@ -9,12 +11,14 @@
 namespace DSP_OBJECTS {
 
 class co_ConvolverElement;
+struct Convolver;
 
 class co_Convolver : public CalcObjectParent {
 public:
     enum Prop : int { kInput, kFftSize };
 
     co_Convolver();
+    ~co_Convolver() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -22,6 +26,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    Convolver* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_ConvolverElement*> elements;
 };

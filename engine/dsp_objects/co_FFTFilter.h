@@ -1,6 +1,8 @@
 #pragma once
 // "FFT_FILTER": one input through a bank of linear-phase FIR filters, one per
-// element, by block FFT convolution; one step for all.
+// element, by block FFT convolution; one step for all. Each element's curve
+// becomes a Hann-windowed kernel of half the FFT length at preparation; the
+// body (DSP_OBJECTS::FFTFilter) runs on the audio thread.
 
 #include "engine/core/CalcObject.h"
 
@@ -9,12 +11,14 @@
 namespace DSP_OBJECTS {
 
 class co_FFTElement;
+struct FFTFilter;
 
 class co_FFTFilter : public CalcObjectParent {
 public:
     enum Prop : int { kInput, kFftSize };
 
     co_FFTFilter();
+    ~co_FFTFilter() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -22,6 +26,9 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
+    int CheckElements() const;
+
+    FFTFilter* body = nullptr;
     // Children in append order; the object manager owns them.
     std::vector<co_FFTElement*> elements;
 };

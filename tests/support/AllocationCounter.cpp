@@ -9,11 +9,24 @@ namespace {
 
 thread_local std::size_t allocations = 0;
 thread_local int openCounters = 0;
+thread_local std::size_t byteLimit = static_cast<std::size_t>(-1);
+thread_local std::size_t largestRefused = 0;
+
+bool Refused(std::size_t size)
+{
+    if (size <= byteLimit)
+        return false;
+    if (size > largestRefused)
+        largestRefused = size;
+    return true;
+}
 
 void* Allocate(std::size_t size)
 {
     if (openCounters > 0)
         ++allocations;
+    if (Refused(size))
+        return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -21,6 +34,8 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
     if (openCounters > 0)
         ++allocations;
+    if (Refused(size))
+        return nullptr;
     const std::size_t a = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + a - 1) / a * a;
     return std::aligned_alloc(a, rounded == 0 ? a : rounded);
@@ -41,6 +56,22 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::Count() const
 {
     return allocations - start;
+}
+
+AllocationLimit::AllocationLimit(std::size_t maxBytes) : previousLimit(byteLimit)
+{
+    byteLimit = maxBytes;
+    largestRefused = 0;
+}
+
+AllocationLimit::~AllocationLimit()
+{
+    byteLimit = previousLimit;
+}
+
+std::size_t AllocationLimit::LargestRefused() const
+{
+    return largestRefused;
 }
 
 void* operator new(std::size_t size)

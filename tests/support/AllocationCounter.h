@@ -18,3 +18,19 @@ public:
 private:
     std::size_t start;
 };
+
+// Makes every allocation of the calling thread larger than `maxBytes` fail,
+// as an allocator out of memory does, while it lives; remembers the largest
+// size it refused, so a test can tell a true size from one that wrapped.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t maxBytes);
+    ~AllocationLimit();
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+    std::size_t LargestRefused() const;
+
+private:
+    std::size_t previousLimit;
+};

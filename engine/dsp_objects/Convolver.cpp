@@ -1,0 +1,259 @@
+#include "Convolver.h"
+
+#include "FftKernels.h"
+#include "engine/core/AlignedFloats.h"
+#include "engine/core/EngineErrors.h"
+#include "engine/core/FloatingPointGuard.h"
+
+#include <emmintrin.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace DSP_OBJECTS {
+namespace {
+
+// A team is forked for a range of partitions only when the range holds at
+// least this many complex points of products and inverse transforms. A fork
+// and join of two threads costs about 2 us on the audio thread
+// (BM_OpenMPForkJoin), a product and inverse transform 4 to 5 ns per point
+// (BM_Fft): 4096 points are some 20 us of work, of which a second thread
+// takes half, several times the price of the fork. Smaller ranges run on
+// the audio thread alone.
+constexpr std::size_t kMinPointsPerFork = 4096;
+
+// a x b x c, or false when the product does not fit in a size_t.
+bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& product)
+{
+    std::size_t ab = 0;
+    return !__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &product);
+}
+
+// y := x * h point by point, for `points` complex points (an even number,
+// on 16-byte boundaries), two points at a time. Each lane forms exactly the
+// scalar product: real xr hr - xi hi (the subtraction as the addition of the
+// negated product), imaginary xi hr + xr hi.
+inline void MultiplySpectra(float* y, const float* x, const float* h, int points) noexcept
+{
+    const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+    for (int j = 0; j < 2 * points; j += 4) {
+        const __m128 xv = _mm_load_ps(x + j);
+        const __m128 hv = _mm_load_ps(h + j);
+        const __m128 hr = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 hi = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m128 swapped = _mm_shuffle_ps(xv, xv, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 cross = _mm_xor_ps(_mm_mul_ps(swapped, hi), negateReal);
+        _mm_store_ps(y + j, _mm_add_ps(_mm_mul_ps(xv, hr), cross));
+    }
+}
+
+} // namespace
+
+Convolver::~Convolver()
+{
+    FreeAlignedFloats(sums);
+    FreeFftWorkAreas(workAreas);
+    FreeAlignedFloats(twiddles);
+    FreeAlignedFloats(store);
+}
+
+int Convolver::Init(const float* responses, int log2N, int partitions, int elements)
+{
+    elementCount = elements;
+    partitionCount = partitions;
+    fftPoints = 1 << log2N;
+    position = 0;
+    historyIndex = 0;
+    rotation = 0;
+    pairCount = (elements - 1) / 2 + 1;
+
+    // Every size below comes from the response length and the element
+    // count, so each is checked before it can wrap into a short block.
+    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    const std::size_t pairs = static_cast<std::size_t>(pairCount);
+    const std::size_t k = static_cast<std::size_t>(partitions);
+    std::size_t storeFloats = 0;
+    if (!MultiplySizes(4 * pairs + 1, k, arrayFloats, storeFloats))
+        return SetErrorMessage(kErrInternal);
+    if (AllocZeroedFloats(&store, storeFloats) != 0)
+        return -1;
+    if (AllocZeroedFloats(&sums, pairs * kSumFloats) != 0)
+        return -1;
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
+    if (twiddles == nullptr)
+        return SetErrorMessage(kErrInternal);
+    workAreaInts = FftWorkAreaInts(fftPoints);
+    threadCount = std::max(1, omp_get_max_threads());
+    workAreas = AllocFftWorkAreas(static_cast<std::size_t>(threadCount)
+                                  * static_cast<std::size_t>(workAreaInts));
+    if (workAreas == nullptr)
+        return SetErrorMessage(kErrInternal);
+
+    partitionStride = pairs * arrayFloats;
+    const std::size_t sectionFloats = k * partitionStride;
+    float* spectra = store;
+    r1 = spectra + sectionFloats;
+    r2 = r1 + sectionFloats;
+    r3 = r2 + sectionFloats;
+    history = r3 + sectionFloats;
+    current = r1;
+    tail = r2 + fftPoints;
+    next = r3;
+    input = history;
+
+    const int n = 2 * fftPoints;
+    for (int t = 0; t < threadCount; ++t)
+        FftMakeTwiddles(n, workAreas + static_cast<std::size_t>(t) * workAreaInts, twiddles);
+
+    const int subSteps = SubStepCount(partitions, fftPoints);
+    partitionCursor = 1.0f;
+    subStepInterval = fftPoints / subSteps;
+    nextSubStep = subStepInterval;
+    partitionsPerSubStep = static_cast<float>(partitions * 1.05 / subSteps);
+
+    // The responses' spectra carry the inverse transform's factor 1/N.
+    const float scale = static_cast<float>(1.0 / fftPoints);
+    const std::size_t partitionLength = static_cast<std::size_t>(fftPoints / 2);
+    for (int i = 0; i < elements; ++i) {
+        const float* response = responses + static_cast<std::size_t>(i) * k * partitionLength;
+        for (std::size_t p = 0; p < k; ++p) {
+            float* spectrum = spectra + p * partitionStride
+                              + static_cast<std::size_t>(i / 2) * arrayFloats + i % 2;
+            const float* part = response + p * partitionLength;
+            for (std::size_t j = 0; j < partitionLength; ++j)
+                spectrum[2 * j] = part[j] * scale;
+        }
+    }
+    for (std::size_t p = 0; p < k; ++p)
+        for (std::size_t q = 0; q < pairs; ++q)
+            FftForward(n, spectra + p * partitionStride + q * arrayFloats, workAreas, twiddles);
+    return 0;
+}
+
+void Convolver::DoDSP(const PortTerm* inputs) noexcept
+{
+    const PortTerm* t = inputs;
+    input[position] = EvaluatePort(t);
+    const int offset = position % kSumFloats;
+    if (offset == 0)
+        SumAhead();
+    for (int q = 0; q < pairCount; ++q) {
+        outputs[2 * q] = sums[q * kSumFloats + offset];
+        outputs[2 * q + 1] = sums[q * kSumFloats + offset + 1];
+    }
+    position += 2;
+    if (position == nextSubStep)
+        RunSubStep();
+}
+
+// The output sums of the next four samples of every pair: (current +
+// tail) of partition 0, then those of partitions 1 to K - 1 added in turn.
+// Neither section changes before the block ends, and four samples side by
+// side in the lanes keep each sum's order while one pass over the
+// partitions serves all four.
+void Convolver::SumAhead() noexcept
+{
+    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    const std::size_t stride = partitionStride;
+    for (int q = 0; q < pairCount; ++q) {
+        const std::size_t b = static_cast<std::size_t>(q) * arrayFloats
+                              + static_cast<std::size_t>(position);
+        const float* c = current + b;
+        const float* p = tail + b;
+        __m128 first = _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p));
+        __m128 second = _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4));
+        for (int k = 1; k < partitionCount; ++k) {
+            c += stride;
+            p += stride;
+            first = _mm_add_ps(first, _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p)));
+            second = _mm_add_ps(second, _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4)));
+        }
+        _mm_store_ps(sums + q * kSumFloats, first);
+        _mm_store_ps(sums + q * kSumFloats + 4, second);
+    }
+}
+
+// Computes the next share of the partitions for the next block; at the
+// block end also rotates the sections and adds the finished block's own
+// partition.
+void Convolver::RunSubStep() noexcept
+{
+    const float newCursor = partitionCursor + partitionsPerSubStep;
+    const int upper = newCursor >= static_cast<float>(partitionCount)
+                          ? partitionCount
+                          : static_cast<int>(newCursor);
+    nextSubStep += subStepInterval;
+    ComputePartitions(static_cast<int>(partitionCursor), upper);
+    if (position < fftPoints) {
+        partitionCursor = newCursor;
+        return;
+    }
+    position = 0;
+    nextSubStep = subStepInterval;
+    partitionCursor = 1.0f;
+    rotation = (rotation + 1) % 3;
+    float* const sections[3][3] = {{r1, r2, r3}, {r3, r1, r2}, {r2, r3, r1}};
+    current = sections[rotation][0];
+    tail = sections[rotation][1] + fftPoints;
+    next = sections[rotation][2];
+    FftForward(2 * fftPoints, input, workAreas, twiddles);
+    EndBlock();
+}
+
+void Convolver::ComputePartitions(int first, int end) noexcept
+{
+    if (first >= end)
+        return;
+    const std::size_t points = static_cast<std::size_t>(end - first)
+                               * static_cast<std::size_t>(pairCount)
+                               * static_cast<std::size_t>(fftPoints);
+    // The team never outgrows the work areas sized at set-up, whatever the
+    // client does to the OpenMP settings later.
+    const int team = std::min(threadCount, omp_get_max_threads());
+    const bool fork = team > 1 && end - first > 1 && points >= kMinPointsPerFork;
+#pragma omp parallel num_threads(team) if (fork)
+    {
+        const FloatingPointGuard denormalsFlushed;
+        int* workArea = workAreas + static_cast<std::size_t>(omp_get_thread_num()) * workAreaInts;
+#pragma omp for schedule(static)
+        for (int k = first; k < end; ++k)
+            ComputePartition(k, workArea);
+    }
+}
+
+// Partition k of every pair for the next block, from the spectrum of the
+// block k blocks before the running one.
+void Convolver::ComputePartition(int k, int* workArea) noexcept
+{
+    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    const int slot = (historyIndex - k + partitionCount) % partitionCount;
+    const float* x = history + static_cast<std::size_t>(slot) * arrayFloats;
+    const float* h = store + static_cast<std::size_t>(k) * partitionStride;
+    float* y = next + static_cast<std::size_t>(k) * partitionStride;
+    for (int q = 0; q < pairCount; ++q) {
+        const std::size_t offset = static_cast<std::size_t>(q) * arrayFloats;
+        MultiplySpectra(y + offset, x, h + offset, fftPoints);
+        FftInverse(static_cast<int>(arrayFloats), y + offset, workArea, twiddles);
+    }
+}
+
+// Partition 0 of the block just finished, then the next history slot is
+// cleared for the new block. The two run one after the other on the audio
+// thread: clearing 2N floats costs less than a fork, and with a single
+// partition both use the same slot.
+void Convolver::EndBlock() noexcept
+{
+    const int n = 2 * fftPoints;
+    const float* x = input;
+    for (int q = 0; q < pairCount; ++q) {
+        const std::size_t offset = static_cast<std::size_t>(q) * static_cast<std::size_t>(n);
+        MultiplySpectra(current + offset, x, store + offset, fftPoints);
+        FftInverse(n, current + offset, workAreas, twiddles);
+    }
+    historyIndex = (historyIndex + 1) % partitionCount;
+    input = history + static_cast<std::size_t>(historyIndex) * static_cast<std::size_t>(n);
+    std::fill(input, input + n, 0.0f);
+}
+
+} // namespace DSP_OBJECTS

@@ -1,0 +1,104 @@
+#include "FFTFilter.h"
+
+#include "FftKernels.h"
+#include "engine/core/AlignedFloats.h"
+#include "engine/core/EngineErrors.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace DSP_OBJECTS {
+
+FFTFilter::~FFTFilter()
+{
+    FreeFftWorkAreas(workArea);
+    FreeAlignedFloats(twiddles);
+    FreeAlignedFloats(store);
+}
+
+int FFTFilter::Init(const float* kernels, int log2N, int elements)
+{
+    elementCount = elements;
+    fftPoints = 1 << log2N;
+    inverseFftPoints = static_cast<float>(1.0 / fftPoints);
+    position = 0;
+    pairCount = (elements - 1) / 2 + 1;
+    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    const std::size_t pairs = static_cast<std::size_t>(pairCount);
+    if (AllocZeroedFloats(&store, (3 * pairs + 1) * arrayFloats) != 0)
+        return -1;
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
+    workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
+    if (twiddles == nullptr || workArea == nullptr)
+        return SetErrorMessage(kErrInternal);
+
+    sectionA = store + pairs * arrayFloats;
+    sectionB = sectionA + pairs * arrayFloats;
+    input = sectionB + pairs * arrayFloats;
+    current = sectionA;
+    tail = sectionB + fftPoints;
+    toggle = true;
+
+    const int n = 2 * fftPoints;
+    FftMakeTwiddles(n, workArea, twiddles);
+    const std::size_t kernelLength = static_cast<std::size_t>(fftPoints / 2);
+    for (int i = 0; i < elements; ++i) {
+        const float* kernel = kernels + static_cast<std::size_t>(i) * kernelLength;
+        float* spectrum = store + static_cast<std::size_t>(i / 2) * arrayFloats + i % 2;
+        for (std::size_t j = 0; j < kernelLength; ++j)
+            spectrum[2 * j] = kernel[j];
+    }
+    for (std::size_t q = 0; q < pairs; ++q)
+        FftForward(n, store + q * arrayFloats, workArea, twiddles);
+    return 0;
+}
+
+void FFTFilter::DoDSP(const PortTerm* inputs) noexcept
+{
+    const PortTerm* t = inputs;
+    input[position] = EvaluatePort(t);
+    const float* c = current + position;
+    const float* p = tail + position;
+    const std::ptrdiff_t arrayFloats = 2 * static_cast<std::ptrdiff_t>(fftPoints);
+    for (int i = 0; i < elementCount; ++i) {
+        const std::ptrdiff_t index = (i / 2) * arrayFloats + i % 2;
+        outputs[i] = c[index] + p[index];
+    }
+    if (position + 2 == fftPoints)
+        EndBlock();
+    else
+        position += 2;
+}
+
+// Swaps the result sections, transforms the finished block and filters it
+// with every kernel pair into the section the next block reads.
+void FFTFilter::EndBlock() noexcept
+{
+    position = 0;
+    toggle = !toggle;
+    if (toggle) {
+        current = sectionA;
+        tail = sectionB + fftPoints;
+    } else {
+        current = sectionB;
+        tail = sectionA + fftPoints;
+    }
+    const int n = 2 * fftPoints;
+    FftForward(n, input, workArea, twiddles);
+    for (int q = 0; q < pairCount; ++q) {
+        const float* kernel = store + static_cast<std::ptrdiff_t>(q) * n;
+        float* result = current + static_cast<std::ptrdiff_t>(q) * n;
+        for (int j = 0; j < n; j += 2) {
+            const float xr = input[j];
+            const float xi = input[j + 1];
+            const float kr = kernel[j];
+            const float ki = kernel[j + 1];
+            result[j] = (xr * kr - xi * ki) * inverseFftPoints;
+            result[j + 1] = (xi * kr + xr * ki) * inverseFftPoints;
+        }
+        FftInverse(n, result, workArea, twiddles);
+    }
+    std::fill(input, input + n, 0.0f);
+}
+
+} // namespace DSP_OBJECTS

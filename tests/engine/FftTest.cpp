@@ -1,0 +1,195 @@
+// The engine's single-precision FFT against FFTW in double precision, the
+// twiddle table, and the figures of unit impulses.
+
+#include "engine/dsp_objects/FftKernels.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace {
+
+using DSP_OBJECTS::FftForward;
+using DSP_OBJECTS::FftInverse;
+using DSP_OBJECTS::FftMakeTwiddles;
+using DSP_OBJECTS::FftWorkAreaInts;
+
+constexpr double kPi = 3.141592653589793;
+// Rounding unit of single precision.
+constexpr double kEpsilon = 1.0 / (1 << 24);
+
+// Tables and work area for N points, as the engine's callers allocate them.
+struct Transform {
+    explicit Transform(int points)
+        : points(points), twiddles(static_cast<std::size_t>(points / 2 + 1)),
+          workArea(static_cast<std::size_t>(FftWorkAreaInts(points)), 0)
+    {
+        FftMakeTwiddles(2 * points, workArea.data(), twiddles.data());
+    }
+    void Forward(std::vector<float>& a) { FftForward(2 * points, a.data(), workArea.data(), twiddles.data()); }
+    void Inverse(std::vector<float>& a) { FftInverse(2 * points, a.data(), workArea.data(), twiddles.data()); }
+
+    int points;
+    std::vector<float> twiddles;
+    std::vector<int> workArea;
+};
+
+std::vector<float> RandomPoints(int points, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> a(2 * static_cast<std::size_t>(points));
+    for (float& x : a)
+        x = value(rng);
+    return a;
+}
+
+// The sums in double precision by FFTW; sign -1 for the forward transform.
+std::vector<std::complex<double>> Reference(const std::vector<float>& a, int sign)
+{
+    const int points = static_cast<int>(a.size() / 2);
+    std::vector<std::complex<double>> in(static_cast<std::size_t>(points));
+    std::vector<std::complex<double>> out(in.size());
+    for (std::size_t j = 0; j < in.size(); ++j)
+        in[j] = {a[2 * j], a[2 * j + 1]};
+    fftw_plan plan = fftw_plan_dft_1d(points, reinterpret_cast<fftw_complex*>(in.data()),
+                                      reinterpret_cast<fftw_complex*>(out.data()),
+                                      sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    return out;
+}
+
+double Norm(const std::vector<float>& a)
+{
+    double s = 0.0;
+    for (const float x : a)
+        s += static_cast<double>(x) * x;
+    return std::sqrt(s);
+}
+
+double MaxDifference(const std::vector<float>& a, const std::vector<std::complex<double>>& ref)
+{
+    double worst = 0.0;
+    for (std::size_t k = 0; k < ref.size(); ++k)
+        worst = std::max(worst, std::abs(std::complex<double>(a[2 * k], a[2 * k + 1]) - ref[k]));
+    return worst;
+}
+
+// The error of a single-precision FFT grows with the number of passes: each
+// of the log2 N stages adds about one rounding unit relative to the data's
+// 2-norm, so no output point strays further than some units of
+// 2^-24 x log2 N x |x|. Random data reach about one such unit at every size
+// from 2 to 8192 points; the bound allows two.
+double ErrorBound(int points, double inputNorm)
+{
+    return 2.0 * kEpsilon * std::log2(static_cast<double>(points)) * inputNorm;
+}
+
+TEST(FftKernels, TwiddleTableHoldsAQuarterCircleInBitReversedOrder)
+{
+    for (const int points : {128, 1024, 8192}) {
+        SCOPED_TRACE(points);
+        const Transform t(points);
+        EXPECT_EQ(t.workArea[0], points / 2);
+        EXPECT_EQ(t.workArea[1], 1);
+        const int entries = points / 4;
+        int bits = 0;
+        while ((1 << bits) < entries)
+            ++bits;
+        for (int g = 0; g < entries; ++g) {
+            int reversed = 0;
+            for (int b = 0; b < bits; ++b)
+                reversed |= ((g >> b) & 1) << (bits - 1 - b);
+            const double angle = 2.0 * kPi * reversed / points;
+            // The angle is a float product, then cos and sin are rounded to
+            // float: a few units of 2^-24 at most.
+            EXPECT_NEAR(t.twiddles[2 * static_cast<std::size_t>(g)], std::cos(angle), 4 * kEpsilon);
+            EXPECT_NEAR(t.twiddles[2 * static_cast<std::size_t>(g) + 1], std::sin(angle),
+                        4 * kEpsilon);
+        }
+    }
+}
+
+TEST(FftKernels, UnitImpulsesGiveTheirExactSpectra)
+{
+    const int points = 256;
+    Transform t(points);
+    std::vector<float> a(2 * points, 0.0f);
+    a[0] = 1.0f;
+    t.Forward(a);
+    for (int k = 0; k < points; ++k) {
+        EXPECT_EQ(a[2 * k], 1.0f) << k;
+        EXPECT_EQ(a[2 * k + 1], 0.0f) << k;
+    }
+
+    std::fill(a.begin(), a.end(), 0.0f);
+    a[2] = 1.0f;
+    t.Forward(a);
+    EXPECT_NEAR(a[2], std::cos(2 * kPi / points), 1e-7);
+    EXPECT_NEAR(a[3], -std::sin(2 * kPi / points), 1e-7);
+    // Each point passes log2 N = 8 rotations by table values.
+    for (int k = 0; k < points; ++k) {
+        EXPECT_NEAR(a[2 * k], std::cos(2 * kPi * k / points), 8 * 2 * kEpsilon) << k;
+        EXPECT_NEAR(a[2 * k + 1], -std::sin(2 * kPi * k / points), 8 * 2 * kEpsilon) << k;
+    }
+    t.Inverse(a);
+    for (int k = 0; k < points; ++k) {
+        EXPECT_NEAR(a[2 * k], k == 1 ? points : 0.0, 1e-4) << k;
+        EXPECT_NEAR(a[2 * k + 1], 0.0, 1e-4) << k;
+    }
+}
+
+TEST(FftKernels, BothDirectionsMatchFftwAtEverySize)
+{
+    for (int points = 2; points <= 8192; points *= 2) {
+        SCOPED_TRACE(points);
+        Transform t(points);
+        const std::vector<float> data = RandomPoints(points, static_cast<unsigned>(points));
+        const double bound = ErrorBound(points, Norm(data));
+
+        std::vector<float> forward = data;
+        t.Forward(forward);
+        EXPECT_LE(MaxDifference(forward, Reference(data, -1)), bound);
+
+        std::vector<float> inverse = data;
+        t.Inverse(inverse);
+        EXPECT_LE(MaxDifference(inverse, Reference(data, +1)), bound);
+
+        // Forward then inverse: the data times N; the first transform's
+        // error passes through the second, which scales norms by sqrt(N).
+        t.Inverse(forward);
+        double worst = 0.0;
+        for (std::size_t j = 0; j < data.size(); ++j)
+            worst = std::max(worst, std::abs(forward[j] - static_cast<double>(points) * data[j]));
+        EXPECT_LE(worst, 2.0 * std::sqrt(static_cast<double>(points)) * bound);
+    }
+}
+
+TEST(FftKernels, WorkAreaContentBetweenCallsDoesNotMatter)
+{
+    const int points = 2048;
+    Transform t(points);
+    const std::vector<float> data = RandomPoints(points, 7);
+    std::vector<float> first = data;
+    t.Forward(first);
+    // A second work area filled with junk beyond its first two ints, beside
+    // the same twiddle table, as the convolver's threads use theirs.
+    std::vector<int> other(t.workArea.size(), -12345);
+    other[0] = t.workArea[0];
+    other[1] = t.workArea[1];
+    std::vector<float> second = data;
+    FftForward(2 * points, second.data(), other.data(), t.twiddles.data());
+    std::vector<float> third = data;
+    t.Forward(third);
+    for (std::size_t j = 0; j < data.size(); ++j) {
+        EXPECT_EQ(first[j], second[j]) << j;
+        EXPECT_EQ(first[j], third[j]) << j;
+    }
+}
+
+} // namespace
