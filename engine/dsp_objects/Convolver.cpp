@@ -212,7 +212,14 @@ void Convolver::ComputePartitions(int first, int end) noexcept
     // client does to the OpenMP settings later.
     const int team = std::min(threadCount, omp_get_max_threads());
     const bool fork = team > 1 && end - first > 1 && points >= kMinPointsPerFork;
-#pragma omp parallel num_threads(team) if (fork)
+    // Decided here rather than by the region's if clause: a region whose
+    // clause is false still sets up a team of one in the runtime.
+    if (!fork) {
+        for (int k = first; k < end; ++k)
+            ComputePartition(k, workAreas);
+        return;
+    }
+#pragma omp parallel num_threads(team)
     {
         const FloatingPointGuard denormalsFlushed;
         int* workArea = workAreas + static_cast<std::size_t>(omp_get_thread_num()) * workAreaInts;
