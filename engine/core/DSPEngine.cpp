@@ -4,6 +4,8 @@
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/dsp_objects/WaveTableBody.h"
+#include "engine/dsp_objects/WaveTableOSC.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -33,6 +35,8 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
 {
     using DSP_OBJECTS::Oscillator;
+    using DSP_OBJECTS::WaveTableBody;
+    using DSP_OBJECTS::WaveTableOSC;
     const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
     for (std::size_t i = 0; i < stride; ++i) {
         // Each receive or send step moves its cursor to the same sample of
@@ -62,6 +66,24 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            case kOpWaveTableOscSinc:
+                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 0);
+                break;
+            case kOpWaveTableOscLinear:
+                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 1);
+                break;
+            case kOpWaveTableSinc:
+                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 0);
+                break;
+            case kOpWaveTableLinear:
+                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 1);
+                break;
+            case kOpWaveTableRecSinc:
+                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 0);
+                break;
+            case kOpWaveTableRecLinear:
+                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
                 break;
             default:
                 break;
