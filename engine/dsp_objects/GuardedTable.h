@@ -9,14 +9,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+
+#include <emmintrin.h>
 
 namespace DSP_OBJECTS {
 
-// Readers per loop from which a parallel loop pays for its fork: below it
-// the loop runs on the calling thread (figures from WaveTableBenchmarks).
-inline constexpr int kMinForkLinearReads = 1024;
-inline constexpr int kMinForkSincReads = 128;
+// Reads per loop from which a parallel loop pays for its fork, below which
+// the loop runs on the calling thread. From WaveTableBenchmarks
+// (BM_AutoReaderCount): a fork and its barrier cost about 3 µs, a sinc read
+// about 50 ns and a linear read about 5 ns, so with two threads the sinc
+// loop breaks even near 128 reads and the linear loop near 2048.
+inline constexpr int kMinForkLinearReads = 2560;
+inline constexpr int kMinForkSincReads = 192;
+
+// A table shorter than this cannot feed the sixteen sinc taps; one longer
+// than the maximum would take tap indices (up to N + 15) beyond an int.
+inline constexpr int kMinTableValues = 17;
+inline constexpr int kMaxTableValues = INT_MAX - 16;
 
 // A block of count + 16 floats, 16-byte aligned, laid out as above; null
 // when it cannot be allocated. The values are copied.
@@ -56,24 +67,47 @@ float WrapOutside(float x, float length) noexcept;
 
 // Sixteen taps at positions k - 8 to k + 7, each weighted by the windowed
 // sinc at its distance from p in samples, read from the kernel table with
-// linear interpolation between entries; p in [0, N].
+// linear interpolation between entries; p in [0, N]. The weights are formed
+// four at a time (each in double precision, as a scalar would) and the
+// sixteen products are then added one by one in tap order.
 [[gnu::always_inline]] inline float ReadSinc(const float* table, const LookupTable& sinc,
                                              int lengthInt, float p) noexcept
 {
     const int k = TablePositionIndex(p, lengthInt);
     const float* kernel = sinc.data;
-    float sum = 0.0f;
-    for (int j = k; j < k + 16; ++j) {
-        const float x = std::fabs((static_cast<float>(j) - 8.0f - p) * sinc.scale);
-        float weight = 0.0f;
-        if (x < sinc.nFloat) {
-            const int m = static_cast<int>(x);
-            const double f = static_cast<double>(x - static_cast<float>(m));
-            weight = static_cast<float>(static_cast<double>(kernel[m]) * (1.0 - f)
-                                        + static_cast<double>(kernel[m + 1]) * f);
-        }
-        sum = sum + weight * table[j];
+    const __m128 scale = _mm_set1_ps(sinc.scale);
+    const __m128 entries = _mm_set1_ps(sinc.nFloat);
+    const __m128 position = _mm_set1_ps(p);
+    const __m128 eight = _mm_set1_ps(8.0f);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128d one = _mm_set1_pd(1.0);
+    alignas(16) float products[16];
+    alignas(16) int index[4];
+    for (int q = 0; q < 16; q += 4) {
+        const __m128 tap = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k + q), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 x = _mm_andnot_ps(signBit, _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(tap, eight), position), scale));
+        // Taps whose index reaches the kernel's end (or is not a number)
+        // weigh 0; their index is parked at 0 so that the loads stay inside.
+        const __m128 inside = _mm_cmplt_ps(x, entries);
+        const __m128 xInside = _mm_and_ps(x, inside);
+        const __m128i m = _mm_cvttps_epi32(xInside);
+        const __m128 f = _mm_sub_ps(xInside, _mm_cvtepi32_ps(m));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), m);
+        const __m128 lower = _mm_setr_ps(kernel[index[0]], kernel[index[1]], kernel[index[2]], kernel[index[3]]);
+        const __m128 upper =
+            _mm_setr_ps(kernel[index[0] + 1], kernel[index[1] + 1], kernel[index[2] + 1], kernel[index[3] + 1]);
+        const __m128d f01 = _mm_cvtps_pd(f);
+        const __m128d f23 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+        const __m128d w01 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(lower), _mm_sub_pd(one, f01)),
+                                       _mm_mul_pd(_mm_cvtps_pd(upper), f01));
+        const __m128d w23 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(lower, lower)), _mm_sub_pd(one, f23)),
+                                       _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(upper, upper)), f23));
+        const __m128 weight = _mm_and_ps(_mm_movelh_ps(_mm_cvtpd_ps(w01), _mm_cvtpd_ps(w23)), inside);
+        _mm_store_ps(products + q, _mm_mul_ps(weight, _mm_loadu_ps(table + k + q)));
     }
+    float sum = 0.0f;
+    for (const float product : products)
+        sum = sum + product;
     return sum;
 }
 

@@ -10,11 +10,6 @@
 
 namespace DSP_OBJECTS {
 
-namespace {
-// A table shorter than this cannot feed the sixteen sinc taps.
-constexpr int kMinTableValues = 17;
-} // namespace
-
 co_WaveTable::co_WaveTable()
 {
     className = L"WAVETABLE";
@@ -46,7 +41,7 @@ int co_WaveTable::BuildTable(DSPBuildContext& context)
     const BulkValue* values = GetBulk(kTable);
     if (values == nullptr)
         return SetErrorMessage(kErrInternal);
-    if (values->count < kMinTableValues)
+    if (values->count < kMinTableValues || values->count > kMaxTableValues)
         return SetErrorMessage(kErrBadSize);
     body->lengthInt = values->count;
     body->table = MakeGuardedTable(values->data, values->count);

@@ -16,9 +16,6 @@ namespace DSP_OBJECTS {
 
 namespace {
 
-// A table shorter than this cannot feed the sixteen sinc taps.
-constexpr int kMinTableValues = 17;
-
 // Different for every ("TYPE", "TRIGGER") pair: looping voices before
 // one-shot voices, within a type trigger 32 first down to 1, then the
 // voices without a trigger.
@@ -80,7 +77,7 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
     const BulkValue* values = GetBulk(kTable);
     if (values == nullptr)
         return SetErrorMessage(kErrInternal);
-    if (values->count < kMinTableValues)
+    if (values->count < kMinTableValues || values->count > kMaxTableValues)
         return SetErrorMessage(kErrBadSize);
     state->lengthInt = values->count;
     state->table = MakeGuardedTable(values->data, values->count);

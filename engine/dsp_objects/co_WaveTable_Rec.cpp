@@ -1,5 +1,6 @@
 #include "co_WaveTable_Rec.h"
 
+#include "GuardedTable.h"
 #include "WaveTableBody.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPBuildContext.h"
@@ -13,7 +14,7 @@ namespace DSP_OBJECTS {
 
 namespace {
 constexpr float kMinRingSamples = 16.0f;
-// The ring's size and its sixteen guards must fit the int positions.
+// The largest float not above kMaxTableValues.
 constexpr float kMaxRingSamples = 2147483520.0f;
 } // namespace
 

@@ -4,6 +4,7 @@
 // team-size independence and allocation.
 
 #include "WaveTableRig.h"
+#include "engine/dsp_objects/GuardedTable.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -347,8 +348,10 @@ TEST(WaveTableOscRobustness, NonFiniteAndHugePitchesStayInsideTheTable)
 // ---------------------------------------------------------------------------
 // Threads and allocation
 
-// Enough looping and one-shot voices for both loops to fork; one-shot
-// pools restarted by every block; every voice on a plane of its own.
+// Called with a few more voices of each type than the fork threshold of
+// the read, so that both loops fork when the team has more than one
+// thread; one-shot pools restarted by every block; every voice on a plane
+// of its own.
 Floats RenderManyVoices(int accuracy, int voicesPerKind)
 {
     WaveRig rig;
@@ -383,13 +386,13 @@ Floats RenderManyVoices(int accuracy, int voicesPerKind)
 
 TEST(WaveTableOscThreads, ResultsDoNotDependOnTheTeamSize)
 {
-    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(1, 300); });
-    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(0, 1100); });
+    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(1, DSP_OBJECTS::kMinForkSincReads + 8); });
+    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
 }
 
 TEST(WaveTableOscAllocation, RenderingAllocatesNothing)
 {
-    for (const int voices : {2, 1100}) {
+    for (const int voices : {2, DSP_OBJECTS::kMinForkLinearReads}) {
         SCOPED_TRACE(voices);
         Network net;
         Buttons(net, 1);

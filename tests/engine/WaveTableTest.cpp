@@ -4,6 +4,7 @@
 // inputs that are not finite, team-size independence and allocation.
 
 #include "WaveTableRig.h"
+#include "engine/dsp_objects/GuardedTable.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -441,8 +442,9 @@ TEST(WaveTableRobustness, NonFiniteAndHugeInputsStayInsideTheTable)
 // ---------------------------------------------------------------------------
 // Threads and allocation
 
-// Enough readers for both loops of both table kinds to fork with either
-// kind of read; every reader on a plane of its own.
+// Called with a few more readers than the fork threshold of the read, so
+// that both loops of both table kinds fork when the team has more than one
+// thread; every reader on a plane of its own.
 std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
 {
     WaveRig rig;
@@ -456,7 +458,7 @@ std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
     for (const int t : {table, ring})
         for (int i = 0; i < readersPerKind; ++i) {
             const float f = static_cast<float>(i);
-            rig.Tap(AutoReader(rig.net, t, 0.5f + 0.013f * f, 0.37f + 0.029f * f - 0.01f * static_cast<float>(i % 7) * f));
+            rig.Tap(AutoReader(rig.net, t, 0.5f + 0.013f * static_cast<float>(i % 1000), 0.37f + 0.029f * f - 0.01f * static_cast<float>(i % 7) * f));
             const int reader = Reader(rig.net, t, 0.17f * f);
             rig.net.Patch(rx, L"RECEIVE", reader, L"POSITION", 0.01f * f);
             rig.Tap(reader);
@@ -478,13 +480,13 @@ std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
 
 TEST(WaveTableThreads, ResultsDoNotDependOnTheTeamSize)
 {
-    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(1, 300); });
-    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(0, 1100); });
+    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(1, DSP_OBJECTS::kMinForkSincReads + 8); });
+    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
 }
 
 TEST(WaveTableAllocation, RenderingAllocatesNothing)
 {
-    for (const int readers : {3, 1100}) {
+    for (const int readers : {3, DSP_OBJECTS::kMinForkLinearReads}) {
         SCOPED_TRACE(readers);
         WaveRig rig;
         const int rx = rig.net.Make(L"AUDIO_RECEIVE");
