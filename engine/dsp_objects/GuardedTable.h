@@ -58,7 +58,7 @@ float WrapOutside(float x, float length) noexcept;
 [[gnu::always_inline]] inline float ReadLinear(const float* table, int lengthInt, float p) noexcept
 {
     const float q = p + 8.0f;
-    const int i = TablePositionIndex(q, lengthInt + 7);
+    const int i = TablePositionIndex(q, lengthInt + 8);
     const float a = q - static_cast<float>(i);
     const float upper = table[i + 1] * a;
     return static_cast<float>(static_cast<double>(table[i]) * (1.0 - static_cast<double>(a))

@@ -160,7 +160,7 @@ void BM_AutoReaderCount(benchmark::State& state)
 }
 BENCHMARK(BM_AutoReaderCount)
     ->ArgNames({"accuracy", "readers"})
-    ->ArgsProduct({{1}, {32, 64, 128, 256, 512}})
-    ->ArgsProduct({{0}, {256, 512, 1024, 2048, 4096}});
+    ->ArgsProduct({{1}, {64, 128, 192, 256, 512}})
+    ->ArgsProduct({{0}, {1024, 2048, 2560, 4096, 8192}});
 
 } // namespace

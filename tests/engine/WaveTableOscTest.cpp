@@ -300,6 +300,37 @@ TEST(WaveTableOscOrder, LoopingBeforeOneShotHighTriggersFirst)
 }
 
 // ---------------------------------------------------------------------------
+// Lifecycle
+
+// After StopDSP a new preparation starts again with the looping voices at
+// the start, the one-shot voices silent and every pool at its first voice.
+TEST(WaveTableOscLifecycle, PreparingAgainStartsAfresh)
+{
+    WaveRig rig;
+    Buttons(rig.net, 3);
+    const int osc = Osc(rig.net, Ramp(17), 1000.0f);
+    const int x = rig.Tap(Voice(rig.net, osc, 1000.0f, kOneShot, 3));
+    const int y = rig.Tap(Voice(rig.net, osc, 1000.0f, kOneShot, 3));
+    const int looping = rig.Tap(Voice(rig.net, osc, 1000.0f, kLooping, 0));
+    // One edge, in a block of one frame: the pool's next voice is then Y.
+    const auto render = [&] {
+        rig.Run(3);
+        rig.net.Api().SetButtonDown(0);
+        rig.Run(1);
+        return rig.Run(2);
+    };
+    ASSERT_EQ(rig.net.Prepare(), 0);
+    const auto first = render();
+    EXPECT_EQ(first[static_cast<std::size_t>(x)], (Floats{2, 3}));
+    EXPECT_EQ(first[static_cast<std::size_t>(y)], (Floats{0, 0}));
+    EXPECT_EQ(first[static_cast<std::size_t>(looping)], (Floats{5, 6}));
+    ASSERT_EQ(rig.net.Api().StopDSP(), 0);
+    rig.net.SetBulk(osc, L"TABLE", Ramp(17));
+    ASSERT_EQ(rig.net.Prepare(), 0);
+    EXPECT_EQ(render(), first);
+}
+
+// ---------------------------------------------------------------------------
 // Robustness
 
 TEST(WaveTableOscRobustness, NonFiniteAndHugePitchesStayInsideTheTable)

@@ -382,6 +382,32 @@ TEST(WaveTableOrder, AutoReadersFirstAndStagedInputsBetweenReaders)
 }
 
 // ---------------------------------------------------------------------------
+// Lifecycle
+
+// After StopDSP a new preparation starts again from INITIAL_POS, a silent
+// ring and write position 0; the table's bulk value is set again first.
+TEST(WaveTableLifecycle, PreparingAgainStartsAfresh)
+{
+    WaveRig rig;
+    const int rx = rig.net.Make(L"AUDIO_RECEIVE");
+    const int table = Table(rig.net, Ramp(17), 1000);
+    rig.Tap(AutoReader(rig.net, table, 3.0f, 0.75f));
+    const int ring = RecTable(rig.net, 1.0f, 0.25f);
+    rig.net.Patch(rx, L"RECEIVE", ring, L"INPUT");
+    rig.Tap(AutoReader(rig.net, ring, 0.5f, 1.0f));
+    const std::vector<float> input = Ramp(100, 0.5f, 1.0f);
+    ASSERT_EQ(rig.net.Prepare(), 0);
+    const std::vector<float> first = rig.net.Run(100, rig.planes, input);
+    ASSERT_EQ(rig.net.Api().StopDSP(), 0);
+    // The bulk copy was freed by the successful preparation.
+    EXPECT_EQ(rig.net.Prepare(), -1);
+    EXPECT_EQ(rig.net.LastErrorText(), L"初期値が設定されていません(WAVETABLE)");
+    rig.net.SetBulk(table, L"TABLE", Ramp(17));
+    ASSERT_EQ(rig.net.Prepare(), 0);
+    EXPECT_EQ(rig.net.Run(100, rig.planes, input), first);
+}
+
+// ---------------------------------------------------------------------------
 // Robustness
 
 // Positions and speeds that are not finite, or far beyond the table, end
