@@ -4,7 +4,8 @@
 // start from the audio thread, against 20.8 µs for a whole sample at
 // 48000 Hz. The decision is taken here rather than with the region's `if`
 // clause because libgomp still sets up a team of one for a region whose
-// clause is false, at about the cost of a real fork.
+// clause is false: measured at about 1 µs, against 2.5 µs for a real fork
+// of two threads and 5 ns for a loop of one reader on the calling thread.
 
 #include "engine/core/FloatingPointGuard.h"
 
