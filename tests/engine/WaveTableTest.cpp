@@ -221,7 +221,8 @@ TEST(WaveTableRead, SincMatchesReferenceAndHitsSamplesExactly)
 {
     std::vector<float> values(40);
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<float>(std::sin(0.7 * static_cast<double>(i)) + 0.1 * static_cast<double>(i % 5));
+        values[i] = static_cast<float>(std::sin(0.7 * static_cast<double>(i))
+                                       + 0.1 * static_cast<double>(i % 5));
     const float positions[] = {0.0f, 0.5f, 3.25f, 7.9f, 20.0f, 39.5f, 39.99f, -0.25f, 81.125f};
     WaveRig rig;
     const int table = Table(rig.net, values, 1000, 1);
@@ -318,8 +319,8 @@ TEST(WaveTableRec, MuteFollowsTheRaisedCosineAroundTheWritePosition)
     const auto out = rig.Run(150);
 
     const auto attenuated = [](int distance) {
-        return distance >= 4 ? 1.0f
-                             : static_cast<float>(1.0 - static_cast<double>(RaisedCosineEntry(distance * 1024)));
+        const double g = RaisedCosineEntry(distance * 1024);
+        return distance >= 4 ? 1.0f : static_cast<float>(1.0 - g);
     };
     for (int n = 0; n < 150; ++n) {
         SCOPED_TRACE(n);
@@ -484,7 +485,9 @@ std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
     for (const int t : {table, ring})
         for (int i = 0; i < readersPerKind; ++i) {
             const float f = static_cast<float>(i);
-            rig.Tap(AutoReader(rig.net, t, 0.5f + 0.013f * static_cast<float>(i % 1000), 0.37f + 0.029f * f - 0.01f * static_cast<float>(i % 7) * f));
+            const float initialMs = 0.5f + 0.013f * static_cast<float>(i % 1000);
+            const float speed = 0.37f + 0.029f * f - 0.01f * static_cast<float>(i % 7) * f;
+            rig.Tap(AutoReader(rig.net, t, initialMs, speed));
             const int reader = Reader(rig.net, t, 0.17f * f);
             rig.net.Patch(rx, L"RECEIVE", reader, L"POSITION", 0.01f * f);
             rig.Tap(reader);
