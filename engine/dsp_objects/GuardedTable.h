@@ -18,11 +18,13 @@ namespace DSP_OBJECTS {
 
 // Reads per loop from which a parallel loop pays for its fork, below which
 // the loop runs on the calling thread. From WaveTableBenchmarks
-// (BM_AutoReaderCount): a fork and its barrier cost about 3 µs, a sinc read
-// about 50 ns and a linear read about 5 ns, so with two threads the sinc
-// loop breaks even near 128 reads and the linear loop near 2048.
-inline constexpr int kMinForkLinearReads = 2560;
-inline constexpr int kMinForkSincReads = 192;
+// (BM_AutoReaderCount, every loop forced to fork, two threads against
+// one): a fork with its barrier costs about 5 µs, a sinc read about 46 ns
+// and a linear read about 5 ns; the team first wins at about 300 sinc reads
+// (256: 5 % slower, 512: 14 % faster) and 5000 linear reads (4096: 2 %
+// slower, 8192: 5 % faster).
+inline constexpr int kMinForkLinearReads = 6144;
+inline constexpr int kMinForkSincReads = 384;
 
 // A table shorter than this cannot feed the sixteen sinc taps; one longer
 // than the maximum would take tap indices (up to N + 15) beyond an int.

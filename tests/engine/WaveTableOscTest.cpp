@@ -404,13 +404,13 @@ Floats RenderManyVoices(int accuracy, int voicesPerKind)
         ADD_FAILURE() << "preparation failed";
         return {};
     }
-    Floats input(128);
+    Floats input(64);
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)) * 40.0);
     Floats all;
     for (int block = 0; block < 6; ++block) {
         rig.net.Api().SetButtonDown(block % 2);
-        const Floats out = rig.net.Run(128, rig.planes, input);
+        const Floats out = rig.net.Run(64, rig.planes, input);
         all.insert(all.end(), out.begin(), out.end());
     }
     return all;

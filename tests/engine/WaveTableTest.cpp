@@ -496,12 +496,12 @@ std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
         ADD_FAILURE() << "preparation failed";
         return {};
     }
-    std::vector<float> input(128);
+    std::vector<float> input(64);
     for (std::size_t i = 0; i < input.size(); ++i)
         input[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)) * 3.0);
     std::vector<float> all;
     for (int block = 0; block < 3; ++block) {
-        const std::vector<float> out = rig.net.Run(128, rig.planes, input);
+        const std::vector<float> out = rig.net.Run(64, rig.planes, input);
         all.insert(all.end(), out.begin(), out.end());
     }
     return all;
