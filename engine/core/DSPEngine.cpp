@@ -4,17 +4,19 @@
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
 #include "engine/dsp_objects/AM_Matrix.h"
+#include "engine/dsp_objects/Compressor.h"
+#include "engine/dsp_objects/Convolver.h"
+#include "engine/dsp_objects/Delay.h"
 #include "engine/dsp_objects/Distortion.h"
+#include "engine/dsp_objects/FFTFilter.h"
+#include "engine/dsp_objects/GaborFilter.h"
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Inverse.h"
-#include "engine/dsp_objects/GaborFilter.h"
-#include "engine/dsp_objects/Compressor.h"
-#include "engine/dsp_objects/Delay.h"
-#include "engine/dsp_objects/Convolver.h"
-#include "engine/dsp_objects/FFTFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
-#include "engine/dsp_objects/Switch.h"
 #include "engine/dsp_objects/Resampler.h"
+#include "engine/dsp_objects/Switch.h"
+#include "engine/dsp_objects/WaveTableBody.h"
+#include "engine/dsp_objects/WaveTableOSC.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -43,13 +45,7 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
 {
-    using DSP_OBJECTS::AM_Matrix;
-    using DSP_OBJECTS::Distortion;
-    using DSP_OBJECTS::IIRFilter;
-    using DSP_OBJECTS::Inverse;
-    using DSP_OBJECTS::GaborFilter;
-    using DSP_OBJECTS::Oscillator;
-    using DSP_OBJECTS::Switch;
+    using namespace DSP_OBJECTS;
     const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
     for (std::size_t i = 0; i < stride; ++i) {
         // Each receive or send step moves its cursor to the same sample of
@@ -117,32 +113,50 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
                 break;
             case kOpDelay: {
-                const float thru = static_cast<DSP_OBJECTS::Delay*>(step->body)->DoDSP(step->inputs);
+                const float thru = static_cast<Delay*>(step->body)->DoDSP(step->inputs);
                 if (step->output != nullptr)
                     *step->output = thru;
                 break;
             }
             case kOpCompressor:
-                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP(step->inputs);
+                static_cast<Compressor*>(step->body)->DoDSP(step->inputs);
                 break;
             case kOpCompressor1:
-                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP1(step->inputs);
+                static_cast<Compressor*>(step->body)->DoDSP1(step->inputs);
                 break;
             case kOpCompressor2:
-                static_cast<DSP_OBJECTS::Compressor*>(step->body)->DoDSP2(step->inputs);
+                static_cast<Compressor*>(step->body)->DoDSP2(step->inputs);
                 break;
             case kOpResampler: {
                 const float latencyMs =
-                    static_cast<DSP_OBJECTS::Resampler*>(step->body)->DoDSP(step->inputs, this, clickEdges);
+                    static_cast<Resampler*>(step->body)->DoDSP(step->inputs, this, clickEdges);
                 if (step->output != nullptr)
                     *step->output = latencyMs;
                 break;
             }
             case kOpFFTFilter:
-                static_cast<DSP_OBJECTS::FFTFilter*>(step->body)->DoDSP(step->inputs);
+                static_cast<FFTFilter*>(step->body)->DoDSP(step->inputs);
                 break;
             case kOpConvolver:
-                static_cast<DSP_OBJECTS::Convolver*>(step->body)->DoDSP(step->inputs);
+                static_cast<Convolver*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpWaveTableOscSinc:
+                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 0);
+                break;
+            case kOpWaveTableOscLinear:
+                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 1);
+                break;
+            case kOpWaveTableSinc:
+                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 0);
+                break;
+            case kOpWaveTableLinear:
+                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 1);
+                break;
+            case kOpWaveTableRecSinc:
+                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 0);
+                break;
+            case kOpWaveTableRecLinear:
+                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
                 break;
             default:
                 break;

@@ -1,7 +1,8 @@
 #pragma once
 // Base of the two wave tables: one step reads the table for all readers, the
 // auto readers first, then the plain readers, each group in append order.
-// The tables differ only in where the values come from.
+// The tables differ only in where the values come from. The step's body
+// (WaveTableBody) runs on the audio thread.
 
 #include "engine/core/CalcObject.h"
 
@@ -11,9 +12,11 @@ namespace DSP_OBJECTS {
 
 class co_AutoWaveReader;
 class co_WaveReader;
+struct WaveTableBody;
 
 class co_AbstractWaveTable : public CalcObjectParent {
 public:
+    ~co_AbstractWaveTable() override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
     int ReleaseDSP() override;
@@ -21,12 +24,19 @@ public:
 
 protected:
     // Hooks of the shared passes, each 0 or -1 after an error: the source's
-    // own check, the filling of the table, and the source's own input ports.
-    virtual int CheckSource(DSPBuildContext& context) = 0;
+    // own check, the filling of the table (which also chooses the opcode),
+    // and the source's own input ports. The check and the ports do nothing
+    // unless a table has them.
+    virtual int CheckSource(DSPBuildContext& context);
     virtual int BuildTable(DSPBuildContext& context) = 0;
-    virtual int BindSource(DSPBuildContext& context) = 0;
+    virtual int BindSource(DSPBuildContext& context);
+
+    int opcode = 0;
+    WaveTableBody* body = nullptr;
 
 private:
+    int AssignReaderSlots(DSPBuildContext& context);
+
     // Children in append order; the object manager owns them.
     std::vector<co_WaveReader*> readers;
     std::vector<co_AutoWaveReader*> autoReaders;

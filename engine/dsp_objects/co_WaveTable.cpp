@@ -1,5 +1,9 @@
 #include "co_WaveTable.h"
 
+#include "GuardedTable.h"
+#include "WaveTableBody.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 
 #include <new>
@@ -27,14 +31,24 @@ int co_WaveTable::CheckSource(DSPBuildContext&)
     return IsValueSet(kTable) ? 0 : SetErrorMessage(kErrValueNotSet);
 }
 
-int co_WaveTable::BuildTable(DSPBuildContext&)
+int co_WaveTable::BuildTable(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
-}
+    body->writePos = -1;
+    const int rate = IsValueSet(kSamplingRate) ? GetInt(kSamplingRate) : context.samplingRate;
+    body->samplesPerMs = static_cast<float>(rate) / 1000.0f;
+    body->rateRatio = static_cast<float>(rate) / static_cast<float>(context.samplingRate);
 
-// The table's values are fixed: the step reads no port of the table's own.
-int co_WaveTable::BindSource(DSPBuildContext&)
-{
+    const BulkValue* values = GetBulk(kTable);
+    if (values == nullptr)
+        return SetErrorMessage(kErrInternal);
+    if (values->count < kMinTableValues || values->count > kMaxTableValues)
+        return SetErrorMessage(kErrBadSize);
+    body->lengthInt = values->count;
+    body->table = MakeGuardedTable(values->data, values->count);
+    if (body->table == nullptr)
+        return SetErrorMessage(kErrInternal);
+    body->maskStep = 0.0f;
+    opcode = GetInt(kAccuracy) == 0 ? kOpWaveTableLinear : kOpWaveTableSinc;
     return 0;
 }
 

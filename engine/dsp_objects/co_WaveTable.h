@@ -16,7 +16,6 @@ public:
 protected:
     int CheckSource(DSPBuildContext& context) override;
     int BuildTable(DSPBuildContext& context) override;
-    int BindSource(DSPBuildContext& context) override;
 };
 
 } // namespace DSP_OBJECTS

@@ -1,6 +1,7 @@
 #pragma once
 // "WAVETABLE_OSC": one stored table played by any number of voices, looping
-// or one-shot, each at its own pitch; the body runs every voice in one step.
+// or one-shot, each at its own pitch; the body (WaveTableOSC) runs every
+// voice in one step on the audio thread.
 
 #include "engine/core/CalcObject.h"
 
@@ -9,12 +10,14 @@
 namespace DSP_OBJECTS {
 
 class co_WaveTableOSC_Out;
+struct WaveTableOSC;
 
 class co_WaveTableOSC : public CalcObjectParent {
 public:
     enum Prop : int { kTable, kBasePitch, kSamplingRate, kAccuracy };
 
     co_WaveTableOSC();
+    ~co_WaveTableOSC() override;
     CalcObject* CreateInstance() const override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -22,7 +25,11 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
-    // Children in append order; the object manager owns them.
+    int BuildVoices(DSPBuildContext& context);
+
+    WaveTableOSC* state = nullptr;
+    // Children in append order until the first preparation sorts them into
+    // voice order; the object manager owns them.
     std::vector<co_WaveTableOSC_Out*> voices;
 };
 

@@ -15,7 +15,6 @@ public:
     CalcObject* CreateInstance() const override;
 
 protected:
-    int CheckSource(DSPBuildContext& context) override;
     int BuildTable(DSPBuildContext& context) override;
     int BindSource(DSPBuildContext& context) override;
 };
