@@ -1,13 +1,12 @@
 #include "Resampler.h"
 
 #include "engine/core/AlignedFloats.h"
-#include "engine/core/FloatingPointGuard.h"
+#include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <omp.h>
 #include <xmmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -84,14 +83,9 @@ void Resampler::FillWeights(const float* stamps, float* weights, int begin, int 
         weights[j] = Kernel(std::fabs((stamps[j] - target) * step)) * gain;
 }
 
-// A parallel region costs a call into the OpenMP runtime even when it
-// does not fork (with a team of one it builds and frees a team and wakes
-// pool threads), so the decision to fork is taken here, before the region.
 bool Resampler::WorthForking(int count, int length) noexcept
 {
-    return count > 1
-           && static_cast<std::int64_t>(count) * static_cast<std::int64_t>(length) >= kForkWork
-           && omp_get_max_threads() > 1;
+    return static_cast<std::int64_t>(count) * static_cast<std::int64_t>(length) >= kForkWork;
 }
 
 void Resampler::SumInput(int k, const ResamplerWindow& window) noexcept
@@ -111,36 +105,13 @@ void Resampler::SumOutput(int e) noexcept
 
 void Resampler::SumInputs(const ResamplerWindow& window) noexcept
 {
-    const int count = entranceCount;
-    if (!WorthForking(count, window.Length())) {
-        for (int k = 0; k < count; ++k)
-            SumInput(k, window);
-        return;
-    }
-#pragma omp parallel
-    {
-        const FloatingPointGuard flushDenormals;
-#pragma omp for schedule(static)
-        for (int k = 0; k < count; ++k)
-            SumInput(k, window);
-    }
+    ForEachIndex(0, entranceCount, WorthForking(entranceCount, window.Length()),
+                 [this, &window](int k) { SumInput(k, window); });
 }
 
 void Resampler::SumOutputs() noexcept
 {
-    const int count = exitCount;
-    if (!WorthForking(count, outLength)) {
-        for (int e = 0; e < count; ++e)
-            SumOutput(e);
-        return;
-    }
-#pragma omp parallel
-    {
-        const FloatingPointGuard flushDenormals;
-#pragma omp for schedule(static)
-        for (int e = 0; e < count; ++e)
-            SumOutput(e);
-    }
+    ForEachIndex(0, exitCount, WorthForking(exitCount, outLength), [this](int e) { SumOutput(e); });
 }
 
 float Resampler::DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t clickEdges) noexcept

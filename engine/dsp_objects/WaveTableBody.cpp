@@ -1,7 +1,7 @@
 #include "WaveTableBody.h"
 
 #include "GuardedTable.h"
-#include "ParallelLoop.h"
+#include "engine/core/ParallelLoop.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
@@ -61,12 +61,12 @@ void WaveTableBody::ReadAll() noexcept
     constexpr int kMinFork = kSinc ? kMinForkSincReads : kMinForkLinearReads;
     // The recording table's rate ratio is 1, so SPEED 1 moves one ring
     // sample per engine sample there.
-    ForEachIndex(0, autoReaderCount, kMinFork, [this](int i) {
+    ForEachIndex(0, autoReaderCount, autoReaderCount >= kMinFork, [this](int i) {
         const float p = WrapPosition(phases[i] + outputs[i] * rateRatio, length);
         phases[i] = p;
         outputs[i] = ReadAt<kSinc, kMuted>(p);
     });
-    ForEachIndex(autoReaderCount, readerCount, kMinFork, [this](int i) {
+    ForEachIndex(autoReaderCount, readerCount, readerCount - autoReaderCount >= kMinFork, [this](int i) {
         outputs[i] = ReadAt<kSinc, kMuted>(WrapPosition(outputs[i] * samplesPerMs, length));
     });
 }

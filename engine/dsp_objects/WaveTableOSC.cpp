@@ -1,7 +1,7 @@
 #include "WaveTableOSC.h"
 
 #include "GuardedTable.h"
-#include "ParallelLoop.h"
+#include "engine/core/ParallelLoop.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
@@ -52,12 +52,12 @@ template <bool kSinc>
 void WaveTableOSC::PlayVoices() noexcept
 {
     constexpr int kMinFork = kSinc ? kMinForkSincReads : kMinForkLinearReads;
-    ForEachIndex(0, loopingVoiceCount, kMinFork, [this](int i) {
+    ForEachIndex(0, loopingVoiceCount, loopingVoiceCount >= kMinFork, [this](int i) {
         const float p = WrapPosition(phases[i] + outputs[i] * phaseStep, length);
         phases[i] = p;
         outputs[i] = ReadAt<kSinc>(p);
     });
-    ForEachIndex(loopingVoiceCount, voiceCount, kMinFork, [this](int i) {
+    ForEachIndex(loopingVoiceCount, voiceCount, voiceCount - loopingVoiceCount >= kMinFork, [this](int i) {
         const float p = phases[i];
         // Written so that a position that is not a number is idle too.
         if (!(p >= 0.0f && p <= length)) {
