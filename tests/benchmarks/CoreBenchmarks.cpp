@@ -2,24 +2,13 @@
 // time of a large preparation, rendered through the exports in blocks of
 // 256 frames.
 
-#include "support/Network.h"
-
-#include <benchmark/benchmark.h>
+#include "BlockBenchmark.h"
 
 #include <vector>
 
 namespace {
 
-constexpr int kBlock = 256;
-
-void ReportPerSample(benchmark::State& state, double stepsPerSample)
-{
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_step_sample"] = benchmark::Counter(
-        samples * stepsPerSample, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
-}
+constexpr const char* kNsPerStepSample = "ns_per_step_sample";
 
 void RenderLoop(benchmark::State& state, Network& net, int inPlanes, int outPlanes)
 {
@@ -44,7 +33,7 @@ void BM_TrivialSteps(benchmark::State& state)
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderLoop(state, net, pairs, pairs);
-    ReportPerSample(state, 2.0 * pairs);
+    ReportPerSample(state, 2.0 * pairs, kNsPerStepSample);
 }
 BENCHMARK(BM_TrivialSteps)->Arg(1)->Arg(16)->Arg(256);
 
@@ -68,7 +57,7 @@ void BM_PortOfNSources(benchmark::State& state)
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderLoop(state, net, 4 * n, 1);
-    ReportPerSample(state, 1.0);
+    ReportPerSample(state, 1.0, kNsPerStepSample);
 }
 BENCHMARK(BM_PortOfNSources)->ArgsProduct({{4, 16, 64, 256, 1024}, {0, 1, 2}});
 
@@ -89,7 +78,7 @@ void BM_Oscillators(benchmark::State& state)
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderLoop(state, net, 0, 1);
-    ReportPerSample(state, n);
+    ReportPerSample(state, n, kNsPerStepSample);
 }
 BENCHMARK(BM_Oscillators)->ArgsProduct({{1, 16, 256, 1024}, {0, 1, 2}});
 
@@ -107,7 +96,7 @@ void BM_MouseMapper(benchmark::State& state)
         state.SkipWithError("prepare failed");
     net.Api().SetMousePos(0.5f, 0.5f);
     RenderLoop(state, net, 0, 1);
-    ReportPerSample(state, n);
+    ReportPerSample(state, n, kNsPerStepSample);
 }
 BENCHMARK(BM_MouseMapper)->Arg(1)->Arg(8)->Arg(64);
 

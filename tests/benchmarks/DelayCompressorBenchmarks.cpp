@@ -2,24 +2,12 @@
 // compressor with linked and separate channels, rendered through the
 // exports in blocks of 256 frames.
 
-#include "support/Network.h"
-
-#include <benchmark/benchmark.h>
+#include "BlockBenchmark.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
-
-constexpr int kBlock = 256;
-
-void ReportPerSample(benchmark::State& state)
-{
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
-}
 
 // Planes of slowly swelling noise, so that compressors keep changing gain.
 std::vector<float> InputPlanes(int planes)

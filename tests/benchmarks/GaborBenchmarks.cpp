@@ -2,24 +2,11 @@
 // of 256 frames: one input feeds every element, one output sums every
 // envelope.
 
-#include "support/Network.h"
-
-#include <benchmark/benchmark.h>
+#include "BlockBenchmark.h"
 
 #include <vector>
 
 namespace {
-
-constexpr int kBlock = 256;
-
-void ReportPerSample(benchmark::State& state)
-{
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
-}
 
 // Arguments: the number of elements (4 or at least 8 run the packed layout,
 // others the scalar one) and WIDTH in periods of 1000 Hz.

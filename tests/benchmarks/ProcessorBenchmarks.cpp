@@ -2,24 +2,11 @@
 // rendered through the exports in blocks of 256 frames: nanoseconds per
 // sample of the whole network and the real-time factor at 48000 Hz.
 
-#include "support/Network.h"
-
-#include <benchmark/benchmark.h>
+#include "BlockBenchmark.h"
 
 #include <vector>
 
 namespace {
-
-constexpr int kBlock = 256;
-
-void ReportPerSample(benchmark::State& state)
-{
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
-}
 
 int MakeOscillator(Network& net, float pitchHz)
 {

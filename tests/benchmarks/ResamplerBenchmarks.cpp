@@ -4,19 +4,13 @@
 // the defaults, and LATENCY 10; each on one and on two threads. A wide
 // set-up (many entrances and exits) shows where forking pays.
 
-#include "support/Network.h"
+#include "BlockBenchmark.h"
 
-#include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
-
-constexpr int kBlock = 256;
-constexpr int kOuterRate = 48000;
 
 struct Setup {
     float minRate;
@@ -77,27 +71,12 @@ void Render(benchmark::State& state, const Setup& s, float targetRate)
     std::vector<float> in(kBlock * planes);
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = 0.25f * static_cast<float>((i * 7919) % 17) / 17.0f;
-    std::vector<float> out(kBlock * planes);
     const int savedThreads = omp_get_max_threads();
     omp_set_num_threads(threads);
-    // Let the rate glide to its target and the thread team start.
-    for (int b = 0; b < 200; ++b)
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-    double worstNs = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        const auto stop = std::chrono::steady_clock::now();
-        worstNs = std::max(worstNs, std::chrono::duration<double, std::nano>(stop - start).count());
-        benchmark::DoNotOptimize(out.data());
-    }
+    // 200 untimed blocks let the rate glide to its target and the thread
+    // team start.
+    RenderBlocks(state, net, in, s.channels, 200, "ns_per_outer_sample");
     omp_set_num_threads(savedThreads);
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_outer_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / kOuterRate, benchmark::Counter::kIsRate);
-    state.counters["worst_block_us"] = worstNs / 1000.0;
 }
 
 // Minimum latency, inner rates 8 to 100 kHz: the scratch effects.

@@ -3,23 +3,18 @@
 // blocks of 256 frames: ns per sample, real-time factor at 48 kHz and the
 // worst block, with one and two threads.
 
+#include "BlockBenchmark.h"
 #include "engine/core/FloatingPointGuard.h"
 #include "engine/dsp_objects/FftKernels.h"
-#include "support/Network.h"
 
-#include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 namespace {
-
-constexpr int kBlock = 256;
-constexpr int kRate = 48000;
 
 std::vector<float> Noise(std::size_t count, unsigned seed)
 {
@@ -75,29 +70,6 @@ void BM_OpenMPForkJoin(benchmark::State& state)
 }
 BENCHMARK(BM_OpenMPForkJoin)->Arg(2)->Arg(4);
 
-// Renders kBlock frames per iteration and reports ns per sample, the
-// real-time factor and the slowest block seen, all in wall-clock time since
-// the work may be shared by a team.
-void RenderBlocks(benchmark::State& state, Network& net, int outputs)
-{
-    const std::vector<float> in = Noise(kBlock, 2);
-    std::vector<float> out(static_cast<std::size_t>(kBlock * outputs));
-    double worstUs = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        const auto end = std::chrono::steady_clock::now();
-        worstUs = std::max(worstUs, std::chrono::duration<double, std::micro>(end - start).count());
-        benchmark::DoNotOptimize(out.data());
-    }
-    const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
-    state.counters["worst_block_us"] = worstUs;
-}
-
 // One convolver element with a decaying noise response of the given
 // seconds at FFT size s, its team limited to the given threads.
 void BM_Convolver(benchmark::State& state)
@@ -107,12 +79,12 @@ void BM_Convolver(benchmark::State& state)
     const int threads = static_cast<int>(state.range(2));
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
-    Network net(SharedEngine(), kRate);
+    Network net(SharedEngine(), kRateHz);
     const int rx = net.Make(L"AUDIO_RECEIVE");
     const int conv = net.Make(L"CONVOLVER");
     net.SetInt(conv, L"FFT_SIZE", fftSize);
     const int element = net.Make(L"CONVOLVER_ELEMENT");
-    std::vector<float> response = Noise(static_cast<std::size_t>(seconds) * kRate, 3);
+    std::vector<float> response = Noise(static_cast<std::size_t>(seconds) * kRateHz, 3);
     for (std::size_t j = 0; j < response.size(); ++j)
         response[j] *= static_cast<float>(std::exp(-6.9 * static_cast<double>(j) / response.size()));
     net.SetBulk(element, L"IR", response);
@@ -121,7 +93,7 @@ void BM_Convolver(benchmark::State& state)
     net.Patch(element, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
-    RenderBlocks(state, net, 1);
+    RenderBlocks(state, net, Noise(kBlock, 2), 1);
     omp_set_num_threads(saved);
 }
 BENCHMARK(BM_Convolver)
@@ -138,7 +110,7 @@ void BM_FFTFilter(benchmark::State& state)
     const int threads = static_cast<int>(state.range(2));
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
-    Network net(SharedEngine(), kRate);
+    Network net(SharedEngine(), kRateHz);
     const int rx = net.Make(L"AUDIO_RECEIVE");
     const int filter = net.Make(L"FFT_FILTER");
     net.SetInt(filter, L"FFT_SIZE", fftSize);
@@ -154,7 +126,7 @@ void BM_FFTFilter(benchmark::State& state)
     net.Patch(rx, L"RECEIVE", filter, L"INPUT");
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
-    RenderBlocks(state, net, 1);
+    RenderBlocks(state, net, Noise(kBlock, 2), 1);
     omp_set_num_threads(saved);
 }
 BENCHMARK(BM_FFTFilter)

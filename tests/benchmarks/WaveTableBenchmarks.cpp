@@ -5,51 +5,35 @@
 // Run under OMP_NUM_THREADS=1 and 2 to compare the calling thread alone
 // with a team.
 
-#include "support/Network.h"
-
-#include <benchmark/benchmark.h>
+#include "BlockBenchmark.h"
 
 #include <omp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr int kBlock = 256;
-constexpr double kRateHz = 48000.0;
-
 // Renders blocks and reports the mean cost per frame, the real-time factor
-// at 48000 Hz, the share of one core that takes, and the slowest block.
+// at 48000 Hz, the share of one core that takes, and the slowest block. The
+// cost per frame comes from the timed blocks' wall-clock sum and replaces
+// the shared figures: the benchmark's clock counts the calling thread
+// alone, not a team sharing the work.
 void RenderAndReport(benchmark::State& state, Network& net, int inPlanes, int outPlanes)
 {
     std::vector<float> in(static_cast<std::size_t>(kBlock * std::max(inPlanes, 1)));
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(i)));
-    std::vector<float> out(static_cast<std::size_t>(kBlock * std::max(outPlanes, 1)));
     // The first block starts the OpenMP workers; it is not a steady state.
-    net.Api().DoSample(in.data(), out.data(), kBlock);
-    double totalNs = 0.0;
-    double worstNs = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data());
-        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
-    }
+    const BlockTimes times = RenderBlocks(state, net, in, outPlanes, 1);
     const double frames = static_cast<double>(state.iterations()) * kBlock;
-    const double nsPerFrame = totalNs / frames;
+    const double nsPerFrame = times.totalNs / frames;
     const double framePeriodNs = 1e9 / kRateHz;
     state.counters["ns_per_sample"] = nsPerFrame;
     state.counters["x_realtime_48k"] = framePeriodNs / nsPerFrame;
     state.counters["core_pct_48k"] = 100.0 * nsPerFrame / framePeriodNs;
-    state.counters["worst_block_us"] = worstNs / 1000.0;
-    state.counters["worst_block_pct"] = 100.0 * worstNs / (framePeriodNs * kBlock);
+    state.counters["worst_block_pct"] = 100.0 * times.worstNs / (framePeriodNs * kBlock);
     state.counters["threads"] = omp_get_max_threads();
 }
 

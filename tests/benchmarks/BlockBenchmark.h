@@ -1,0 +1,34 @@
+#pragma once
+// What the benchmark programs share: blocks of 256 frames rendered through
+// the exports at 48000 Hz, and the counters that put their cost per sample
+// and against real time.
+
+#include "support/Network.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+inline constexpr int kBlock = 256;
+inline constexpr int kRateHz = 48000;
+
+// Counts kBlock samples per iteration: `perSampleName` gets nanoseconds per
+// sample, or per step and sample where every sample runs several steps, and
+// x_realtime_48k the real-time factor, both on the benchmark's own clock.
+void ReportPerSample(benchmark::State& state, double stepsPerSample = 1.0,
+                     const char* perSampleName = "ns_per_sample");
+
+struct BlockTimes {
+    double totalNs;
+    double worstNs;
+};
+
+// Renders kBlock frames of `in` per iteration into `outPlanes` planes and
+// reports as ReportPerSample does, with worst_block_us, the slowest block.
+// Every block is timed on the wall clock, since a thread team may share
+// the work. `warmUpBlocks` render untimed first, for rates to glide to
+// their targets and teams to start. Returns the blocks' times for figures
+// of a file's own.
+BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector<float>& in,
+                        int outPlanes, int warmUpBlocks = 0,
+                        const char* perSampleName = "ns_per_sample");
