@@ -37,27 +37,31 @@ void BM_TrivialSteps(benchmark::State& state)
 }
 BENCHMARK(BM_TrivialSteps)->Arg(1)->Arg(16)->Arg(256);
 
-// One send fed by N of 4N receive outputs: the first N (layout 0:
-// contiguous, read as four-wide terms) or every fourth (layout 1: scattered,
-// one-slot terms); layout 2 patches none and is the baseline. The steps are
-// the same in all three, so the difference to the baseline is the port.
+// Sixteen sends, each fed by N of 4N receive outputs: the first N (layout
+// 0: contiguous, read as four-wide terms) or every fourth (layout 1:
+// scattered, one-slot terms); layout 2 patches none and is the baseline.
+// The steps are the same in all three, so the difference to the baseline,
+// divided by the sixteen ports, is the cost of one port of N sources.
 void BM_PortOfNSources(benchmark::State& state)
 {
+    constexpr int kPorts = 16;
     const int n = static_cast<int>(state.range(0));
     const int layout = static_cast<int>(state.range(1));
     Network net;
     std::vector<int> receives;
     for (int i = 0; i < 4 * n; ++i)
         receives.push_back(net.Make(L"AUDIO_RECEIVE"));
-    const int tx = net.Make(L"AUDIO_SEND");
-    net.Base(tx, L"SEND", 0.0f);
-    for (int i = 0; layout != 2 && i < n; ++i)
-        net.Patch(receives[static_cast<std::size_t>(layout == 1 ? 4 * i : i)], L"RECEIVE", tx,
-                  L"SEND", 0.5f);
+    for (int p = 0; p < kPorts; ++p) {
+        const int tx = net.Make(L"AUDIO_SEND");
+        net.Base(tx, L"SEND", 0.0f);
+        for (int i = 0; layout != 2 && i < n; ++i)
+            net.Patch(receives[static_cast<std::size_t>(layout == 1 ? 4 * i : i)], L"RECEIVE", tx,
+                      L"SEND", 0.5f);
+    }
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
-    RenderLoop(state, net, 4 * n, 1);
-    ReportPerSample(state, 1.0, kNsPerStepSample);
+    RenderLoop(state, net, 4 * n, kPorts);
+    ReportPerSample(state, kPorts, "ns_per_port_sample");
 }
 BENCHMARK(BM_PortOfNSources)->ArgsProduct({{4, 16, 64, 256, 1024}, {0, 1, 2}});
 
