@@ -4,6 +4,7 @@
 #include "EngineErrors.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace {
 constexpr float kSmoothingTime = 0.05f;
 constexpr float kSmoothingLevelDb = -60.0f;
 constexpr float kFlushThreshold = 0.00001f;
+// The float just above every int: rates from 2^31 - 64 on round up to it.
+constexpr float kFirstFloatBeyondInt = 2147483648.0f;
 } // namespace
 
 void MouseRegistration::Init(MouseMapper* target, int rate)
@@ -93,7 +96,7 @@ int MouseRegistration::Commit()
     auto* committed = new (std::nothrow) MouseMapping[static_cast<std::size_t>(n)];
     if (committed == nullptr)
         return SetErrorMessage(kErrInternal);
-    const int rate = static_cast<int>(samplingRate);
+    const int rate = samplingRate < kFirstFloatBeyondInt ? static_cast<int>(samplingRate) : INT_MAX;
     float* targets = nullptr;
     if (mapper->smoother.Setup(n, kSmoothingTime, kSmoothingLevelDb, rate, kFlushThreshold, false) != 0
         || AllocZeroedFloats(&targets, static_cast<std::size_t>(n)) != 0) {
