@@ -66,9 +66,9 @@ int CalcObjectManager::MakeCalcObject(int classIndex)
         return SetErrorMessage(kErrBadIndex);
     // Room in both lists first, so that nothing can fail once the object
     // exists.
-    objects.reserve(objects.size() + 1);
-    unattached.reserve(unattached.size() + 1);
-    topLevel.reserve(topLevel.size() + 1);
+    ReserveOneMore(objects);
+    ReserveOneMore(unattached);
+    ReserveOneMore(topLevel);
     std::unique_ptr<CalcObject> object;
     try {
         object.reset(prototype->CreateInstance());

@@ -13,6 +13,15 @@
 
 class DSPEngine;
 
+// Makes room for one more element, growing geometrically so that a long run
+// of appends stays linear.
+template <typename T>
+void ReserveOneMore(std::vector<T>& v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.capacity() < 8 ? 8 : 2 * v.capacity());
+}
+
 // One patch into an input, or one base value when `source` is null.
 struct PatchRecord {
     CalcObject* source = nullptr;
@@ -61,7 +70,7 @@ public:
 
     // Bulk copies are listed here and freed together; the reservation
     // lets a setter append without a failure after the copy is made.
-    void ReserveBulkValue() { bulkValues.reserve(bulkValues.size() + 1); }
+    void ReserveBulkValue() { ReserveOneMore(bulkValues); }
     void AddBulkValue(BulkValue* bulk) { bulkValues.push_back(bulk); }
     void DeleteBulkRecords();
 
