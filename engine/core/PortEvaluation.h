@@ -10,6 +10,24 @@
 
 namespace port_detail {
 
+// source × weight lane by lane; with kZeroWeightsSkipped, 0 where the
+// weight is 0.
+template <bool kZeroWeightsSkipped>
+[[gnu::always_inline]] inline __m128 WeightedLanes(const float* source,
+                                                  const float* weights) noexcept
+{
+    const __m128 w = _mm_load_ps(weights);
+    const __m128 product = _mm_mul_ps(_mm_load_ps(source), w);
+    if constexpr (kZeroWeightsSkipped)
+        return _mm_and_ps(product, _mm_cmpneq_ps(w, _mm_setzero_ps()));
+    return product;
+}
+
+// The sum of source[j] × weights[j]. A port's four-wide term skips its cells
+// of weight 0 (kZeroWeightsSkipped): they are the cells of a group that the
+// port is not patched from, other signals' cells, and add nothing, not even
+// the NaN that 0 times an infinite value or a NaN there would make.
+template <bool kZeroWeightsSkipped>
 [[gnu::always_inline]] inline float DotProduct(const float* source, const float* weights,
                                                int count) noexcept
 {
@@ -19,15 +37,17 @@ namespace port_detail {
         __m128 p = _mm_setzero_ps();
         __m128 q = _mm_setzero_ps();
         for (; j + 8 <= count; j += 8) {
-            p = _mm_add_ps(p, _mm_mul_ps(_mm_load_ps(source + j), _mm_load_ps(weights + j)));
-            q = _mm_add_ps(q, _mm_mul_ps(_mm_load_ps(source + j + 4), _mm_load_ps(weights + j + 4)));
+            p = _mm_add_ps(p, WeightedLanes<kZeroWeightsSkipped>(source + j, weights + j));
+            q = _mm_add_ps(q, WeightedLanes<kZeroWeightsSkipped>(source + j + 4, weights + j + 4));
         }
         alignas(16) float r[4];
         _mm_store_ps(r, _mm_add_ps(p, q));
         s = (r[0] + r[1]) + (r[2] + r[3]);
     }
-    for (; j < count; ++j)
-        s = s + source[j] * weights[j];
+    for (; j < count; ++j) {
+        const float product = source[j] * weights[j];
+        s = s + (kZeroWeightsSkipped && weights[j] == 0.0f ? 0.0f : product);
+    }
     return s;
 }
 
@@ -43,7 +63,7 @@ namespace port_detail {
         if (t->count <= 1)
             acc = acc + t->source[0] * t->gain;
         else
-            acc = acc + port_detail::DotProduct(t->source, t->weights, t->count);
+            acc = acc + port_detail::DotProduct<true>(t->source, t->weights, t->count);
     }
     term = t + 1;
     return acc + t->gain;

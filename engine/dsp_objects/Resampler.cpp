@@ -29,7 +29,7 @@ constexpr float kPassBand = 0.9375f;
 // Sum of ring[j] × weights[j] over one run; the start is 16-byte aligned.
 float RunSum(const float* ring, const float* weights, int begin, int end) noexcept
 {
-    return port_detail::DotProduct(ring + begin, weights + begin, end - begin);
+    return port_detail::DotProduct<false>(ring + begin, weights + begin, end - begin);
 }
 
 } // namespace

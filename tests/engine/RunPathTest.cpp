@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -66,6 +68,48 @@ TEST(RunPath, PatchesIntoOneInputAddUpWithEveryBase)
     net.Base(tx, L"SEND", 0.25f);
     ASSERT_EQ(net.Prepare(), 0);
     EXPECT_EQ(net.Run(2, 1, {4.0f, -4.0f}), (std::vector<float>{3.75f, -2.25f}));
+}
+
+TEST(RunPath, APortReadsNothingFromCellsOfItsGroupsThatItIsNotPatchedFrom)
+{
+    // The sixteen receives take slots 0 to 15, four whole groups of four.
+    // Patches from two cells of a group are read as a four-wide term, and
+    // those of neighbouring groups merge into one term twelve wide; the
+    // other cells of the groups hold signals the ports do not take, here
+    // not numbers or infinite, and must add nothing to them.
+    Network net;
+    std::vector<int> rx;
+    for (int k = 0; k < 16; ++k)
+        rx.push_back(net.Make(L"AUDIO_RECEIVE"));
+    const int oneGroup = net.Make(L"AUDIO_SEND");
+    net.Patch(rx[0], L"RECEIVE", oneGroup, L"SEND", 0.5f);
+    net.Patch(rx[2], L"RECEIVE", oneGroup, L"SEND", 2.0f);
+    const int threeGroups = net.Make(L"AUDIO_SEND");
+    const struct {
+        int cell;
+        float gain;
+    } patches[] = {{5, 1.0f}, {6, 0.25f}, {8, 0.5f}, {11, 2.0f}, {13, -1.0f}, {14, 0.125f}};
+    for (const auto& p : patches)
+        net.Patch(rx[static_cast<std::size_t>(p.cell)], L"RECEIVE", threeGroups, L"SEND", p.gain);
+    net.Base(threeGroups, L"SEND", 0.5f);
+    ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
+
+    constexpr int kFrames = 3;
+    const float bad[kFrames] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    std::vector<float> in;
+    for (int k = 0; k < 16; ++k) {
+        bool patched = k == 0 || k == 2;
+        for (const auto& p : patches)
+            patched = patched || p.cell == k;
+        for (int i = 0; i < kFrames; ++i)
+            in.push_back(patched ? static_cast<float>(k + 1) : bad[(k + i) % kFrames]);
+    }
+    // 0.5 x 1 + 2 x 3, and 6 + 7/4 + 9/2 + 24 - 14 + 15/8 + 0.5: exact in
+    // single precision in any order.
+    EXPECT_EQ(net.Run(kFrames, 2, in),
+              (std::vector<float>{6.5f, 6.5f, 6.5f, 24.625f, 24.625f, 24.625f}));
 }
 
 TEST(RunPath, ZeroFramesTouchNothing)
