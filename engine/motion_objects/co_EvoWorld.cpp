@@ -67,23 +67,19 @@ CalcObject* co_EvoWorld::CreateInstance() const
 
 int co_EvoWorld::AppendChild(CalcObject* child)
 {
-    try {
-        if (auto* grain = dynamic_cast<co_EvoGrain*>(child)) {
-            grains.push_back(grain);
-            return 0;
-        }
-        if (auto* band = dynamic_cast<co_FreqBand*>(child)) {
-            bands.push_back(band);
-            return 0;
-        }
-        if (auto* shelf = dynamic_cast<co_BookShelf*>(child)) {
-            bookShelf = shelf;
-            return 0;
-        }
-        return SetErrorMessage(kErrChildNotAccepted);
-    } catch (const std::bad_alloc&) {
-        return SetErrorMessage(kErrInternal);
+    if (auto* grain = dynamic_cast<co_EvoGrain*>(child)) {
+        grains.push_back(grain);
+        return 0;
     }
+    if (auto* band = dynamic_cast<co_FreqBand*>(child)) {
+        bands.push_back(band);
+        return 0;
+    }
+    if (auto* shelf = dynamic_cast<co_BookShelf*>(child)) {
+        bookShelf = shelf;
+        return 0;
+    }
+    return SetErrorMessage(kErrChildNotAccepted);
 }
 
 int co_EvoWorld::AllocateOutputs(DSPBuildContext&)

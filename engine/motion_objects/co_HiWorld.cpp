@@ -23,21 +23,17 @@ CalcObject* co_HiWorld::CreateInstance() const
 
 int co_HiWorld::AppendChild(CalcObject* child)
 {
-    try {
-        if (AppendZone(child))
-            return 0;
-        if (auto* childNozzle = dynamic_cast<co_Nozzle*>(child)) {
-            if (nozzle != nullptr)
-                return SetErrorMessage(kErrTooManyChildren);
-            nozzle = childNozzle;
-            return 0;
-        }
-        if (auto* childSensor = dynamic_cast<co_Sensor*>(child))
-            return AppendSensor(childSensor);
-        return SetErrorMessage(kErrChildNotAccepted);
-    } catch (const std::bad_alloc&) {
-        return SetErrorMessage(kErrInternal);
+    if (AppendZone(child))
+        return 0;
+    if (auto* childNozzle = dynamic_cast<co_Nozzle*>(child)) {
+        if (nozzle != nullptr)
+            return SetErrorMessage(kErrTooManyChildren);
+        nozzle = childNozzle;
+        return 0;
     }
+    if (auto* childSensor = dynamic_cast<co_Sensor*>(child))
+        return AppendSensor(childSensor);
+    return SetErrorMessage(kErrChildNotAccepted);
 }
 
 int co_HiWorld::AllocateOutputs(DSPBuildContext&)

@@ -20,19 +20,15 @@ CalcObject* co_LoWorld::CreateInstance() const
 
 int co_LoWorld::AppendChild(CalcObject* child)
 {
-    try {
-        if (AppendZone(child))
-            return 0;
-        if (auto* grain = dynamic_cast<co_Grain*>(child)) {
-            grains.push_back(grain);
-            return 0;
-        }
-        if (auto* childSensor = dynamic_cast<co_Sensor*>(child))
-            return AppendSensor(childSensor);
-        return SetErrorMessage(kErrChildNotAccepted);
-    } catch (const std::bad_alloc&) {
-        return SetErrorMessage(kErrInternal);
+    if (AppendZone(child))
+        return 0;
+    if (auto* grain = dynamic_cast<co_Grain*>(child)) {
+        grains.push_back(grain);
+        return 0;
     }
+    if (auto* childSensor = dynamic_cast<co_Sensor*>(child))
+        return AppendSensor(childSensor);
+    return SetErrorMessage(kErrChildNotAccepted);
 }
 
 int co_LoWorld::AllocateOutputs(DSPBuildContext&)
