@@ -1,7 +1,5 @@
 #include "EngineStrings.h"
 
-
-
 namespace {
 
 struct StringEntry {
@@ -46,4 +44,3 @@ const wchar_t* LoadEngineString(int id)
             return entry.text;
     return L"";
 }
-

@@ -3,4 +3,3 @@
 
 // The text of `id`, or an empty text when the table has no such id.
 const wchar_t* LoadEngineString(int id);
-

@@ -82,7 +82,8 @@ int CalcObject::AddPropFloatRange(int type, int role, const wchar_t* name, Float
     return AppendProp(type, role, name, std::move(prop));
 }
 
-int CalcObject::AddPropIntDefault(int type, int role, const wchar_t* name, IntRange range, int value)
+int CalcObject::AddPropIntDefault(int type, int role, const wchar_t* name, IntRange range,
+                                  int value)
 {
     if (IsSignal(role))
         throw std::logic_error("default on a signal property");
@@ -261,7 +262,8 @@ int CalcObject::AddStep(DSPBuildContext& context, int opcode, void* body, int ou
 
 int CalcObject::CollectConnections(DSPBuildContext& context, int prop)
 {
-    const auto range = GetCalcObjectManager().GetPatches().equal_range(MakePatchKey(objectIndex, prop));
+    const auto range = GetCalcObjectManager().GetPatches().equal_range(
+        MakePatchKey(objectIndex, prop));
     if (range.first == range.second)
         return SetErrorMessage(kErrInputNotPatched);
     float base = 0.0f;

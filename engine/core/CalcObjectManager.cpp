@@ -176,9 +176,10 @@ int CalcObjectManager::PrepareDSP(DSPEngine& engine)
         object->ResetBuildState();
     // Mouse objects first, so that their outputs are up to date before any
     // other object reads them; the rest keep their creation order.
-    std::stable_sort(topLevel.begin(), topLevel.end(), [](const CalcObject* a, const CalcObject* b) {
-        return a->GetCategory() < b->GetCategory();
-    });
+    std::stable_sort(topLevel.begin(), topLevel.end(),
+                     [](const CalcObject* a, const CalcObject* b) {
+                         return a->GetCategory() < b->GetCategory();
+                     });
 
     const auto runPass = [this, &context](int (CalcObject::*pass)(DSPBuildContext&)) {
         for (CalcObject* object : topLevel) {

@@ -12,11 +12,11 @@ enum PropType : int {
 };
 
 enum PropRole : int {
-    kRoleOutput = 0,         // a signal others read; cannot be set
-    kRolePresetOutput = 1,   // an output that also takes a preset value
-    kRoleInput = 2,          // computed from patches; cannot be set
+    kRoleOutput = 0,       // a signal others read; cannot be set
+    kRolePresetOutput = 1, // an output that also takes a preset value
+    kRoleInput = 2,        // computed from patches; cannot be set
     kRoleParameter = 3,
-    kRoleParameter4 = 4,     // same rules as kRoleParameter
+    kRoleParameter4 = 4, // same rules as kRoleParameter
 };
 
 enum ObjectRole : int {
@@ -44,11 +44,26 @@ using IntRange = PropRange<int>;
 using FloatRange = PropRange<float>;
 
 // Both bounds enforced, as most declarations have them.
-constexpr IntRange Between(int min, int max) { return {min, true, max, true}; }
-constexpr FloatRange Between(float min, float max) { return {min, true, max, true}; }
-constexpr IntRange AtLeast(int min) { return {min, true, 0, false}; }
-constexpr FloatRange AtLeast(float min) { return {min, true, 0.0f, false}; }
-constexpr FloatRange NoRange() { return {}; }
+constexpr IntRange Between(int min, int max)
+{
+    return {min, true, max, true};
+}
+constexpr FloatRange Between(float min, float max)
+{
+    return {min, true, max, true};
+}
+constexpr IntRange AtLeast(int min)
+{
+    return {min, true, 0, false};
+}
+constexpr FloatRange AtLeast(float min)
+{
+    return {min, true, 0.0f, false};
+}
+constexpr FloatRange NoRange()
+{
+    return {};
+}
 
 // The engine's own 16-byte-aligned copy of a bulk-float value, owned by the
 // object manager.

@@ -165,7 +165,8 @@ int DSPBuildContext::EmitConnectionTerms()
 int DSPBuildContext::CompileProgram()
 {
     const std::size_t termCount = terms.size();
-    engine->terms = new (std::nothrow) DSPEngine::structPATCHING_ROW[std::max<std::size_t>(termCount, 1)];
+    engine->terms = new (std::nothrow)
+        DSPEngine::structPATCHING_ROW[std::max<std::size_t>(termCount, 1)];
     if (engine->terms == nullptr)
         return SetErrorMessage(kErrInternal);
     if (!weights.empty()) {

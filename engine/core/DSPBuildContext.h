@@ -35,8 +35,8 @@ struct BuiltTerm {
     int count = 0;
     int source = -1;
     union {
-        float gain;        // one-slot term; the base in a terminator
-        int weightIndex;   // four-wide term
+        float gain;      // one-slot term; the base in a terminator
+        int weightIndex; // four-wide term
     };
 };
 

@@ -19,8 +19,8 @@ public:
         int count;
         const float* source;
         union {
-            float gain;            // count 1 or less; the base in a terminator
-            const float* weights;  // count 2 or more: one weight per slot read
+            float gain;           // count 1 or less; the base in a terminator
+            const float* weights; // count 2 or more: one weight per slot read
         };
     };
 

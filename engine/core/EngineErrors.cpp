@@ -58,4 +58,3 @@ std::wstring CopyLastError()
 {
     return Globals().lastErrorText;
 }
-

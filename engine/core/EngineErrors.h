@@ -44,4 +44,3 @@ void SetErrorContext(const std::wstring& context);
 std::wstring CopyLastError();
 
 inline constexpr const wchar_t* kFatalErrorText = L"Fatal Error";
-

@@ -136,7 +136,8 @@ DORVE_EXPORT int MakeCalcObject(int classIndex)
 
 DORVE_EXPORT int Patch(int srcObject, int srcProp, int dstObject, int dstProp, float gain)
 {
-    return Structural([=] { return Manager().Patch(srcObject, srcProp, dstObject, dstProp, gain); });
+    return Structural(
+        [=] { return Manager().Patch(srcObject, srcProp, dstObject, dstProp, gain); });
 }
 
 DORVE_EXPORT int PatchBase(int dstObject, int dstProp, float base)

@@ -4,8 +4,8 @@
 // build pass; the data stays owned by the run object.
 
 struct LookupTable {
-    float scale = 0.0f;    // entries per unit of the function's argument
-    int n = 0;             // entries used; data holds n + 1 floats
+    float scale = 0.0f; // entries per unit of the function's argument
+    int n = 0;          // entries used; data holds n + 1 floats
     int negN = 0;
     float nFloat = 0.0f;
     float* data = nullptr; // 16-byte aligned; entry 0 is 1.0, entry n is 0.0

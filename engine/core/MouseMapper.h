@@ -11,11 +11,20 @@
 #include <cstdint>
 
 struct MouseMapping {
-    enum Kind : int { kLinear = 0, kExponential = 1, kGaussian = 2, kLeftButton = 3, kRightButton = 4 };
+    enum Kind : int {
+        kLinear = 0,
+        kExponential = 1,
+        kGaussian = 2,
+        kLeftButton = 3,
+        kRightButton = 4
+    };
 
     int kind = kLinear;
     // Linear and exponential: the axis (0 x, other y). Gaussian: centreX.
-    union { int axis; float centerX; } w2{0};
+    union {
+        int axis;
+        float centerX;
+    } w2{0};
     // Linear: leftOffset. Exponential: base. Gaussian: centreY.
     float w3 = 0.0f;
     // Linear: rightOffset. Exponential: scale. Gaussian: sharpness.
@@ -32,7 +41,7 @@ public:
     float y = 0.0f;
     float leftLevel = 0.0f;
     float rightLevel = 0.0f;
-    float* targets = nullptr;  // 16-byte aligned; written by Evaluate, read by DoDSP
+    float* targets = nullptr; // 16-byte aligned; written by Evaluate, read by DoDSP
     MouseMapping* mappings = nullptr;
     int count = 0;
     std::uint32_t leftMask = 0;

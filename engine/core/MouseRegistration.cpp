@@ -83,8 +83,10 @@ int MouseRegistration::RegisterLog(int axis, float ratioMin, float ratioMax, flo
     const double logBase = std::log(static_cast<double>(base));
     // A ratio of 0 or below has no logarithm: the exponent becomes NaN and
     // so does the target, which is what the curve's definition gives.
-    m.leftExponent = static_cast<float>(m.direction * std::log(static_cast<double>(leftRatio)) / logBase);
-    m.rightExponent = static_cast<float>(m.direction * std::log(static_cast<double>(rightRatio)) / logBase);
+    m.leftExponent = static_cast<float>(m.direction * std::log(static_cast<double>(leftRatio))
+                                        / logBase);
+    m.rightExponent = static_cast<float>(m.direction * std::log(static_cast<double>(rightRatio))
+                                         / logBase);
     mappings.push_back(m);
     stepEmitted = true;
     return 0;
@@ -98,7 +100,8 @@ int MouseRegistration::Commit()
         return SetErrorMessage(kErrInternal);
     const int rate = samplingRate < kFirstFloatBeyondInt ? static_cast<int>(samplingRate) : INT_MAX;
     float* targets = nullptr;
-    if (mapper->smoother.Setup(n, kSmoothingTime, kSmoothingLevelDb, rate, kFlushThreshold, false) != 0
+    if (mapper->smoother.Setup(n, kSmoothingTime, kSmoothingLevelDb, rate, kFlushThreshold, false)
+            != 0
         || AllocZeroedFloats(&targets, static_cast<std::size_t>(n)) != 0) {
         delete[] committed;
         mapper->smoother.Release();

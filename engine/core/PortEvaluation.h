@@ -14,7 +14,7 @@ namespace port_detail {
 // weight is 0.
 template <bool kZeroWeightsSkipped>
 [[gnu::always_inline]] inline __m128 WeightedLanes(const float* source,
-                                                  const float* weights) noexcept
+                                                   const float* weights) noexcept
 {
     const __m128 w = _mm_load_ps(weights);
     const __m128 product = _mm_mul_ps(_mm_load_ps(source), w);

@@ -15,8 +15,10 @@ co_MouseLogCoord::co_MouseLogCoord()
     AddPropIntDefault(kPropInt, kRoleParameter4, L"XY", Between(0, 1), 0);
     AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO_MIN", Between(1.0f, 10000.0f), 1.0f);
     AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO_MAX", Between(1.0f, 10000.0f), 10.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"L_CLICK_RATIO", Between(-10.0f, 10.0f), 1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"R_CLICK_RATIO", Between(-10.0f, 10.0f), 1.0f);
+    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"L_CLICK_RATIO", Between(-10.0f, 10.0f),
+                        1.0f);
+    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"R_CLICK_RATIO", Between(-10.0f, 10.0f),
+                        1.0f);
 }
 
 CalcObject* co_MouseLogCoord::CreateInstance() const
@@ -28,7 +30,7 @@ int co_MouseLogCoord::AllocateOutputs(DSPBuildContext& context)
 {
     return AllocateMouseOutputs(*this, context, {kPos}, [this](MouseRegistration& m) {
         return m.RegisterLog(GetInt(kXY), GetFloat(kRatioMin), GetFloat(kRatioMax),
-                                                      GetFloat(kLClickRatio), GetFloat(kRClickRatio));
+                             GetFloat(kLClickRatio), GetFloat(kRClickRatio));
     });
 }
 

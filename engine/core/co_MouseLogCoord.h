@@ -1,5 +1,6 @@
 #pragma once
-// "M_COORD_LOG": an exponential curve of the x or y coordinate, shifted by per-button ratios, smoothed.
+// "M_COORD_LOG": an exponential curve of the x or y coordinate, shifted by per-button ratios,
+// smoothed.
 
 #include "engine/core/CalcObject.h"
 

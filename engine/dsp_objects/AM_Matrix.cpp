@@ -10,7 +10,13 @@ namespace DSP_OBJECTS {
 
 namespace {
 
-enum Mode : int { kProduct = 0, kLarger = 1, kSmaller = 2, kLargerMagnitude = 3, kSmallerMagnitude = 4 };
+enum Mode : int {
+    kProduct = 0,
+    kLarger = 1,
+    kSmaller = 2,
+    kLargerMagnitude = 3,
+    kSmallerMagnitude = 4
+};
 
 // The larger of u and v; v on a tie; when one is not a number, the other.
 float Larger(float u, float v)

@@ -120,7 +120,8 @@ template <int kChannels>
 
 const float* Compressor::MeanRowAndAdvance() noexcept
 {
-    CopyRow(meanRing + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride, squares, meanRowStride);
+    CopyRow(meanRing + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride, squares,
+            meanRowStride);
     meanPos = meanPos + 1 < meanRingLength ? meanPos + 1 : 0;
     return meanRing + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride;
 }
@@ -136,7 +137,8 @@ float Compressor::RecomputeMean(int channel) const noexcept
 
 const float* Compressor::AheadRowAndAdvance(const float* row) noexcept
 {
-    CopyRow(aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride, row, aheadRowStride);
+    CopyRow(aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride, row,
+            aheadRowStride);
     aheadPos = aheadPos + 1 < aheadRingLength ? aheadPos + 1 : 0;
     return aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
 }

@@ -15,8 +15,8 @@ struct Compressor {
     bool meanDetector = false;
     bool linked = false;
     bool lookAhead = false;
-    float threshold = 1.0f;   // linear
-    float meanScale = 1.0f;   // 1 / window length of the mean detector
+    float threshold = 1.0f; // linear
+    float meanScale = 1.0f; // 1 / window length of the mean detector
     float invRatio = 1.0f;
     float attackCoef = 1.0f;  // while the gain falls
     float releaseCoef = 1.0f; // while the gain rises

@@ -180,9 +180,8 @@ void Convolver::SumAhead() noexcept
 void Convolver::RunSubStep() noexcept
 {
     const float newCursor = partitionCursor + partitionsPerSubStep;
-    const int upper = newCursor >= static_cast<float>(partitionCount)
-                          ? partitionCount
-                          : static_cast<int>(newCursor);
+    const int upper = newCursor >= static_cast<float>(partitionCount) ? partitionCount
+                                                                      : static_cast<int>(newCursor);
     nextSubStep += subStepInterval;
     ComputePartitions(static_cast<int>(partitionCursor), upper);
     if (position < fftPoints) {

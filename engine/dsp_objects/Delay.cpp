@@ -59,19 +59,23 @@ namespace {
     const __m128i end = _mm_set1_epi32(sinc.n);
     const float* const table = sinc.data;
     for (int p = 0; p < Delay::kSincPoints; p += 4) {
-        const __m128 j = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j0 + p), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 j = _mm_cvtepi32_ps(
+            _mm_add_epi32(_mm_set1_epi32(j0 + p), _mm_setr_epi32(0, 1, 2, 3)));
         const __m128 u = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(j, position), scale), absMask);
         // A NaN or an out-of-range u converts to INT_MIN, which is outside
         // the table as well.
         const __m128i m = _mm_cvttps_epi32(u);
-        const __m128i inTable = _mm_and_si128(_mm_cmpgt_epi32(m, _mm_set1_epi32(-1)), _mm_cmplt_epi32(m, end));
+        const __m128i inTable = _mm_and_si128(_mm_cmpgt_epi32(m, _mm_set1_epi32(-1)),
+                                              _mm_cmplt_epi32(m, end));
         alignas(16) int index[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(m, inTable));
         const __m128 frac = _mm_sub_ps(u, _mm_cvtepi32_ps(m));
-        const __m128 lower = _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
-        const __m128 upper =
-            _mm_setr_ps(table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]);
-        const __m128 w = _mm_add_ps(_mm_mul_ps(lower, _mm_sub_ps(_mm_set1_ps(1.0f), frac)), _mm_mul_ps(upper, frac));
+        const __m128 lower = _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]],
+                                         table[index[3]]);
+        const __m128 upper = _mm_setr_ps(table[index[0] + 1], table[index[1] + 1],
+                                         table[index[2] + 1], table[index[3] + 1]);
+        const __m128 w = _mm_add_ps(_mm_mul_ps(lower, _mm_sub_ps(_mm_set1_ps(1.0f), frac)),
+                                    _mm_mul_ps(upper, frac));
         _mm_store_ps(weights + p, _mm_and_ps(w, _mm_castsi128_ps(inTable)));
     }
 }

@@ -10,11 +10,11 @@ namespace DSP_OBJECTS {
 
 namespace {
 
-    constexpr double kTwoPi = 6.28318530717958;
+constexpr double kTwoPi = 6.28318530717958;
 
-    // The largest work area whose float offsets stay well inside the address
-    // space; anything larger could never be allocated.
-    constexpr double kMaxWorkFloats = static_cast<double>(PTRDIFF_MAX / sizeof(float));
+// The largest work area whose float offsets stay well inside the address
+// space; anything larger could never be allocated.
+constexpr double kMaxWorkFloats = static_cast<double>(PTRDIFF_MAX / sizeof(float));
 
 } // namespace
 

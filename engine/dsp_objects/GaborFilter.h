@@ -73,9 +73,8 @@ struct GaborFilter {
             const __m128 in1 = _mm_load_ps(work + j + 4);
             _mm_store_ps(sums + j,
                          _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j), in0), _mm_load_ps(row + j)));
-            _mm_store_ps(
-                sums + j + 4,
-                _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1), _mm_load_ps(row + j + 4)));
+            _mm_store_ps(sums + j + 4, _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1),
+                                                  _mm_load_ps(row + j + 4)));
             _mm_store_ps(row + j, in0);
             _mm_store_ps(row + j + 4, in1);
         }
@@ -147,8 +146,8 @@ private:
 
     [[gnu::always_inline]] float* DelayRow() const noexcept
     {
-        return work + 8 * static_cast<std::size_t>(channelStride) +
-            static_cast<std::size_t>(stageStride) * static_cast<std::size_t>(boxCursor);
+        return work + 8 * static_cast<std::size_t>(channelStride)
+               + static_cast<std::size_t>(stageStride) * static_cast<std::size_t>(boxCursor);
     }
 
     [[gnu::always_inline]] void AdvanceBoxCursor() noexcept

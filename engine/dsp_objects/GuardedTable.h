@@ -8,8 +8,8 @@
 #include "engine/core/LookupTable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include <emmintrin.h>
@@ -86,8 +86,8 @@ float WrapOutside(float x, float length) noexcept;
     alignas(16) float products[16];
     alignas(16) int index[4];
     for (int q = 0; q < 16; q += 4) {
-        const __m128 tap =
-            _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k + q), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m128 tap = _mm_cvtepi32_ps(
+            _mm_add_epi32(_mm_set1_epi32(k + q), _mm_setr_epi32(0, 1, 2, 3)));
         const __m128 distance = _mm_sub_ps(_mm_sub_ps(tap, eight), position);
         const __m128 x = _mm_andnot_ps(signBit, _mm_mul_ps(distance, scale));
         // Taps whose index reaches the kernel's end (or is not a number)
@@ -97,8 +97,8 @@ float WrapOutside(float x, float length) noexcept;
         const __m128i m = _mm_cvttps_epi32(xInside);
         const __m128 f = _mm_sub_ps(xInside, _mm_cvtepi32_ps(m));
         _mm_store_si128(reinterpret_cast<__m128i*>(index), m);
-        const __m128 lower =
-            _mm_setr_ps(kernel[index[0]], kernel[index[1]], kernel[index[2]], kernel[index[3]]);
+        const __m128 lower = _mm_setr_ps(kernel[index[0]], kernel[index[1]], kernel[index[2]],
+                                         kernel[index[3]]);
         const __m128 upper = _mm_setr_ps(kernel[index[0] + 1], kernel[index[1] + 1],
                                          kernel[index[2] + 1], kernel[index[3] + 1]);
         const __m128d f01 = _mm_cvtps_pd(f);
@@ -107,9 +107,10 @@ float WrapOutside(float x, float length) noexcept;
                                        _mm_mul_pd(_mm_cvtps_pd(upper), f01));
         const __m128d lower23 = _mm_cvtps_pd(_mm_movehl_ps(lower, lower));
         const __m128d upper23 = _mm_cvtps_pd(_mm_movehl_ps(upper, upper));
-        const __m128d w23 =
-            _mm_add_pd(_mm_mul_pd(lower23, _mm_sub_pd(one, f23)), _mm_mul_pd(upper23, f23));
-        const __m128 weight = _mm_and_ps(_mm_movelh_ps(_mm_cvtpd_ps(w01), _mm_cvtpd_ps(w23)), inside);
+        const __m128d w23 = _mm_add_pd(_mm_mul_pd(lower23, _mm_sub_pd(one, f23)),
+                                       _mm_mul_pd(upper23, f23));
+        const __m128 weight = _mm_and_ps(_mm_movelh_ps(_mm_cvtpd_ps(w01), _mm_cvtpd_ps(w23)),
+                                         inside);
         _mm_store_ps(products + q, _mm_mul_ps(weight, _mm_loadu_ps(table + k + q)));
     }
     float sum = 0.0f;

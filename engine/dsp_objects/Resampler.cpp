@@ -99,8 +99,8 @@ void Resampler::SumInput(int k, const ResamplerWindow& window) noexcept
 
 void Resampler::SumOutput(int e) noexcept
 {
-    exitOutputs[e] =
-        RunSum(outRings + static_cast<std::ptrdiff_t>(e) * outLength, outWeights, 0, outLength);
+    exitOutputs[e] = RunSum(outRings + static_cast<std::ptrdiff_t>(e) * outLength, outWeights, 0,
+                            outLength);
 }
 
 void Resampler::SumInputs(const ResamplerWindow& window) noexcept
@@ -168,7 +168,8 @@ float Resampler::DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t 
         do {
             phase = phase - period;
             const float inTarget = clock + delay + phase;
-            FillWeights(inStamps, inWeights, window.firstBegin, window.firstEnd, inTarget, step, gain);
+            FillWeights(inStamps, inWeights, window.firstBegin, window.firstEnd, inTarget, step,
+                        gain);
             FillWeights(inStamps, inWeights, window.secondBegin, window.secondEnd, inTarget, step,
                         gain);
             SumInputs(window);

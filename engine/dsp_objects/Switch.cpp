@@ -81,8 +81,8 @@ void Switch::DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept
         for (int k = 0; k < kLetters; ++k) {
             if (channels[k].row == nullptr)
                 continue;
-            const __m128 term =
-                _mm_mul_ps(_mm_load_ps(channels[k].row + j), _mm_set1_ps(normalisedWeights[k]));
+            const __m128 term = _mm_mul_ps(_mm_load_ps(channels[k].row + j),
+                                           _mm_set1_ps(normalisedWeights[k]));
             mix = first ? term : _mm_add_ps(mix, term);
             first = false;
         }

@@ -1,8 +1,8 @@
 #include "WaveTableBody.h"
 
 #include "GuardedTable.h"
-#include "engine/core/ParallelLoop.h"
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <algorithm>
@@ -66,9 +66,10 @@ void WaveTableBody::ReadAll() noexcept
         phases[i] = p;
         outputs[i] = ReadAt<kSinc, kMuted>(p);
     });
-    ForEachIndex(autoReaderCount, readerCount, readerCount - autoReaderCount >= kMinFork, [this](int i) {
-        outputs[i] = ReadAt<kSinc, kMuted>(WrapPosition(outputs[i] * samplesPerMs, length));
-    });
+    ForEachIndex(
+        autoReaderCount, readerCount, readerCount - autoReaderCount >= kMinFork, [this](int i) {
+            outputs[i] = ReadAt<kSinc, kMuted>(WrapPosition(outputs[i] * samplesPerMs, length));
+        });
 }
 
 template <bool kSinc, bool kMuted>

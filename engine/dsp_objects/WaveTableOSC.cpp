@@ -1,8 +1,8 @@
 #include "WaveTableOSC.h"
 
 #include "GuardedTable.h"
-#include "engine/core/ParallelLoop.h"
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
 namespace DSP_OBJECTS {
@@ -57,24 +57,25 @@ void WaveTableOSC::PlayVoices() noexcept
         phases[i] = p;
         outputs[i] = ReadAt<kSinc>(p);
     });
-    ForEachIndex(loopingVoiceCount, voiceCount, voiceCount - loopingVoiceCount >= kMinFork, [this](int i) {
-        const float p = phases[i];
-        // Written so that a position that is not a number is idle too.
-        if (!(p >= 0.0f && p <= length)) {
-            outputs[i] = 0.0f;
-            return;
-        }
-        const float next = p + outputs[i] * phaseStep;
-        if (next >= 0.0f && next <= length) {
-            phases[i] = next;
-            outputs[i] = ReadAt<kSinc>(next);
-        } else {
-            // Past either end (or no longer a number): idle until the
-            // trigger starts the voice again.
-            phases[i] = -1.0f;
-            outputs[i] = 0.0f;
-        }
-    });
+    ForEachIndex(loopingVoiceCount, voiceCount, voiceCount - loopingVoiceCount >= kMinFork,
+                 [this](int i) {
+                     const float p = phases[i];
+                     // Written so that a position that is not a number is idle too.
+                     if (!(p >= 0.0f && p <= length)) {
+                         outputs[i] = 0.0f;
+                         return;
+                     }
+                     const float next = p + outputs[i] * phaseStep;
+                     if (next >= 0.0f && next <= length) {
+                         phases[i] = next;
+                         outputs[i] = ReadAt<kSinc>(next);
+                     } else {
+                         // Past either end (or no longer a number): idle until the
+                         // trigger starts the voice again.
+                         phases[i] = -1.0f;
+                         outputs[i] = 0.0f;
+                     }
+                 });
 }
 
 template <bool kSinc>

@@ -95,7 +95,8 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
     c.gains = context.Cell(first->GetSlot(co_CompressorElement::kGain));
     c.channelCount = n;
     c.linked = GetInt(kLink) != 0;
-    c.threshold = static_cast<float>(std::pow(10.0, static_cast<double>(GetFloat(kThreshold)) / 20.0));
+    c.threshold = static_cast<float>(
+        std::pow(10.0, static_cast<double>(GetFloat(kThreshold)) / 20.0));
     c.invRatio = 1.0f / GetFloat(kRatio);
     c.attackCoef = SmoothingCoefficient(GetFloat(kAttack), fs);
     c.releaseCoef = SmoothingCoefficient(GetFloat(kRelease), fs);
@@ -129,7 +130,8 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
         c.meanScale = static_cast<float>(1.0 / window);
         c.meanPos = 0;
         c.meanRingLength = window + 1;
-        if (AllocZeroedFloats(&c.meanRing, static_cast<std::size_t>(c.meanRingLength) * stride) != 0)
+        if (AllocZeroedFloats(&c.meanRing, static_cast<std::size_t>(c.meanRingLength) * stride)
+            != 0)
             return -1;
     } else {
         c.meanScale = 1.0f;
@@ -138,10 +140,12 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
     const float lookAheadMs = GetFloat(kLookahead);
     c.lookAhead = lookAheadMs > 0.0f;
     if (c.lookAhead) {
-        const int delay = RowCount(std::trunc(fs * (static_cast<double>(lookAheadMs) / 1000.0) + 0.5));
+        const int delay = RowCount(
+            std::trunc(fs * (static_cast<double>(lookAheadMs) / 1000.0) + 0.5));
         c.aheadPos = 0;
         c.aheadRingLength = delay + 1;
-        if (AllocZeroedFloats(&c.aheadRing, static_cast<std::size_t>(c.aheadRingLength) * stride) != 0)
+        if (AllocZeroedFloats(&c.aheadRing, static_cast<std::size_t>(c.aheadRingLength) * stride)
+            != 0)
             return -1;
     }
 

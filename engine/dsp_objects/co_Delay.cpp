@@ -23,8 +23,8 @@ constexpr float kMaxLineLength = 1073741824.0f;
 
 int* AllocAlignedInts(std::size_t count) noexcept
 {
-    return static_cast<int*>(
-        ::operator new[](std::max<std::size_t>(count, 1) * sizeof(int), kIntAlignment, std::nothrow));
+    return static_cast<int*>(::operator new[](std::max<std::size_t>(count, 1) * sizeof(int),
+                                              kIntAlignment, std::nothrow));
 }
 
 void FreeAlignedInts(int* block) noexcept
@@ -84,7 +84,8 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
     const int lineLength = static_cast<int>(lineSamples) + 1;
     body->lineLength = lineLength;
     body->readEnd = lineLength + std::min(lineLength, Delay::kGuardCount);
-    if (AllocZeroedFloats(&body->line, static_cast<std::size_t>(lineLength) + Delay::kGuardCount) != 0)
+    if (AllocZeroedFloats(&body->line, static_cast<std::size_t>(lineLength) + Delay::kGuardCount)
+        != 0)
         return -1;
     body->writePos = 0;
     body->constTapEnd = static_cast<int>(constTaps.size());

@@ -26,8 +26,7 @@ constexpr int kLog2SmallestFft = 7;
 // curve: levels interpolated on a logarithmic frequency axis at every bin,
 // the inverse DFT of that real, even spectrum, moved to centre on M / 2
 // and Hann-windowed.
-void DesignFFTKernel(float* out, int M, int rate, const float* freqs, const float* gains,
-                     int count)
+void DesignFFTKernel(float* out, int M, int rate, const float* freqs, const float* gains, int count)
 {
     constexpr double kTwoPi = 6.283185307179586;
     const int H = M / 2;
@@ -91,7 +90,8 @@ CalcObject* co_FFTFilter::CreateInstance() const
 int co_FFTFilter::CheckElements() const
 {
     for (const co_FFTElement* element : elements) {
-        if (!element->IsValueSet(co_FFTElement::kFreq) || !element->IsValueSet(co_FFTElement::kGain))
+        if (!element->IsValueSet(co_FFTElement::kFreq)
+            || !element->IsValueSet(co_FFTElement::kGain))
             return SetErrorMessage(kErrValueNotSet);
         const BulkValue* freqs = element->GetBulk(co_FFTElement::kFreq);
         const BulkValue* gains = element->GetBulk(co_FFTElement::kGain);

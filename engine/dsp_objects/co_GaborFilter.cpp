@@ -39,7 +39,7 @@ int co_GaborFilter::AllocateOutputs(DSPBuildContext& context)
         if (!element->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
 
-    body = new (std::nothrow) GaborFilter {};
+    body = new (std::nothrow) GaborFilter{};
     if (body == nullptr)
         return SetErrorMessage(kErrInternal);
     const int n = static_cast<int>(elements.size());

@@ -42,8 +42,7 @@ int co_IIRFilter::AllocateOutputs(DSPBuildContext& context)
     if (body == nullptr)
         return SetErrorMessage(kErrInternal);
     body->y1 = body->y2 = body->x1 = body->x2 = 0.0f;
-    body->angularFactor =
-        static_cast<float>(2.0 * kPi / static_cast<float>(context.samplingRate));
+    body->angularFactor = static_cast<float>(2.0 * kPi / static_cast<float>(context.samplingRate));
     const int slot = SetSlot(kOutput, context.TakeSlot());
     return AddStep(context, kOpcodes[GetInt(kType)], body, slot);
 }

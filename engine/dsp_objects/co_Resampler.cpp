@@ -1,11 +1,11 @@
 #include "co_Resampler.h"
 
+#include "Resampler.h"
+#include "ResamplerSizes.h"
 #include "co_AudioReceive.h"
 #include "co_AudioSend.h"
 #include "co_RS_Entrance.h"
 #include "co_RS_Exit.h"
-#include "Resampler.h"
-#include "ResamplerSizes.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
@@ -54,7 +54,8 @@ int co_Resampler::AllocateOutputs(DSPBuildContext& context)
     for (co_RS_Entrance* entrance : entrances) {
         SetErrorContext(entrance->GetClassName());
         const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
-        if (const int result = entrance->AddStep(context, kOpAudioReceive, nullptr, slot); result < 0)
+        if (const int result = entrance->AddStep(context, kOpAudioReceive, nullptr, slot);
+            result < 0)
             return result;
     }
     for (CalcObject* inner : innerObjects) {

@@ -64,7 +64,8 @@ int co_Switch::BindInputs(DSPBuildContext& context)
         if (triggers[k].mask == 0)
             continue;
         for (co_SwitchElement* element : elements) {
-            const int first = CollectChildConnections(context, element, co_SwitchElement::kInputA + k);
+            const int first = CollectChildConnections(context, element,
+                                                      co_SwitchElement::kInputA + k);
             if (first < 0)
                 return -1;
             if (element == elements.front())

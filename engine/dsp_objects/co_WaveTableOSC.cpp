@@ -89,8 +89,8 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
     const float ratio = IsValueSet(kSamplingRate) ? static_cast<float>(GetInt(kSamplingRate))
                                                         / static_cast<float>(context.samplingRate)
                                                   : 1.0f;
-    state->phaseStep =
-        static_cast<float>(static_cast<double>(ratio) / static_cast<double>(GetFloat(kBasePitch)));
+    state->phaseStep = static_cast<float>(static_cast<double>(ratio)
+                                          / static_cast<double>(GetFloat(kBasePitch)));
 
     if (BuildVoices(context) < 0)
         return -1;

@@ -55,8 +55,8 @@ int co_WaveTable_Rec::BuildTable(DSPBuildContext& context)
     body->mask = context.engine->raisedCosine;
     // The falling half of the cosine spans half the mask time. A mask time
     // of 0 gives an infinite step, which mutes nothing.
-    const double halfMaskSamples =
-        static_cast<double>(GetFloat(kMaskTime)) * 0.5 * static_cast<double>(body->samplesPerMs);
+    const double halfMaskSamples = static_cast<double>(GetFloat(kMaskTime)) * 0.5
+                                   * static_cast<double>(body->samplesPerMs);
     const double maskEntries = static_cast<int>(body->mask.scale);
     body->maskStep = static_cast<float>(halfMaskSamples > 0.0 ? maskEntries / halfMaskSamples
                                                               : HUGE_VAL);

@@ -4,8 +4,7 @@
 
 namespace MOTION_OBJECTS {
 
-co_AbstractZone::co_AbstractZone(int shape)
-    : shape(shape)
+co_AbstractZone::co_AbstractZone(int shape) : shape(shape)
 {
     if (shape != kZoneOneTime && shape != kZoneContinuous && shape != kZonePeriodic)
         throw std::logic_error("zone of unknown shape");

@@ -20,8 +20,7 @@ const wchar_t* AcceleratorKey(int shape)
 
 } // namespace
 
-co_AcceleratorZone::co_AcceleratorZone(int shape)
-    : co_AbstractZone(shape)
+co_AcceleratorZone::co_AcceleratorZone(int shape) : co_AbstractZone(shape)
 {
     className = AcceleratorKey(shape);
     AddProp(kPropFloat, kRoleInput, L"GAIN");

@@ -21,8 +21,7 @@ const wchar_t* ReflectorKey(int shape)
 
 } // namespace
 
-co_ReflectorZone::co_ReflectorZone(int shape)
-    : co_AbstractZone(shape)
+co_ReflectorZone::co_ReflectorZone(int shape) : co_AbstractZone(shape)
 {
     className = ReflectorKey(shape);
     AddPropIntRange(kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 2));

@@ -21,8 +21,7 @@ const wchar_t* TeleportKey(int shape)
 
 } // namespace
 
-co_TeleportZone::co_TeleportZone(int shape)
-    : co_AbstractZone(shape)
+co_TeleportZone::co_TeleportZone(int shape) : co_AbstractZone(shape)
 {
     className = TeleportKey(shape);
     AddPropIntDefault(kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 3), 0);

@@ -8,8 +8,8 @@ void ReportPerSample(benchmark::State& state, double stepsPerSample, const char*
     const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.counters[perSampleName] = benchmark::Counter(
         samples * stepsPerSample, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] =
-        benchmark::Counter(samples / kRateHz, benchmark::Counter::kIsRate);
+    state.counters["x_realtime_48k"] = benchmark::Counter(samples / kRateHz,
+                                                          benchmark::Counter::kIsRate);
 }
 
 BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector<float>& in,

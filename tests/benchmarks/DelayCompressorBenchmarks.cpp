@@ -17,7 +17,9 @@ std::vector<float> InputPlanes(int planes)
     for (std::size_t i = 0; i < in.size(); ++i) {
         state = state * 1664525u + 1013904223u;
         const float noise = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-        in[i] = noise * static_cast<float>(0.1 + 0.9 * std::fabs(std::sin(static_cast<double>(i) * 0.01)));
+        in[i] = noise
+                * static_cast<float>(0.1
+                                     + 0.9 * std::fabs(std::sin(static_cast<double>(i) * 0.01)));
     }
     return in;
 }

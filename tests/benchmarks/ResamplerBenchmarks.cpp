@@ -100,7 +100,9 @@ void BM_Latency10(benchmark::State& state)
 {
     Render(state, {1000, 1000000, 10, 2}, static_cast<float>(state.range(0)));
 }
-BENCHMARK(BM_Latency10)->ArgNames({"rate", "threads"})->ArgsProduct({{8000, 48000, 100000}, {1, 2}});
+BENCHMARK(BM_Latency10)
+    ->ArgNames({"rate", "threads"})
+    ->ArgsProduct({{8000, 48000, 100000}, {1, 2}});
 
 // Many channels with LATENCY 10 at an inner rate of 48 kHz: sums long
 // enough to fork; where one and two threads break even sets the threshold.

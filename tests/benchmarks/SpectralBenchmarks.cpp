@@ -86,7 +86,8 @@ void BM_Convolver(benchmark::State& state)
     const int element = net.Make(L"CONVOLVER_ELEMENT");
     std::vector<float> response = Noise(static_cast<std::size_t>(seconds) * kRateHz, 3);
     for (std::size_t j = 0; j < response.size(); ++j)
-        response[j] *= static_cast<float>(std::exp(-6.9 * static_cast<double>(j) / response.size()));
+        response[j] *= static_cast<float>(
+            std::exp(-6.9 * static_cast<double>(j) / response.size()));
     net.SetBulk(element, L"IR", response);
     net.Append(conv, element);
     net.Patch(rx, L"RECEIVE", conv, L"INPUT");

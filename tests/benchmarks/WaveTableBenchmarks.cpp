@@ -41,8 +41,8 @@ std::vector<float> Sound(int count, double cycles)
 {
     std::vector<float> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        values[static_cast<std::size_t>(i)] =
-            static_cast<float>(0.5 * std::sin(cycles * 6.283185307179586 * i / count));
+        values[static_cast<std::size_t>(i)] = static_cast<float>(
+            0.5 * std::sin(cycles * 6.283185307179586 * i / count));
     return values;
 }
 
@@ -96,7 +96,10 @@ void BM_RecordingTableReaders(benchmark::State& state)
     Prepare(state, net);
     RenderAndReport(state, net, 1, 1);
 }
-BENCHMARK(BM_RecordingTableReaders)->ArgNames({"accuracy", "readers"})->Args({0, 400})->Args({1, 400});
+BENCHMARK(BM_RecordingTableReaders)
+    ->ArgNames({"accuracy", "readers"})
+    ->Args({0, 400})
+    ->Args({1, 400});
 
 // An oscillator bank of looping voices at spread pitches, mixed into one
 // send. Args: ACCURACY, voices.
@@ -118,9 +121,7 @@ void BM_OscillatorVoices(benchmark::State& state)
     Prepare(state, net);
     RenderAndReport(state, net, 0, 1);
 }
-BENCHMARK(BM_OscillatorVoices)
-    ->ArgNames({"accuracy", "voices"})
-    ->ArgsProduct({{0, 1}, {64}});
+BENCHMARK(BM_OscillatorVoices)->ArgNames({"accuracy", "voices"})->ArgsProduct({{0, 1}, {64}});
 
 // Auto readers on a plain table, for the reader count from which a forked
 // loop beats the calling thread alone. Args: ACCURACY, readers.

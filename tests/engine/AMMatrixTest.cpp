@@ -104,7 +104,8 @@ TEST(AMMatrix, ModesCombineCarrierAndModulator)
         const std::vector<float> out = net.Run(frames, 1, planes);
         for (int n = 0; n < frames; ++n)
             EXPECT_TRUE(SameFloat(out[static_cast<std::size_t>(n)], cases[n].expected[mode]))
-                << "u " << cases[n].u << ", v " << cases[n].v << ": " << out[static_cast<std::size_t>(n)];
+                << "u " << cases[n].u << ", v " << cases[n].v << ": "
+                << out[static_cast<std::size_t>(n)];
     }
 }
 
@@ -151,12 +152,14 @@ TEST(AMMatrix, ProductVariantsAgree)
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
     constexpr int kFrames = 16;
     for (const VariantCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.carriers << " carriers, " << c.modulators << " modulators");
+        SCOPED_TRACE(testing::Message()
+                     << c.carriers << " carriers, " << c.modulators << " modulators");
         Network net;
         const int signals = c.carriers + c.modulators + 1;
         const std::vector<int> rx = MakeReceives(net, signals);
         const std::vector<int> carrierRx(rx.begin(), rx.begin() + c.carriers);
-        const std::vector<int> modRx(rx.begin() + c.carriers, rx.begin() + c.carriers + c.modulators);
+        const std::vector<int> modRx(rx.begin() + c.carriers,
+                                     rx.begin() + c.carriers + c.modulators);
         const std::vector<int> zeros(static_cast<std::size_t>(c.modulators), 0);
         MakeMatrix(net, carrierRx, modRx, zeros);
         for (const int source : carrierRx)
@@ -180,7 +183,8 @@ TEST(AMMatrix, ProductVariantsAgree)
                     expected = expected + planes[i * kFrames + n] * planes[(k + j) * kFrames + n];
                 ASSERT_EQ(one, expected) << "carrier " << i << ", sample " << n;
                 ASSERT_EQ(out[(k + i) * kFrames + n], one) << "carrier " << i << ", sample " << n;
-                ASSERT_EQ(out[(2 * k + i) * kFrames + n], one) << "carrier " << i << ", sample " << n;
+                ASSERT_EQ(out[(2 * k + i) * kFrames + n], one)
+                    << "carrier " << i << ", sample " << n;
             }
         }
     }
@@ -219,8 +223,10 @@ TEST(AMMatrix, MixedModeVariantsAgree)
                 float expected = 0.0f;
                 for (std::size_t j = 0; j < modes.size(); ++j)
                     expected = expected
-                               + Term(modes[j], planes[i * kFrames + n], planes[(k + j) * kFrames + n]);
-                ASSERT_TRUE(SameFloat(out[i * kFrames + n], expected)) << "carrier " << i << ", sample " << n;
+                               + Term(modes[j], planes[i * kFrames + n],
+                                      planes[(k + j) * kFrames + n]);
+                ASSERT_TRUE(SameFloat(out[i * kFrames + n], expected))
+                    << "carrier " << i << ", sample " << n;
                 ASSERT_TRUE(SameFloat(out[(k + i) * kFrames + n], expected))
                     << "carrier " << i << ", sample " << n;
             }
@@ -258,8 +264,9 @@ TEST(AMMatrix, NeverWritesPastItsLastCarrier)
             ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
             const std::vector<float> out = net.Run(6, carriers + 1);
             const std::size_t last = static_cast<std::size_t>(carriers) * 6;
-            EXPECT_EQ(std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(last), out.end()),
-                      (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
+            EXPECT_EQ(
+                std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(last), out.end()),
+                (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
             for (int i = 0; i < carriers; ++i) {
                 const float u = static_cast<float>(i + 1);
                 EXPECT_EQ(out[static_cast<std::size_t>(i) * 6 + 5], mode == 0 ? u * 0.5f : u);

@@ -21,31 +21,56 @@ struct ClassRow {
 };
 
 constexpr ClassRow kClasses[] = {
-    {0, L"LD_WORLD", 102, 0},          {1, L"OT_ACCELERATOR", 2, 8},
-    {2, L"CON_ACCELERATOR", 2, 7},     {3, L"PERI_ACCELERATOR", 2, 9},
-    {4, L"OT_REFLECTOR", 2, 9},        {5, L"PERI_REFLECTOR", 2, 10},
-    {6, L"OT_TELEPORT", 2, 5},         {7, L"PERI_TELEPORT", 2, 7},
-    {8, L"GRAIN", 2, 6},               {9, L"NOZZLE", 2, 5},
-    {10, L"SENSOR", 2, 9},             {11, L"AUDIO_SEND", 2, 1},
-    {12, L"AUDIO_RECEIVE", 2, 1},      {13, L"DISTORTION", 2, 4},
-    {14, L"M_CLICK", 1, 4},            {15, L"M_COORD_GAUSS", 1, 4},
-    {16, L"M_COORD_LINER", 1, 4},      {17, L"M_COORD_LOG", 1, 6},
-    {18, L"OSCILLATOR", 2, 6},         {19, L"DELAY_BODY", 102, 3},
-    {20, L"DELAY_TAP", 2, 4},          {21, L"DELAY_TAP_C", 2, 3},
-    {22, L"WAVETABLE_OSC", 102, 4},    {23, L"WT_OSC_OUT", 2, 4},
-    {24, L"WAVETABLE", 102, 3},        {25, L"WAVETABLE_REC", 102, 4},
-    {26, L"WAVE_READER", 2, 2},        {27, L"AUTO_WAVE_READER", 2, 3},
-    {28, L"FILTER", 2, 5},             {29, L"HD_WORLD", 102, 2},
-    {30, L"GABOR_FILTER", 102, 2},     {31, L"GABOR_ELEMENT", 2, 2},
-    {32, L"FFT_FILTER", 102, 2},       {33, L"FFT_ELEMENT", 2, 3},
-    {34, L"EVO_WORLD", 102, 30},       {35, L"EVO_GRAIN", 2, 5},
-    {36, L"BOOKSHELF", 2, 2},          {37, L"FREQ_BAND", 2, 3},
-    {38, L"SWITCH", 102, 5},           {39, L"SWITCH_ELEMENT", 2, 5},
-    {40, L"RESAMPLER", 102, 6},        {41, L"RS_ENTRANCE", 2, 2},
-    {42, L"RS_EXIT", 2, 2},            {43, L"CONVOLVER", 102, 2},
-    {44, L"CONVOLVER_ELEMENT", 2, 2},  {45, L"COMPRESSOR", 102, 7},
-    {46, L"COMP_ELEMENT", 2, 3},       {47, L"AM_MATRIX", 102, 0},
-    {48, L"AM_CARRIER", 2, 2},         {49, L"AM_MODULATOR", 2, 2},
+    {0, L"LD_WORLD", 102, 0},
+    {1, L"OT_ACCELERATOR", 2, 8},
+    {2, L"CON_ACCELERATOR", 2, 7},
+    {3, L"PERI_ACCELERATOR", 2, 9},
+    {4, L"OT_REFLECTOR", 2, 9},
+    {5, L"PERI_REFLECTOR", 2, 10},
+    {6, L"OT_TELEPORT", 2, 5},
+    {7, L"PERI_TELEPORT", 2, 7},
+    {8, L"GRAIN", 2, 6},
+    {9, L"NOZZLE", 2, 5},
+    {10, L"SENSOR", 2, 9},
+    {11, L"AUDIO_SEND", 2, 1},
+    {12, L"AUDIO_RECEIVE", 2, 1},
+    {13, L"DISTORTION", 2, 4},
+    {14, L"M_CLICK", 1, 4},
+    {15, L"M_COORD_GAUSS", 1, 4},
+    {16, L"M_COORD_LINER", 1, 4},
+    {17, L"M_COORD_LOG", 1, 6},
+    {18, L"OSCILLATOR", 2, 6},
+    {19, L"DELAY_BODY", 102, 3},
+    {20, L"DELAY_TAP", 2, 4},
+    {21, L"DELAY_TAP_C", 2, 3},
+    {22, L"WAVETABLE_OSC", 102, 4},
+    {23, L"WT_OSC_OUT", 2, 4},
+    {24, L"WAVETABLE", 102, 3},
+    {25, L"WAVETABLE_REC", 102, 4},
+    {26, L"WAVE_READER", 2, 2},
+    {27, L"AUTO_WAVE_READER", 2, 3},
+    {28, L"FILTER", 2, 5},
+    {29, L"HD_WORLD", 102, 2},
+    {30, L"GABOR_FILTER", 102, 2},
+    {31, L"GABOR_ELEMENT", 2, 2},
+    {32, L"FFT_FILTER", 102, 2},
+    {33, L"FFT_ELEMENT", 2, 3},
+    {34, L"EVO_WORLD", 102, 30},
+    {35, L"EVO_GRAIN", 2, 5},
+    {36, L"BOOKSHELF", 2, 2},
+    {37, L"FREQ_BAND", 2, 3},
+    {38, L"SWITCH", 102, 5},
+    {39, L"SWITCH_ELEMENT", 2, 5},
+    {40, L"RESAMPLER", 102, 6},
+    {41, L"RS_ENTRANCE", 2, 2},
+    {42, L"RS_EXIT", 2, 2},
+    {43, L"CONVOLVER", 102, 2},
+    {44, L"CONVOLVER_ELEMENT", 2, 2},
+    {45, L"COMPRESSOR", 102, 7},
+    {46, L"COMP_ELEMENT", 2, 3},
+    {47, L"AM_MATRIX", 102, 0},
+    {48, L"AM_CARRIER", 2, 2},
+    {49, L"AM_MODULATOR", 2, 2},
     {50, L"INVERSE", 2, 4},
 };
 
@@ -53,8 +78,8 @@ TEST(ClassTable, FreshLibraryHasNoClassesUntilInitialize)
 {
     // A copy under another name loads as a separate instance with the
     // state of a library that was just loaded.
-    const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() / ("DORVE_fresh_" + std::to_string(::getpid()) + ".so");
+    const std::filesystem::path copy = std::filesystem::temp_directory_path()
+                                       / ("DORVE_fresh_" + std::to_string(::getpid()) + ".so");
     std::filesystem::copy_file("DORVE.so", copy, std::filesystem::copy_options::overwrite_existing);
     {
         EngineLibrary fresh(copy.string());
@@ -151,9 +176,8 @@ TEST(ClassTable, OscillatorPropertiesAsDeclared)
         int type;
         int role;
     };
-    constexpr Row kRows[] = {{L"PITCH", 0, 2},        {L"PW", 0, 2},
-                             {L"WAVEFORM", 1, 4},     {L"OUTPUT", 0, 0},
-                             {L"SYNC_TRIGGER", 1, 4}, {L"INITIAL_PHASE", 0, 4}};
+    constexpr Row kRows[] = {{L"PITCH", 0, 2},  {L"PW", 0, 2},           {L"WAVEFORM", 1, 4},
+                             {L"OUTPUT", 0, 0}, {L"SYNC_TRIGGER", 1, 4}, {L"INITIAL_PHASE", 0, 4}};
     Network net;
     for (int p = 0; p < 6; ++p) {
         wchar_t name[100] = {};

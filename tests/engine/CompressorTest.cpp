@@ -113,7 +113,8 @@ std::vector<float> Swelling(std::size_t frames, std::uint32_t seed)
 {
     std::vector<float> x = Noise(frames, seed);
     for (std::size_t n = 0; n < frames; ++n)
-        x[n] *= static_cast<float>(0.05 + 0.95 * std::fabs(std::sin(static_cast<double>(n) * 0.004 + seed)));
+        x[n] *= static_cast<float>(
+            0.05 + 0.95 * std::fabs(std::sin(static_cast<double>(n) * 0.004 + seed)));
     return x;
 }
 
@@ -124,7 +125,7 @@ double ThresholdLin(float thresholdDb)
 
 std::wstring Text(int id)
 {
-    const wchar_t* base = id == 111   ? L"入力属性がパッチングされていません"
+    const wchar_t* base = id == 111 ? L"入力属性がパッチングされていません"
                           : id == 113 ? L"このオブジェクトに対しては追加できません"
                                       : L"子オブジェクトが登録されていません";
     return std::wstring(base) + (id == 113 ? L"()" : L"(COMPRESSOR)");
@@ -162,21 +163,23 @@ TEST(Compressor, StaticCurveFollowsItsClosedForm)
         float ratio;
         float input;
     } const cases[] = {
-        {-20.0f, 4.0f, 1.0f},   {-20.0f, 4.0f, -0.5f},  {-6.0f, 2.0f, 0.9f},    {-6.0f, 2.0f, 0.4f},
-        {-40.0f, 1000.0f, 0.7f}, {-90.0f, 10.0f, 0.001f}, {-12.0f, 0.5f, 0.6f},  {-12.0f, 0.001f, 0.3f},
-        {0.0f, 3.0f, 2.0f},     {-3.0f, 8.0f, -4.0f},    {-30.0f, 1.5f, 0.01f},
+        {-20.0f, 4.0f, 1.0f}, {-20.0f, 4.0f, -0.5f},   {-6.0f, 2.0f, 0.9f},
+        {-6.0f, 2.0f, 0.4f},  {-40.0f, 1000.0f, 0.7f}, {-90.0f, 10.0f, 0.001f},
+        {-12.0f, 0.5f, 0.6f}, {-12.0f, 0.001f, 0.3f},  {0.0f, 3.0f, 2.0f},
+        {-3.0f, 8.0f, -4.0f}, {-30.0f, 1.5f, 0.01f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.thresholdDb << " dB, ratio " << c.ratio << ", input "
-                                        << c.input);
+        SCOPED_TRACE(testing::Message()
+                     << c.thresholdDb << " dB, ratio " << c.ratio << ", input " << c.input);
         Settings s;
         s.thresholdDb = c.thresholdDb;
         s.ratio = c.ratio;
         const Planes out = Compress(s, {std::vector<float>(4, c.input)});
         const double t = ThresholdLin(c.thresholdDb);
         const double level = std::fabs(static_cast<double>(c.input));
-        const double expected =
-            level > t ? std::copysign(t + (level - t) / c.ratio, static_cast<double>(c.input)) : c.input;
+        const double expected = level > t ? std::copysign(t + (level - t) / c.ratio,
+                                                          static_cast<double>(c.input))
+                                          : c.input;
         EXPECT_NEAR(out[0][3], expected, 1e-6 * std::fabs(expected));
         if (c.ratio < 1.0f && level > t) {
             EXPECT_GT(out[1][3], 1.0f);
@@ -190,7 +193,8 @@ TEST(Compressor, LevelExactlyAtTheThresholdIsNotCompressed)
     s.thresholdDb = -20.0f;
     s.ratio = 10.0f;
     const float atThreshold = static_cast<float>(ThresholdLin(-20.0f));
-    const Planes out = Compress(s, {{atThreshold, -atThreshold, std::nextafter(atThreshold, 1.0f)}});
+    const Planes out = Compress(s,
+                                {{atThreshold, -atThreshold, std::nextafter(atThreshold, 1.0f)}});
     EXPECT_EQ(out[0][0], atThreshold);
     EXPECT_EQ(out[0][1], -atThreshold);
     EXPECT_EQ(out[1][0], 1.0f);
@@ -294,14 +298,17 @@ TEST(Compressor, AttackAndReleaseFollowTwoEqualOnePoleStages)
         double timeMs;
     } const phases[] = {{0, 2000, 1.0, target, 1.0}, {2000, 6000, 0.0, 1.0, 10.0}};
     for (const Phase& p : phases) {
-        const double k = 1.0 - std::pow(static_cast<double>(0.01f), (0.5 / 48000.0) / (p.timeMs / 1000.0));
+        const double k =
+            1.0 - std::pow(static_cast<double>(0.01f), (0.5 / 48000.0) / (p.timeMs / 1000.0));
         const double r = 1.0 - k;
         // The release starts from where the attack ended.
         const double from = p.start == 0 ? p.from : out[1][p.start - 1];
         for (std::size_t n = p.start; n < p.end; ++n) {
             const double m = static_cast<double>(n - p.start + 1);
-            const double expected = p.to + (from - p.to) * (std::pow(r, m) + m * k * std::pow(r, m));
-            ASSERT_NEAR(out[1][n], expected, 2.0 * std::ldexp(1.0, -25) / k + 1e-6) << "sample " << n;
+            const double expected = p.to
+                                    + (from - p.to) * (std::pow(r, m) + m * k * std::pow(r, m));
+            ASSERT_NEAR(out[1][n], expected, 2.0 * std::ldexp(1.0, -25) / k + 1e-6)
+                << "sample " << n;
         }
     }
     // One stage alone closes 90 % of a step within the time, so two stages
@@ -313,7 +320,7 @@ TEST(Compressor, AttackAndReleaseFollowTwoEqualOnePoleStages)
 
 // Channel counts that select each body, with whole and partial groups of
 // four channels.
-class CompressorBodies : public testing::TestWithParam<int> {};
+class CompressorBodies : public testing::TestWithParam<int> { };
 
 TEST_P(CompressorBodies, EveryChannelMatchesAOneChannelCompressor)
 {
@@ -442,7 +449,8 @@ TEST(Compressor, ObjectsAfterAParentOf5Or9ChildrenKeepTheirCells)
             for (int i = 0; i < channels; ++i) {
                 elements.push_back(net.Make(L"COMP_ELEMENT"));
                 net.Append(comp, elements.back());
-                net.Patch(receives[static_cast<std::size_t>(i)], L"RECEIVE", elements.back(), L"INPUT");
+                net.Patch(receives[static_cast<std::size_t>(i)], L"RECEIVE", elements.back(),
+                          L"INPUT");
             }
             const int probe = net.Make(L"AUDIO_SEND");
             const int after = net.Make(L"AUDIO_RECEIVE");
@@ -474,7 +482,8 @@ TEST(Compressor, BadInputSamplesLeaveNoTrace)
     for (const int channels : {1, 2, 5}) {
         for (const int type : {0, 1}) {
             for (const float bad : {kNaN, kInf, -kInf, 3e38f}) {
-                SCOPED_TRACE(testing::Message() << channels << " channels, type " << type << ", bad " << bad);
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels, type " << type << ", bad " << bad);
                 Settings s;
                 s.thresholdDb = -20.0f;
                 s.ratio = 4.0f;
@@ -493,12 +502,14 @@ TEST(Compressor, BadInputSamplesLeaveNoTrace)
                 for (std::size_t n = 0; n < clean.size(); ++n) {
                     ASSERT_TRUE(std::isfinite(gain[n])) << "sample " << n;
                     if (n < 100 || n >= settled) {
-                        ASSERT_NEAR(gain[n], referenceGain[n], 1e-5 * referenceGain[n]) << "sample " << n;
+                        ASSERT_NEAR(gain[n], referenceGain[n], 1e-5 * referenceGain[n])
+                            << "sample " << n;
                     }
                 }
                 // The other channels are untouched.
                 for (int i = 1; i < channels; ++i)
-                    EXPECT_EQ(out[static_cast<std::size_t>(i)], reference[static_cast<std::size_t>(i)]);
+                    EXPECT_EQ(out[static_cast<std::size_t>(i)],
+                              reference[static_cast<std::size_t>(i)]);
                 if (type == 0 && std::isinf(bad)) {
                     EXPECT_EQ(gain[100], 0.25f);
                 }

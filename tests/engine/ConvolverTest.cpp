@@ -32,7 +32,8 @@ std::vector<float> Response(std::size_t length, unsigned seed)
 {
     std::vector<float> h = Noise(length, seed);
     for (std::size_t j = 0; j < length; ++j)
-        h[j] *= static_cast<float>(std::exp(-3.0 * static_cast<double>(j) / static_cast<double>(length)));
+        h[j] *= static_cast<float>(
+            std::exp(-3.0 * static_cast<double>(j) / static_cast<double>(length)));
     return h;
 }
 
@@ -69,7 +70,8 @@ public:
             const std::size_t frames = std::min(kBlock, input.size() - start);
             net.Api().DoSample(input.data() + start, out.data(), static_cast<int>(frames));
             for (std::size_t o = 0; o < planes.size(); ++o)
-                std::memcpy(planes[o].data() + start, out.data() + o * frames, frames * sizeof(float));
+                std::memcpy(planes[o].data() + start, out.data() + o * frames,
+                            frames * sizeof(float));
         }
         return planes;
     }
@@ -125,8 +127,8 @@ TEST(Convolver, MatchesDirectConvolutionFromOneToHundredsOfPartitions)
     struct Case {
         const char* what;
         int fftSize;
-        std::vector<std::size_t> lengths;  // one response per element
-        int partitions;                    // of the longest response
+        std::vector<std::size_t> lengths; // one response per element
+        int partitions;                   // of the longest response
     };
     const Case kCases[] = {
         {"one partition", 0, {63}, 1},
@@ -221,7 +223,9 @@ TEST(Convolver, ResultsDoNotDependOnTheOpenMPTeam)
     omp_set_num_threads(saved);
     for (std::size_t r = 1; r < results.size(); ++r)
         for (std::size_t i = 0; i < responses.size(); ++i)
-            ASSERT_EQ(std::memcmp(results[0][i].data(), results[r][i].data(), x.size() * sizeof(float)), 0)
+            ASSERT_EQ(
+                std::memcmp(results[0][i].data(), results[r][i].data(), x.size() * sizeof(float)),
+                0)
                 << "team " << r << ", element " << i;
 }
 

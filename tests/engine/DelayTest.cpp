@@ -78,8 +78,8 @@ public:
         }
         const int thru = net.Make(L"AUDIO_SEND");
         net.Patch(delay, L"THRU", thru, L"SEND");
-        ASSERT_EQ(net.Prepare(), 0) << std::string(net.LastErrorText().begin(),
-                                                   net.LastErrorText().end());
+        ASSERT_EQ(net.Prepare(), 0)
+            << std::string(net.LastErrorText().begin(), net.LastErrorText().end());
     }
 
     // Renders the planes given (plane 0 the delay's input) and returns one
@@ -174,12 +174,9 @@ TEST(Delay, LineLengthsAndConstantDelaysAtTheirFigures)
         float timeMs;
         int delaySamples;
     } const cases[] = {
-        {0.1f, kNaN, 4},       // N = 5
-        {0.1f, 0.1f, 3},
-        {1000.0f, kNaN, 48000}, // N = 48001
-        {1000.0f, 1000.0f, 47999},
-        {1000.0f, 1.0f, 47},
-        {0.5f, kNaN, 24},
+        {0.1f, kNaN, 4},                                   // N = 5
+        {0.1f, 0.1f, 3},           {1000.0f, kNaN, 48000}, // N = 48001
+        {1000.0f, 1000.0f, 47999}, {1000.0f, 1.0f, 47},    {0.5f, kNaN, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "MAX_TIME " << c.maxTimeMs << " TIME " << c.timeMs);
@@ -207,9 +204,9 @@ TEST(Delay, EveryTapKindDeliversWholeSampleDelaysExactly)
         float timeMs;
         int delaySamples;
     } const taps[] = {
-        {TapKind::kSinc, 0.25f, 11},   {TapKind::kLinear, 0.5f, 23},
+        {TapKind::kSinc, 0.25f, 11},    {TapKind::kLinear, 0.5f, 23},
         {TapKind::kConstant, 1.0f, 47}, {TapKind::kSinc, 2.0f, 95},
-        {TapKind::kLinear, 0.125f, 5}, {TapKind::kConstant, 0.25f, 11},
+        {TapKind::kLinear, 0.125f, 5},  {TapKind::kConstant, 0.25f, 11},
         {TapKind::kLinear, 3.0f, 143},  {TapKind::kSinc, 0.5f, 23},
     };
     DelayRig rig(3.0f);
@@ -222,7 +219,9 @@ TEST(Delay, EveryTapKindDeliversWholeSampleDelaysExactly)
         SCOPED_TRACE(testing::Message() << "tap " << k);
         const int d = taps[k].delaySamples;
         for (std::size_t n = 0; n < input.size(); ++n) {
-            const float expected = n >= static_cast<std::size_t>(d) ? input[n - static_cast<std::size_t>(d)] : 0.0f;
+            const float expected = n >= static_cast<std::size_t>(d)
+                                       ? input[n - static_cast<std::size_t>(d)]
+                                       : 0.0f;
             ASSERT_EQ(out[k][n], expected) << "sample " << n;
         }
     }
@@ -247,7 +246,8 @@ TEST(Delay, LinearTapReadsARampExactlyWhileItsTimeSweeps)
         // 1000 samples, and only samples at least 100 after a restart are
         // checked.
         ramp[n] = static_cast<float>(n % 1000);
-        time[n] = static_cast<float>(0.1 + 0.9 * (0.5 + 0.5 * std::sin(static_cast<double>(n) * 0.01)));
+        time[n] = static_cast<float>(0.1
+                                     + 0.9 * (0.5 + 0.5 * std::sin(static_cast<double>(n) * 0.01)));
         d[n] = static_cast<double>(time[n] * 48.0f);
     }
     const auto out = rig.Render({ramp, time});
@@ -271,7 +271,8 @@ TEST(Delay, LinearTapAtHalfASampleMatchesTheAnalyticSine)
     const auto out = rig.Render(Sine(500, f));
     const double w = 2.0 * kPi * f;
     for (std::size_t n = 20; n < 500; ++n)
-        ASSERT_NEAR(out[0][n], std::cos(w / 2.0) * std::sin(w * (static_cast<double>(n) - 9.5)), 2e-7)
+        ASSERT_NEAR(out[0][n], std::cos(w / 2.0) * std::sin(w * (static_cast<double>(n) - 9.5)),
+                    2e-7)
             << "sample " << n;
 }
 
@@ -375,7 +376,8 @@ TEST(Delay, SignalValuesOutsideTheirRangeAreClamped)
     const std::vector<float> input = Noise(400);
     for (const Case& c : cases) {
         for (const TapKind kind : {TapKind::kLinear, TapKind::kSinc}) {
-            SCOPED_TRACE(testing::Message() << c.what << (kind == TapKind::kSinc ? ", sinc" : ", linear"));
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (kind == TapKind::kSinc ? ", sinc" : ", linear"));
             std::vector<std::vector<float>> results;
             for (const bool odd : {true, false}) {
                 DelayRig rig(2.0f);
@@ -397,9 +399,9 @@ TEST(Delay, BadInputSamplesPassThroughAndLeaveTheLine)
     for (const float bad : {kNaN, kInf, -kInf}) {
         SCOPED_TRACE(bad);
         DelayRig rig(1.0f);
-        rig.ConstTap(0.5f);                // D = 23
-        rig.Tap(TapKind::kLinear, 0.25f);  // d - 1 = 11
-        rig.Tap(TapKind::kSinc, 0.3125f);  // d - 1 = 14
+        rig.ConstTap(0.5f);               // D = 23
+        rig.Tap(TapKind::kLinear, 0.25f); // d - 1 = 11
+        rig.Tap(TapKind::kSinc, 0.3125f); // d - 1 = 14
         rig.Prepare();
         std::vector<float> input(300, 0.5f);
         input[10] = bad;

@@ -58,8 +58,12 @@ TEST(Distortion, FoldsByThePushBack)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {0.0f, {1.5f, 2.0f, 7.0f, -2.0f, -3.0f, 0.3f, -0.7f}, {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 0.3f, -0.7f}},
-        {50.0f, {1.5f, 2.0f, 3.0f, 5.0f, 7.0f, -2.0f, -3.0f}, {0.75f, 0.5f, 0.0f, -1.0f, -0.5f, -0.5f, 0.0f}},
+        {0.0f,
+         {1.5f, 2.0f, 7.0f, -2.0f, -3.0f, 0.3f, -0.7f},
+         {1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 0.3f, -0.7f}},
+        {50.0f,
+         {1.5f, 2.0f, 3.0f, 5.0f, 7.0f, -2.0f, -3.0f},
+         {0.75f, 0.5f, 0.0f, -1.0f, -0.5f, -0.5f, 0.0f}},
         {100.0f, {1.5f, 2.0f, 3.0f, 5.0f, 7.0f, -3.0f}, {0.5f, 0.0f, -1.0f, 1.0f, -1.0f, 1.0f}},
     };
     for (const Case& c : cases) {
@@ -106,8 +110,8 @@ TEST(Distortion, MatchesTheFoldCycleOverARangeOfProducts)
 // thousands of cycles, still give a value in [-1, 1].
 TEST(Distortion, NonFiniteAndHugeProductsStayInRange)
 {
-    const std::vector<float> inputs = {kNaN, kInf, -kInf, 3.0e38f, -3.0e38f, 33554432.0f,
-                                       -67108868.0f, 1.0e30f, 1.0e6f};
+    const std::vector<float> inputs = {kNaN,        kInf,         -kInf,   3.0e38f, -3.0e38f,
+                                       33554432.0f, -67108868.0f, 1.0e30f, 1.0e6f};
     for (const float pushBack : {0.0f, 50.0f, 99.99f, 100.0f}) {
         SCOPED_TRACE(pushBack);
         const std::vector<float> out = Fold(inputs, pushBack);
@@ -150,7 +154,10 @@ TEST(Inverse, LimitsTheReciprocal)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {10.0f, 0.1f, {2.0f, 0.05f, 20.0f, 0.0f, -4.0f, 0.25f}, {0.5f, 10.0f, 0.1f, 10.0f, 0.1f, 4.0f}},
+        {10.0f,
+         0.1f,
+         {2.0f, 0.05f, 20.0f, 0.0f, -4.0f, 0.25f},
+         {0.5f, 10.0f, 0.1f, 10.0f, 0.1f, 4.0f}},
         // An infinite input has the reciprocal 0, limited like any other.
         {10.0f, 0.1f, {kInf, -kInf}, {0.1f, 0.1f}},
         {10.0f, -10.0f, {kInf, -kInf, -0.5f, -0.0f}, {0.0f, 0.0f, -2.0f, 10.0f}},

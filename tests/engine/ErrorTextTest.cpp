@@ -13,8 +13,8 @@ namespace {
 
 TEST(ErrorText, EmptyOnAFreshLibraryAfterInitialize)
 {
-    const std::filesystem::path copy =
-        std::filesystem::temp_directory_path() / ("DORVE_err_" + std::to_string(::getpid()) + ".so");
+    const std::filesystem::path copy = std::filesystem::temp_directory_path()
+                                       / ("DORVE_err_" + std::to_string(::getpid()) + ".so");
     std::filesystem::copy_file("DORVE.so", copy, std::filesystem::copy_options::overwrite_existing);
     {
         EngineLibrary fresh(copy.string());

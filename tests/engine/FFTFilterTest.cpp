@@ -108,12 +108,12 @@ TEST(FFTFilter, FlatCurveDelaysByThreeHalfBlocksAndIsSilentForTheFirstBlock)
     struct Case {
         int fftSize;
         int latency;
-        double residue;  // largest kernel value off the centre
+        double residue; // largest kernel value off the centre
     };
     // The off-centre kernel values are the rounding of the kernel design,
     // whose cosine arguments k x phi are rounded to float: the larger the
     // kernel, the larger the angles and their rounding.
-    constexpr Case kCases[] = {{0, 96, 2e-6},   {1, 192, 4e-6},   {2, 384, 1e-5},  {3, 768, 2e-5},
+    constexpr Case kCases[] = {{0, 96, 2e-6},   {1, 192, 4e-6},  {2, 384, 1e-5}, {3, 768, 2e-5},
                                {4, 1536, 4e-5}, {5, 3072, 1e-4}, {6, 6144, 2e-4}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.fftSize);
@@ -133,7 +133,8 @@ TEST(FFTFilter, FlatCurveDelaysByThreeHalfBlocksAndIsSilentForTheFirstBlock)
         double worst = 0.0;
         for (int t = 0; t < 3 * block; ++t)
             if (t != c.latency)
-                worst = std::max(worst, std::abs(static_cast<double>(y[static_cast<std::size_t>(t)])));
+                worst = std::max(worst,
+                                 std::abs(static_cast<double>(y[static_cast<std::size_t>(t)])));
         EXPECT_LE(worst, c.residue);
     }
 }
@@ -170,7 +171,9 @@ TEST(FFTFilter, BinGainsFollowTheCurveThroughTheHannWindow)
         std::complex<double> s = 0.0;
         for (int n = 0; n < M; ++n)
             s += kernel[static_cast<std::size_t>(n)] * std::polar(1.0, -2.0 * kPi * k * n / M);
-        const auto gain = [&](int b) { return CurveGain(curve, b < 0 ? -b : (b > M / 2 ? M - b : b), M); };
+        const auto gain = [&](int b) {
+            return CurveGain(curve, b < 0 ? -b : (b > M / 2 ? M - b : b), M);
+        };
         const double expected = 0.5 * gain(k) + 0.25 * (gain(k - 1) + gain(k + 1));
         const double sign = k % 2 == 0 ? 1.0 : -1.0;
         worstReal = std::max(worstReal, std::abs(sign * s.real() - expected));
@@ -331,7 +334,7 @@ TEST(FFTFilterCurves, EachCheckInItsOrder)
     struct Case {
         const char* what;
         Curve curve;
-        const std::wstring* error;  // null: accepted
+        const std::wstring* error; // null: accepted
     };
     const Case kCases[] = {
         {"frequency missing", {{}, {0.0f}}, &kNotSet},

@@ -30,8 +30,14 @@ struct Transform {
     {
         FftMakeTwiddles(2 * points, workArea.data(), twiddles.data());
     }
-    void Forward(std::vector<float>& a) { FftForward(2 * points, a.data(), workArea.data(), twiddles.data()); }
-    void Inverse(std::vector<float>& a) { FftInverse(2 * points, a.data(), workArea.data(), twiddles.data()); }
+    void Forward(std::vector<float>& a)
+    {
+        FftForward(2 * points, a.data(), workArea.data(), twiddles.data());
+    }
+    void Inverse(std::vector<float>& a)
+    {
+        FftInverse(2 * points, a.data(), workArea.data(), twiddles.data());
+    }
 
     int points;
     std::vector<float> twiddles;

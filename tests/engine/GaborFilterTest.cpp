@@ -39,8 +39,8 @@ Signal Sine(double amplitude, double freqHz, int frames)
 {
     Signal s(static_cast<std::size_t>(frames));
     for (int t = 0; t < frames; ++t)
-        s[static_cast<std::size_t>(t)] =
-            static_cast<float>(amplitude * std::sin(2.0 * kPi * freqHz * t / kRate));
+        s[static_cast<std::size_t>(t)] = static_cast<float>(
+            amplitude * std::sin(2.0 * kPi * freqHz * t / kRate));
     return s;
 }
 
@@ -133,8 +133,8 @@ std::vector<double> ConvolvedEnvelope(const Signal& x, int period, int boxLength
     const double l3 = std::pow(static_cast<double>(boxLength), 3);
     std::vector<std::complex<double>> z(static_cast<std::size_t>(frames));
     for (int s = 0; s < frames; ++s)
-        z[static_cast<std::size_t>(s)] = static_cast<double>(x[static_cast<std::size_t>(s)]) *
-            std::polar(1.0, 2.0 * kPi * (s % period) / period);
+        z[static_cast<std::size_t>(s)] = static_cast<double>(x[static_cast<std::size_t>(s)])
+                                         * std::polar(1.0, 2.0 * kPi * (s % period) / period);
     std::vector<double> env(static_cast<std::size_t>(frames));
     for (std::size_t t = 0; t < env.size(); ++t) {
         std::complex<double> acc = 0.0;
@@ -151,8 +151,8 @@ std::complex<double> BoxResponse(double nu, int boxLength)
     const double half = std::sin(nu / 2.0);
     const double l = boxLength;
     // At a multiple of 2 pi every term is 1; the sign cancels the phase below.
-    const double gain =
-        std::abs(half) < 1e-12 ? l * std::cos(nu / 2.0 * (l - 1.0)) : std::sin(nu * l / 2.0) / half;
+    const double gain = std::abs(half) < 1e-12 ? l * std::cos(nu / 2.0 * (l - 1.0))
+                                               : std::sin(nu * l / 2.0) / half;
     return std::polar(gain, -nu * (l - 1.0) / 2.0);
 }
 
@@ -164,12 +164,12 @@ double BandEnvelope(double amplitude, double freqHz, int period, int boxLength, 
     const double omega = 2.0 * kPi * freqHz / kRate;
     const double theta = 2.0 * kPi / period;
     const std::complex<double> j(0.0, 1.0);
-    const std::complex<double> upper =
-        std::pow(BoxResponse(theta + omega, boxLength), 3) * std::exp(j * ((theta + omega) * t));
-    const std::complex<double> lower =
-        std::pow(BoxResponse(theta - omega, boxLength), 3) * std::exp(j * ((theta - omega) * t));
-    return std::abs(amplitude / (2.0 * j) * (upper - lower)) /
-        std::pow(static_cast<double>(boxLength), 3);
+    const std::complex<double> upper = std::pow(BoxResponse(theta + omega, boxLength), 3)
+                                       * std::exp(j * ((theta + omega) * t));
+    const std::complex<double> lower = std::pow(BoxResponse(theta - omega, boxLength), 3)
+                                       * std::exp(j * ((theta - omega) * t));
+    return std::abs(amplitude / (2.0 * j) * (upper - lower))
+           / std::pow(static_cast<double>(boxLength), 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -208,8 +208,8 @@ TEST(GaborFilter, ImpulseTracesTheTripleBoxWindow)
     for (const int channels : {1, 4}) {
         SCOPED_TRACE(testing::Message() << channels << " elements");
         const bool packed = channels == 4;
-        const Signal e =
-            Envelopes(1000.0f, 4.0f, Signals(static_cast<std::size_t>(channels), impulse))[0];
+        const Signal e = Envelopes(1000.0f, 4.0f,
+                                   Signals(static_cast<std::size_t>(channels), impulse))[0];
         for (std::size_t t = 0; t < e.size(); ++t) {
             const float expected = t < kernel.size() ? static_cast<float>(kernel[t] / l3) : 0.0f;
             if (!packed)
@@ -235,7 +235,7 @@ TEST(GaborFilter, EnvelopeFollowsTheAnalyticBandResponse)
     struct Case {
         float freqHz;
         float width;
-        int period; // nearest whole number of samples to 48000 / FREQ
+        int period;    // nearest whole number of samples to 48000 / FREQ
         int boxLength; // nearest L to 3L - 2 = WIDTH periods
     };
     const Case cases[] = {
@@ -250,7 +250,7 @@ TEST(GaborFilter, EnvelopeFollowsTheAnalyticBandResponse)
         inputs.push_back(Sine(kAmplitude, hz, kFrames));
     for (const Case& c : cases) {
         // Seven elements run the scalar layout, eight the packed one.
-        for (const std::size_t channels : {std::size_t {7}, std::size_t {8}}) {
+        for (const std::size_t channels : {std::size_t{7}, std::size_t{8}}) {
             const Signals env = Envelopes(
                 c.freqHz, c.width,
                 Signals(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(channels)));
@@ -259,12 +259,12 @@ TEST(GaborFilter, EnvelopeFollowsTheAnalyticBandResponse)
                 SCOPED_TRACE(testing::Message()
                              << "FREQ " << c.freqHz << ", WIDTH " << c.width << ", " << channels
                              << " elements, input " << inputHz[k] << " Hz");
-                const std::vector<double> rise =
-                    ConvolvedEnvelope(inputs[k], c.period, c.boxLength, full);
+                const std::vector<double> rise = ConvolvedEnvelope(inputs[k], c.period, c.boxLength,
+                                                                   full);
                 for (int t = 0; t < kFrames; ++t) {
-                    const double expected = t >= full
-                        ? BandEnvelope(kAmplitude, inputHz[k], c.period, c.boxLength, t)
-                        : rise[static_cast<std::size_t>(t)];
+                    const double expected = t >= full ? BandEnvelope(kAmplitude, inputHz[k],
+                                                                     c.period, c.boxLength, t)
+                                                      : rise[static_cast<std::size_t>(t)];
                     const float got = env[k][static_cast<std::size_t>(t)];
                     // The packed layout outputs 0 below 5e-5.
                     if (channels == 8 && got == 0.0f && expected < 5e-5 + kTolerance)
@@ -356,7 +356,7 @@ TEST(GaborFilter, OneSampleBoxesFollowTheMagnitudeAndPackedOnesCutBelowFiveEMinu
     const float justBelow = std::nextafter(5e-5f, 0.0f);
     const std::vector<float> steady = {3e-5f, 5e-5f, justBelow, -0.7f, 0.0f, 1e-3f, -2.5f};
 
-    for (const std::size_t channels : {std::size_t {7}, std::size_t {8}}) {
+    for (const std::size_t channels : {std::size_t{7}, std::size_t{8}}) {
         const bool packed = channels == 8;
         SCOPED_TRACE(packed ? "packed" : "scalar");
         Signals inputs = {steps};
@@ -414,7 +414,7 @@ TEST(GaborFilter, ElementsReadEarlierElementsStagedInputsAndLaterOnesPreviousEnv
             const float now = std::fabs(x[t]);
             const float before = t == 0 ? 0.0f : std::fabs(x[t - 1]);
             ASSERT_EQ(out[0][t], now);
-            ASSERT_EQ(out[1][t], now); // earlier: staged input
+            ASSERT_EQ(out[1][t], now);    // earlier: staged input
             ASSERT_EQ(out[2][t], before); // later: previous envelope
             ASSERT_EQ(out[3][t], now);
             ASSERT_EQ(out[4][t], static_cast<float>(t + 1)); // itself: previous envelope + 1
@@ -530,10 +530,7 @@ protected:
         net.Base(element, L"INPUT", 0.5f);
         return filter;
     }
-    const EngineApi& api() const
-    {
-        return net.Api();
-    }
+    const EngineApi& api() const { return net.Api(); }
 
     Network net;
 };
@@ -566,7 +563,7 @@ TEST_F(GaborRefusal, PreparationNeedsFreqWidthAndElements)
         bool freq;
         bool width;
     };
-    for (const Case c : {Case {"no FREQ", false, true}, Case {"no WIDTH", true, false}}) {
+    for (const Case c : {Case{"no FREQ", false, true}, Case{"no WIDTH", true, false}}) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(api().ClearCalcObjects(), 0);
         MakeFilter(c.freq, c.width);

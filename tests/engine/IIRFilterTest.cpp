@@ -66,7 +66,8 @@ struct FilterSetting {
 
 // One receive feeding a filter per setting, each to its own send; returns
 // the output planes.
-std::vector<float> Filter(const std::vector<FilterSetting>& settings, const std::vector<float>& input)
+std::vector<float> Filter(const std::vector<FilterSetting>& settings,
+                          const std::vector<float>& input)
 {
     Network net(SharedEngine(), kRate);
     const int rx = net.Make(L"AUDIO_RECEIVE");
@@ -87,8 +88,8 @@ std::vector<float> Filter(const std::vector<FilterSetting>& settings, const std:
 TEST(IIRFilter, SteadyStateGainFollowsTheBiquadResponse)
 {
     const std::vector<FilterSetting> settings = {
-        {kLowPass, 1500.0f, 2.0f},  {kLowPass, 187.5f, 0.5f}, {kLowPass, 6000.0f, 10.0f},
-        {kHighPass, 1500.0f, 2.0f}, {kHighPass, 375.0f, 8.0f}, {kHighPass, 6000.0f, 0.7f},
+        {kLowPass, 1500.0f, 2.0f},  {kLowPass, 187.5f, 0.5f},    {kLowPass, 6000.0f, 10.0f},
+        {kHighPass, 1500.0f, 2.0f}, {kHighPass, 375.0f, 8.0f},   {kHighPass, 6000.0f, 0.7f},
         {kBandPass, 1500.0f, 2.0f}, {kBandPass, 6000.0f, 10.0f}, {kBandPass, 375.0f, 1.0f},
     };
     constexpr int kSettle = 24000;
@@ -97,11 +98,13 @@ TEST(IIRFilter, SteadyStateGainFollowsTheBiquadResponse)
         SCOPED_TRACE(testing::Message() << "probe " << probeHz << " Hz");
         std::vector<float> input(kSettle + kWindow);
         for (std::size_t n = 0; n < input.size(); ++n)
-            input[n] = static_cast<float>(std::sin(kTwoPi * probeHz * static_cast<double>(n) / kRate));
+            input[n] = static_cast<float>(
+                std::sin(kTwoPi * probeHz * static_cast<double>(n) / kRate));
         const std::vector<float> out = Filter(settings, input);
         for (std::size_t f = 0; f < settings.size(); ++f) {
             const FilterSetting& s = settings[f];
-            SCOPED_TRACE(testing::Message() << "type " << s.type << " at " << s.freqHz << " Hz, Q " << s.q);
+            SCOPED_TRACE(testing::Message()
+                         << "type " << s.type << " at " << s.freqHz << " Hz, Q " << s.q);
             double re = 0.0, im = 0.0;
             for (int n = kSettle; n < kSettle + kWindow; ++n) {
                 const double y = out[f * input.size() + static_cast<std::size_t>(n)];
@@ -147,8 +150,8 @@ TEST(IIRFilter, FrequencyModulatedEverySampleFollowsTheReference)
     for (int n = 0; n < kFrames; ++n) {
         planes[static_cast<std::size_t>(n)] = noise(random);
         const double sweep = 200.0 * std::pow(40.0, static_cast<double>(n) / kFrames);
-        planes[static_cast<std::size_t>(kFrames + n)] =
-            static_cast<float>(sweep * (1.0 + 0.2 * std::sin(n * 0.05)));
+        planes[static_cast<std::size_t>(kFrames + n)] = static_cast<float>(
+            sweep * (1.0 + 0.2 * std::sin(n * 0.05)));
     }
     for (const int type : {kLowPass, kHighPass, kBandPass}) {
         SCOPED_TRACE(testing::Message() << "type " << type);
@@ -189,9 +192,9 @@ TEST(IIRFilter, LowPassLimitsItsParameters)
         float freqHz, q, sameFreqHz, sameQ;
     };
     const Case cases[] = {
-        {5.0f, 1.0f, 20.0f, 1.0f},      {30000.0f, 1.0f, 20000.0f, 1.0f},
-        {kNaN, 1.0f, 20.0f, 1.0f},      {-kInf, 1.0f, 20.0f, 1.0f},
-        {kInf, 1.0f, 20000.0f, 1.0f},   {1000.0f, 0.0f, 1000.0f, 0.01f},
+        {5.0f, 1.0f, 20.0f, 1.0f},           {30000.0f, 1.0f, 20000.0f, 1.0f},
+        {kNaN, 1.0f, 20.0f, 1.0f},           {-kInf, 1.0f, 20.0f, 1.0f},
+        {kInf, 1.0f, 20000.0f, 1.0f},        {1000.0f, 0.0f, 1000.0f, 0.01f},
         {1000.0f, 1000.0f, 1000.0f, 100.0f}, {1000.0f, kNaN, 1000.0f, 0.01f},
         {1000.0f, -3.0f, 1000.0f, 0.01f},
     };
@@ -202,8 +205,8 @@ TEST(IIRFilter, LowPassLimitsItsParameters)
         v = noise(random);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "FREQ " << c.freqHz << ", Q " << c.q);
-        const std::vector<float> out =
-            Filter({{kLowPass, c.freqHz, c.q}, {kLowPass, c.sameFreqHz, c.sameQ}}, input);
+        const std::vector<float> out = Filter(
+            {{kLowPass, c.freqHz, c.q}, {kLowPass, c.sameFreqHz, c.sameQ}}, input);
         for (std::size_t n = 0; n < input.size(); ++n) {
             ASSERT_TRUE(std::isfinite(out[n])) << "sample " << n;
             ASSERT_EQ(out[n], out[input.size() + n]) << "sample " << n;
@@ -213,8 +216,8 @@ TEST(IIRFilter, LowPassLimitsItsParameters)
 
 TEST(IIRFilter, HighPassAndBandPassTakeQZeroUnchanged)
 {
-    const std::vector<float> out =
-        Filter({{kHighPass, 1000.0f, 0.0f}, {kBandPass, 1000.0f, 0.0f}}, std::vector<float>(8, 0.5f));
+    const std::vector<float> out = Filter({{kHighPass, 1000.0f, 0.0f}, {kBandPass, 1000.0f, 0.0f}},
+                                          std::vector<float>(8, 0.5f));
     for (const float v : out)
         EXPECT_TRUE(std::isnan(v));
 }

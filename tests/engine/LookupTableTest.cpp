@@ -46,8 +46,8 @@ TEST_F(LookupTables, KnownEntries)
         float value;
     };
     const Row rows[] = {
-        {&engine.sinc, 1, 0.9999998f},      {&engine.sinc, 1365, 0.6338979f},
-        {&engine.sinc, 4095, -0.2041339f},  {&engine.gaussian, 5461, 0.6065307f},
+        {&engine.sinc, 1, 0.9999998f},         {&engine.sinc, 1365, 0.6338979f},
+        {&engine.sinc, 4095, -0.2041339f},     {&engine.gaussian, 5461, 0.6065307f},
         {&engine.gaussian, 10922, 0.1353353f},
     };
     for (const Row& row : rows) {

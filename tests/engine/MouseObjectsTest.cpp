@@ -133,7 +133,8 @@ TEST_F(MouseObjects, LogarithmicCurvesInBothOrders)
     const Row rows[] = {{1, 10, 0.0f, 81.0f}, {1, 10, 0.5f, middle}, {1, 10, 1.0f, 0.0f},
                         {10, 1, 1.0f, 81.0f}, {10, 1, 0.5f, middle}, {10, 1, 0.0f, 0.0f}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.ratioMin << ".." << row.ratioMax << " at " << row.coordinate);
+        SCOPED_TRACE(testing::Message()
+                     << row.ratioMin << ".." << row.ratioMax << " at " << row.coordinate);
         Network local;
         const int m = local.Make(L"M_COORD_LOG");
         const int send = local.Make(L"AUDIO_SEND");

@@ -1,7 +1,7 @@
 // The mouse registration's hand-over to the run object's mapper.
 
-#include "engine/core/MouseMapper.h"
 #include "engine/core/MouseRegistration.h"
+#include "engine/core/MouseMapper.h"
 
 #include <gtest/gtest.h>
 

@@ -82,7 +82,9 @@ TEST_F(ObjectManager, ValueSettersCheckIndexTypeRoleThenBounds)
 TEST_F(ObjectManager, NaNPassesWhenNoMinimumIsEnforced)
 {
     const int inv = net.Make(L"INVERSE");
-    EXPECT_EQ(api().SetValueFloat(inv, net.Prop(inv, L"MAX"), std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(
+        api().SetValueFloat(inv, net.Prop(inv, L"MAX"), std::numeric_limits<float>::quiet_NaN()),
+        0);
 }
 
 TEST_F(ObjectManager, BulkValuesNeedACountOfAtLeastOne)

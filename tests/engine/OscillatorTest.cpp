@@ -51,8 +51,10 @@ TEST(Oscillator, RestingPhases)
         float expected;
     };
     const Row rows[] = {
-        {{2, 0.0f, 0.0f, 90.0f}, 1.0f},  {{2, 0.0f, 0.0f, 0.0f}, 0.0f},
-        {{0, 0.0f, 0.0f, 0.0f}, 1.0f},   {{1, 0.0f, 0.0f, 0.0f}, 1.0f},
+        {{2, 0.0f, 0.0f, 90.0f}, 1.0f},
+        {{2, 0.0f, 0.0f, 0.0f}, 0.0f},
+        {{0, 0.0f, 0.0f, 0.0f}, 1.0f},
+        {{1, 0.0f, 0.0f, 0.0f}, 1.0f},
         {{1, 0.0f, 0.0f, 360.0f}, 1.0f},
         // PW -100 stretches the width to 2: the pulse stays at +1.
         {{0, 0.0f, -100.0f, 270.0f}, 1.0f},

@@ -60,8 +60,8 @@ TEST(Processors, RenderWithoutAllocating)
         bool mixedModes;
     };
     // 300161, 300160 and 300162.
-    for (const auto [carriers, mixedModes] : {MatrixShape{3, false}, MatrixShape{10, false},
-                                              MatrixShape{10, true}}) {
+    for (const auto [carriers, mixedModes] :
+         {MatrixShape{3, false}, MatrixShape{10, false}, MatrixShape{10, true}}) {
         const int matrix = net.Make(L"AM_MATRIX");
         for (int i = 0; i < carriers; ++i) {
             const int carrier = net.Make(L"AM_CARRIER");

@@ -13,7 +13,7 @@ namespace {
 struct Expected {
     int count;
     int source;
-    float third;  // gain, base, or the first weight's index as a float
+    float third; // gain, base, or the first weight's index as a float
 };
 
 class TermMaking : public testing::Test {

@@ -38,19 +38,23 @@ struct PropRow {
 };
 
 constexpr const wchar_t* kClassKeys[] = {
-    L"LD_WORLD",      L"OT_ACCELERATOR", L"CON_ACCELERATOR", L"PERI_ACCELERATOR",
-    L"OT_REFLECTOR",  L"PERI_REFLECTOR", L"OT_TELEPORT",     L"PERI_TELEPORT",
-    L"GRAIN",         L"NOZZLE",         L"SENSOR",          L"AUDIO_SEND",
-    L"AUDIO_RECEIVE", L"DISTORTION",     L"M_CLICK",         L"M_COORD_GAUSS",
-    L"M_COORD_LINER", L"M_COORD_LOG",    L"OSCILLATOR",      L"DELAY_BODY",
-    L"DELAY_TAP",     L"DELAY_TAP_C",    L"WAVETABLE_OSC",   L"WT_OSC_OUT",
-    L"WAVETABLE",     L"WAVETABLE_REC",  L"WAVE_READER",     L"AUTO_WAVE_READER",
-    L"FILTER",        L"HD_WORLD",       L"GABOR_FILTER",    L"GABOR_ELEMENT",
-    L"FFT_FILTER",    L"FFT_ELEMENT",    L"EVO_WORLD",       L"EVO_GRAIN",
-    L"BOOKSHELF",     L"FREQ_BAND",      L"SWITCH",          L"SWITCH_ELEMENT",
-    L"RESAMPLER",     L"RS_ENTRANCE",    L"RS_EXIT",         L"CONVOLVER",
-    L"CONVOLVER_ELEMENT", L"COMPRESSOR", L"COMP_ELEMENT",    L"AM_MATRIX",
-    L"AM_CARRIER",    L"AM_MODULATOR",   L"INVERSE",
+    L"LD_WORLD",         L"OT_ACCELERATOR", L"CON_ACCELERATOR",
+    L"PERI_ACCELERATOR", L"OT_REFLECTOR",   L"PERI_REFLECTOR",
+    L"OT_TELEPORT",      L"PERI_TELEPORT",  L"GRAIN",
+    L"NOZZLE",           L"SENSOR",         L"AUDIO_SEND",
+    L"AUDIO_RECEIVE",    L"DISTORTION",     L"M_CLICK",
+    L"M_COORD_GAUSS",    L"M_COORD_LINER",  L"M_COORD_LOG",
+    L"OSCILLATOR",       L"DELAY_BODY",     L"DELAY_TAP",
+    L"DELAY_TAP_C",      L"WAVETABLE_OSC",  L"WT_OSC_OUT",
+    L"WAVETABLE",        L"WAVETABLE_REC",  L"WAVE_READER",
+    L"AUTO_WAVE_READER", L"FILTER",         L"HD_WORLD",
+    L"GABOR_FILTER",     L"GABOR_ELEMENT",  L"FFT_FILTER",
+    L"FFT_ELEMENT",      L"EVO_WORLD",      L"EVO_GRAIN",
+    L"BOOKSHELF",        L"FREQ_BAND",      L"SWITCH",
+    L"SWITCH_ELEMENT",   L"RESAMPLER",      L"RS_ENTRANCE",
+    L"RS_EXIT",          L"CONVOLVER",      L"CONVOLVER_ELEMENT",
+    L"COMPRESSOR",       L"COMP_ELEMENT",   L"AM_MATRIX",
+    L"AM_CARRIER",       L"AM_MODULATOR",   L"INVERSE",
 };
 
 // Declaration order within each class; "LD_WORLD" and "AM_MATRIX" declare
@@ -361,10 +365,22 @@ int SetValue(const EngineApi& api, int object, int prop, int value)
     return api.SetValueInt(object, prop, value);
 }
 
-float Below(float v) { return std::nextafter(v, -std::numeric_limits<float>::infinity()); }
-float Above(float v) { return std::nextafter(v, std::numeric_limits<float>::infinity()); }
-int Below(int v) { return v - 1; }
-int Above(int v) { return v + 1; }
+float Below(float v)
+{
+    return std::nextafter(v, -std::numeric_limits<float>::infinity());
+}
+float Above(float v)
+{
+    return std::nextafter(v, std::numeric_limits<float>::infinity());
+}
+int Below(int v)
+{
+    return v - 1;
+}
+int Above(int v)
+{
+    return v + 1;
+}
 
 // The bounds themselves are inside the range; the nearest representable
 // value past an enforced bound is outside; a bound that is not enforced
@@ -412,7 +428,8 @@ TEST(PropertyTable, EveryClassDeclaresItsPropertiesInOrder)
     std::size_t rowsSeen = 0;
     for (int c = 0; c < static_cast<int>(std::size(kClassKeys)); ++c) {
         const wchar_t* key = kClassKeys[c];
-        SCOPED_TRACE(testing::Message() << "class " << c << " " << testing::PrintToString(std::wstring(key)));
+        SCOPED_TRACE(testing::Message()
+                     << "class " << c << " " << testing::PrintToString(std::wstring(key)));
         wchar_t className[100] = {};
         int kind = 0;
         ASSERT_EQ(api.GetCalcClassInfo(c, className, &kind), 0);

@@ -48,10 +48,8 @@ TEST(ResamplerSizes, HistoryLengthsAt48kHz)
         float fixedLatency;
     };
     const Case cases[] = {
-        {1000, 1000000, 0.5f, 640, 536, 24},
-        {1000, 1000000, 10, 1096, 10036, 480},
-        {1000, 1000000, 0, 1356, 580, 0},
-        {8000, 56000, 0, 172, 36, 0},
+        {1000, 1000000, 0.5f, 640, 536, 24}, {1000, 1000000, 10, 1096, 10036, 480},
+        {1000, 1000000, 0, 1356, 580, 0},    {8000, 56000, 0, 172, 36, 0},
         {48000, 96000, 0, 32, 60, 0},
     };
     for (const Case& c : cases) {
@@ -93,10 +91,8 @@ TEST(ResamplerWindow, NewestValuesReachedByTheKernel)
     // 2 × 78.3 + 3 reaches 160 slots back; the start is widened to a
     // multiple of 4.
     const Case cases[] = {
-        {170, 172, 78.3f, {8, 170, 0, 0}},
-        {10, 172, 78.3f, {0, 10, 20, 172}},
-        {100, 172, 78.3f, {0, 100, 112, 172}},
-        {0, 172, 78.3f, {0, 0, 12, 172}},
+        {170, 172, 78.3f, {8, 170, 0, 0}},     {10, 172, 78.3f, {0, 10, 20, 172}},
+        {100, 172, 78.3f, {0, 100, 112, 172}}, {0, 172, 78.3f, {0, 0, 12, 172}},
         {3, 172, 78.3f, {0, 3, 12, 172}},
     };
     for (const Case& c : cases) {
@@ -323,11 +319,11 @@ TEST(Resampler, TakesInnerObjectsEntrancesAndExitsOnly)
         bool taken;
     };
     const Case cases[] = {
-        {L"RS_ENTRANCE", true},    {L"RS_EXIT", true},        {L"OSCILLATOR", true},
-        {L"DELAY_BODY", true},     {L"LD_WORLD", true},       {L"HD_WORLD", true},
-        {L"EVO_WORLD", true},      {L"INVERSE", true},        {L"AUDIO_RECEIVE", false},
-        {L"AUDIO_SEND", false},    {L"RESAMPLER", false},     {L"M_CLICK", false},
-        {L"M_COORD_LINER", false}, {L"DELAY_TAP", false},     {L"GRAIN", false},
+        {L"RS_ENTRANCE", true},    {L"RS_EXIT", true},    {L"OSCILLATOR", true},
+        {L"DELAY_BODY", true},     {L"LD_WORLD", true},   {L"HD_WORLD", true},
+        {L"EVO_WORLD", true},      {L"INVERSE", true},    {L"AUDIO_RECEIVE", false},
+        {L"AUDIO_SEND", false},    {L"RESAMPLER", false}, {L"M_CLICK", false},
+        {L"M_COORD_LINER", false}, {L"DELAY_TAP", false}, {L"GRAIN", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.key, c.key + std::wcslen(c.key)));
@@ -459,7 +455,9 @@ TEST(Resampler, ExitsAndLatencyOutFollowEachOtherFromAGroupOfFour)
     ASSERT_EQ(net.Prepare(), 0);
     constexpr int kFrames = 64;
     const std::vector<float> out = net.Run(kFrames, 5);
-    const auto at = [&](int plane, int i) { return out[static_cast<std::size_t>(plane * kFrames + i)]; };
+    const auto at = [&](int plane, int i) {
+        return out[static_cast<std::size_t>(plane * kFrames + i)];
+    };
     EXPECT_NE(at(0, kFrames - 1), 0.0f);
     for (int i = 0; i < kFrames; ++i) {
         SCOPED_TRACE(i);
@@ -480,7 +478,7 @@ struct RoundTripCase {
     float alias;
 };
 
-class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+class RoundTrip : public testing::TestWithParam<RoundTripCase> { };
 
 // Over 3000 outer samples (two clock folds) the engine follows the model to
 // float resolution: stamps near ±1000 are resolved to 6.1e-5 outer samples
@@ -508,18 +506,19 @@ TEST_P(RoundTrip, FollowsTheModelAcrossClockFolds)
     EXPECT_LT(worst, 2e-5) << "at sample " << worstAt;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FixedInnerRates, RoundTrip,
-    testing::Values(RoundTripCase{8000, 0.5f, 0}, RoundTripCase{48000, 0.5f, 0},
-                    RoundTripCase{96000, 0.5f, 0}, RoundTripCase{8000, 0, 0},
-                    RoundTripCase{48000, 0, 0}, RoundTripCase{96000, 0, 0},
-                    RoundTripCase{8000, 10, 0}, RoundTripCase{8000, 0.5f, 10}),
-    [](const testing::TestParamInfo<RoundTripCase>& info) {
-        const RoundTripCase& c = info.param;
-        return std::to_string(static_cast<int>(c.innerRate / 1000)) + "kHz_latency"
-               + std::to_string(static_cast<int>(c.latencyMs * 10)) + "_alias"
-               + std::to_string(static_cast<int>(c.alias));
-    });
+INSTANTIATE_TEST_SUITE_P(FixedInnerRates, RoundTrip,
+                         testing::Values(RoundTripCase{8000, 0.5f, 0},
+                                         RoundTripCase{48000, 0.5f, 0},
+                                         RoundTripCase{96000, 0.5f, 0}, RoundTripCase{8000, 0, 0},
+                                         RoundTripCase{48000, 0, 0}, RoundTripCase{96000, 0, 0},
+                                         RoundTripCase{8000, 10, 0}, RoundTripCase{8000, 0.5f, 10}),
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             const RoundTripCase& c = info.param;
+                             return std::to_string(static_cast<int>(c.innerRate / 1000))
+                                    + "kHz_latency"
+                                    + std::to_string(static_cast<int>(c.latencyMs * 10)) + "_alias"
+                                    + std::to_string(static_cast<int>(c.alias));
+                         });
 
 // ------------------------------------------------------------- rates
 
@@ -535,8 +534,8 @@ TEST(Resampler, RoundTripDelayAndGain)
         double delay;
     };
     const Case cases[] = {
-        {8000, 10, 2 * 480.0},   {48000, 0.5f, 2 * 24.0}, {96000, 0.5f, 2 * 24.0},
-        {8000, 0, 2 * 78.3},     {48000, 0, 2 * 14.3},    {96000, 0, 2 * 14.3},
+        {8000, 10, 2 * 480.0}, {48000, 0.5f, 2 * 24.0}, {96000, 0.5f, 2 * 24.0},
+        {8000, 0, 2 * 78.3},   {48000, 0, 2 * 14.3},    {96000, 0, 2 * 14.3},
     };
     constexpr int kFrames = 2048;
     constexpr int kStart = 600;
@@ -545,8 +544,8 @@ TEST(Resampler, RoundTripDelayAndGain)
     // unchanged: area 80, centre kStart + 80.
     std::vector<float> input(kFrames, 0.0f);
     for (int i = 0; i < kWidth; ++i)
-        input[static_cast<std::size_t>(kStart + i)] =
-            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * i / kWidth));
+        input[static_cast<std::size_t>(kStart + i)] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2.0 * kPi * i / kWidth));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.innerRate << " Hz, LATENCY " << c.latencyMs);
         Network net;
@@ -588,7 +587,8 @@ TEST(Resampler, TonesAboveTheInnerNyquistRateAreSuppressed)
         BuildRoundTrip(net, 8000, 8000, 0, c.alias);
         ASSERT_EQ(net.Prepare(), 0);
         const std::vector<float> out = Render(net, Sine(4800, c.freqHz, 0.5));
-        const double amplitude = c.alias > 0 ? Rms(out, 400) * std::sqrt(2.0) : AmplitudeAt(out, 400, c.freqHz);
+        const double amplitude = c.alias > 0 ? Rms(out, 400) * std::sqrt(2.0)
+                                             : AmplitudeAt(out, 400, c.freqHz);
         EXPECT_GE(amplitude, c.minAmplitude);
         EXPECT_LE(amplitude, c.maxAmplitude);
         // Whatever leaks through, at any frequency, stays 70 dB below the tone.
@@ -645,9 +645,8 @@ TEST(Resampler, LatencyOutReportsOneConversionsDelay)
         float expectedMs;
     };
     const Case cases[] = {
-        {48000, 48000, 0.5f, 0.5f},   {8000, 8000, 10, 10.0f},
-        {48000, 48000, 0, 0.297917f}, {96000, 96000, 0, 0.297917f},
-        {24000, 24000, 0, 0.564583f}, {8000, 8000, 0, 1.63125f},
+        {48000, 48000, 0.5f, 0.5f},   {8000, 8000, 10, 10.0f},      {48000, 48000, 0, 0.297917f},
+        {96000, 96000, 0, 0.297917f}, {24000, 24000, 0, 0.564583f}, {8000, 8000, 0, 1.63125f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.innerRate << " Hz, LATENCY " << c.latencyMs);
@@ -841,8 +840,8 @@ std::vector<float> RenderWide(int threads, std::size_t* allocations)
     {
         const AllocationCounter counter;
         for (int b = 1; b < kBlocks; ++b)
-            net.Api().DoSample(in.data(), all.data() + static_cast<std::ptrdiff_t>(b * kFrames * kExits),
-                               kFrames);
+            net.Api().DoSample(
+                in.data(), all.data() + static_cast<std::ptrdiff_t>(b * kFrames * kExits), kFrames);
         *allocations = counter.Count();
     }
     omp_set_num_threads(omp_get_num_procs());
@@ -867,7 +866,8 @@ TEST(Resampler, RendersWithoutAllocating)
     struct Case {
         float innerRate, minRate, latencyMs;
     };
-    const Case cases[] = {{48000, 1000, 0.5f}, {8000, 8000, 0}, {96000, 8000, 0}, {30000, 1000, 10}};
+    const Case cases[] = {
+        {48000, 1000, 0.5f}, {8000, 8000, 0}, {96000, 8000, 0}, {30000, 1000, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.innerRate << " Hz, LATENCY " << c.latencyMs);
         Network net;

@@ -325,7 +325,8 @@ TEST(Switch, NeverWritesPastItsLastElement)
         EXPECT_EQ(std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(last), out.end()),
                   (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
         for (int j = 0; j < elements; ++j)
-            EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(j) * 6 + 5], 10.0f + static_cast<float>(j));
+            EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(j) * 6 + 5],
+                            10.0f + static_cast<float>(j));
     }
 }
 

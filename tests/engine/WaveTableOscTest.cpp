@@ -19,7 +19,8 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-int Osc(Network& net, const std::vector<float>& values, float basePitch, int rate = 0, int accuracy = 0)
+int Osc(Network& net, const std::vector<float>& values, float basePitch, int rate = 0,
+        int accuracy = 0)
 {
     const int osc = net.Make(L"WAVETABLE_OSC");
     net.SetBulk(osc, L"TABLE", values);
@@ -65,12 +66,12 @@ struct PrepareCase {
 const PrepareCase kPrepareCases[] = {
     {"no voice", [](Network& net) { Osc(net, Ramp(17), 1.0f); },
      L"子オブジェクトが登録されていません(WAVETABLE_OSC)"},
-    {"a table of 16 values", [](Network& net) { Voice(net, Osc(net, Ramp(16), 1.0f), 1.0f, kLooping); },
+    {"a table of 16 values",
+     [](Network& net) { Voice(net, Osc(net, Ramp(16), 1.0f), 1.0f, kLooping); },
      L"無効なサイズです(WAVETABLE_OSC)"},
-    {"a table of 17 values", [](Network& net) { Voice(net, Osc(net, Ramp(17), 1.0f), 1.0f, kLooping); },
-     nullptr},
-    {"no TABLE, and no voice either",
-     [](Network& net) { net.Make(L"WAVETABLE_OSC"); },
+    {"a table of 17 values",
+     [](Network& net) { Voice(net, Osc(net, Ramp(17), 1.0f), 1.0f, kLooping); }, nullptr},
+    {"no TABLE, and no voice either", [](Network& net) { net.Make(L"WAVETABLE_OSC"); },
      L"初期値が設定されていません(WAVETABLE_OSC)"},
     {"a voice's PITCH unpatched",
      [](Network& net) { net.Append(Osc(net, Ramp(17), 1.0f), net.Make(L"WT_OSC_OUT")); },
@@ -127,7 +128,8 @@ TEST(WaveTableOscPitch, StepsByPitchOverBasePitchTimesRateRatio)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WaveRig rig;
-        rig.Tap(Voice(rig.net, Osc(rig.net, Ramp(17), 1000.0f, c.tableRate, c.accuracy), c.pitch, kLooping));
+        rig.Tap(Voice(rig.net, Osc(rig.net, Ramp(17), 1000.0f, c.tableRate, c.accuracy), c.pitch,
+                      kLooping));
         ASSERT_EQ(rig.net.Prepare(), 0);
         EXPECT_EQ(rig.Run(4)[0], c.expected);
     }
@@ -418,8 +420,10 @@ Floats RenderManyVoices(int accuracy, int voicesPerKind)
 
 TEST(WaveTableOscThreads, ResultsDoNotDependOnTheTeamSize)
 {
-    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(1, DSP_OBJECTS::kMinForkSincReads + 8); });
-    ExpectSameResultsForTeamSizes([] { return RenderManyVoices(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
+    ExpectSameResultsForTeamSizes(
+        [] { return RenderManyVoices(1, DSP_OBJECTS::kMinForkSincReads + 8); });
+    ExpectSameResultsForTeamSizes(
+        [] { return RenderManyVoices(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
 }
 
 TEST(WaveTableOscAllocation, RenderingAllocatesNothing)

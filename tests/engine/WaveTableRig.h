@@ -18,7 +18,7 @@
 
 class WaveRig {
 public:
-    explicit WaveRig(int samplingRate = 48000) : net(SharedEngine(), samplingRate) {}
+    explicit WaveRig(int samplingRate = 48000) : net(SharedEngine(), samplingRate) { }
 
     // Feeds `prop` of `object` to a new output plane; returns its index.
     int Tap(int object, const wchar_t* prop = L"OUTPUT")

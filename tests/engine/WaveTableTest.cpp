@@ -113,7 +113,8 @@ const PrepareCase kPrepareCases[] = {
     {"a ring without readers", 48000,
      [](Network& net) { net.Base(RecTable(net, 1.0f, 1.0f), L"INPUT", 0.0f); },
      L"内部エラーです(WAVETABLE_REC)"},
-    {"INITIAL_POS 0", 48000, [](Network& net) { AutoReader(net, Table(net, Ramp(17), 1000), 0.0f, 1.0f); },
+    {"INITIAL_POS 0", 48000,
+     [](Network& net) { AutoReader(net, Table(net, Ramp(17), 1000), 0.0f, 1.0f); },
      L"属性値は有効範囲に収まっていません(WAVETABLE)"},
     {"INITIAL_POS at the table's duration", 48000,
      [](Network& net) { AutoReader(net, Table(net, Ramp(17), 1000), 17.0f, 1.0f); },
@@ -165,8 +166,8 @@ TEST(WaveTablePrepare, RefusesBadSizesPositionsAndMissingParts)
         Network net(SharedEngine(), c.samplingRate);
         c.build(net);
         if (c.error == nullptr) {
-            EXPECT_EQ(net.Prepare(), 0) << std::string(net.LastErrorText().begin(),
-                                                       net.LastErrorText().end());
+            EXPECT_EQ(net.Prepare(), 0)
+                << std::string(net.LastErrorText().begin(), net.LastErrorText().end());
             continue;
         }
         EXPECT_EQ(net.Prepare(), -1);
@@ -197,9 +198,9 @@ TEST(WaveTableRead, LinearFigures)
     };
     // 17 values 0 to 16 at 1000 Hz: one value per millisecond.
     const Case cases[] = {
-        {2.5f, 2.5f},   {16.5f, 8.0f}, // between the last value and the first
-        {-0.5f, 8.0f},                 // wraps to 16.5
-        {0.0f, 0.0f},   {16.0f, 16.0f}, {17.0f, 0.0f}, {35.25f, 1.25f}, {-33.75f, 0.25f},
+        {2.5f, 2.5f},  {16.5f, 8.0f}, // between the last value and the first
+        {-0.5f, 8.0f},                // wraps to 16.5
+        {0.0f, 0.0f},  {16.0f, 16.0f}, {17.0f, 0.0f}, {35.25f, 1.25f}, {-33.75f, 0.25f},
     };
     WaveRig rig;
     const int table = Table(rig.net, Ramp(17), 1000);
@@ -416,7 +417,8 @@ TEST(WaveTableLifecycle, PreparingAgainStartsAfresh)
 // their inputs are ordinary numbers again.
 TEST(WaveTableRobustness, NonFiniteAndHugeInputsStayInsideTheTable)
 {
-    const float wild[] = {kNaN, kInf, -kInf, 1e30f, -1e30f, kMaxFloat, -kMaxFloat, 1e-45f, -1e-7f, 2e9f};
+    const float wild[] = {kNaN,      kInf,       -kInf,  1e30f,  -1e30f,
+                          kMaxFloat, -kMaxFloat, 1e-45f, -1e-7f, 2e9f};
     std::vector<float> values(64);
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
@@ -454,7 +456,8 @@ TEST(WaveTableRobustness, NonFiniteAndHugeInputsStayInsideTheTable)
             for (std::size_t i = 0; i < wildInput.size(); ++i)
                 wildInput[i] = wild[i % std::size(wild)];
             const int frames = static_cast<int>(wildInput.size());
-            for (const std::vector<float>& input : {wildInput, std::vector<float>(wildInput.size(), 0.75f)}) {
+            for (const std::vector<float>& input :
+                 {wildInput, std::vector<float>(wildInput.size(), 0.75f)}) {
                 const std::vector<float> out = rig.net.Run(frames, rig.planes, input);
                 for (const float v : out) {
                     ASSERT_TRUE(std::isfinite(v));
@@ -509,8 +512,10 @@ std::vector<float> RenderManyReaders(int accuracy, int readersPerKind)
 
 TEST(WaveTableThreads, ResultsDoNotDependOnTheTeamSize)
 {
-    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(1, DSP_OBJECTS::kMinForkSincReads + 8); });
-    ExpectSameResultsForTeamSizes([] { return RenderManyReaders(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
+    ExpectSameResultsForTeamSizes(
+        [] { return RenderManyReaders(1, DSP_OBJECTS::kMinForkSincReads + 8); });
+    ExpectSameResultsForTeamSizes(
+        [] { return RenderManyReaders(0, DSP_OBJECTS::kMinForkLinearReads + 8); });
 }
 
 TEST(WaveTableAllocation, RenderingAllocatesNothing)
