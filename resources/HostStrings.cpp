@@ -1,0 +1,62 @@
+#include "HostStrings.h"
+
+#include "platform/WideText.h"
+
+namespace {
+
+struct StringEntry {
+    int id;
+    const wchar_t* text;
+};
+
+constexpr StringEntry kHostStrings[] = {
+    {kIdsAboutMenuItem, L"ペルタンのﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+    {kIdsSettingsKey, L"Software\\Ostralware2007\\DORVE\\AppInfo"},
+    {kIdsAudioBufferSize, L"AudioBufferSize"},
+    {kIdsRecBufferSize, L"RecBufferSize"},
+    {kIdsMainDlgT, L"MainDlgT"},
+    {kIdsMainDlgL, L"MainDlgL"},
+    {kIdsMainDlgB, L"MainDlgB"},
+    {kIdsMainDlgR, L"MainDlgR"},
+    {kIdsEnsouDlgT, L"EnsouDlgT"},
+    {kIdsEnsouDlgL, L"EnsouDlgL"},
+    {kIdsEnsouDlgB, L"EnsouDlgB"},
+    {kIdsEnsouDlgR, L"EnsouDlgR"},
+    {kIdsRecDataType, L"RecDataType"},
+    {kIdsAudioFilePath, L"AudioFile_Path"},
+    {kIdsAudioDeviceName, L"AudioDeviceName"},
+    {kIdsAudioIn1Name, L"AudioIn1Name"},
+    {kIdsAudioIn2Name, L"AudioIn2Name"},
+    {kIdsAudioOutName, L"AudioOutName"},
+    {kIdsProcessingLoad, L"ProcessingLoad"},
+    {kIdsEnsouWinSize, L"EnsouWinSize"},
+    {kIdsDeviceInfoFailed, L"オーディオデバイスの情報取得に失敗しました"},
+    {kIdsUnknownError, L"不明なエラーです"},
+    {kIdsPictureNotLoaded, L"画像ファイルが読み込めませんでした"},
+    {kIdsDllLoadFailed, L"DLLのロードに失敗しました。"},
+    {kIdsOutputPrepareFailed, L"音声出力の準備に失敗しました"},
+    {kIdsNoItemSelected, L"項目が選択されていません"},
+    {kIdsOutputFailed, L"音声出力中にエラーが発生しました"},
+    {kIdsFileNotOpened, L"ファイルを開けませんでした"},
+    {kIdsFileNotReadable, L"ファイルは読み取り可能な形式ではありません"},
+    {kIdsRecordingFileNotOpened, L"出力対象ファイルを開けませんでした"},
+    {kIdsUnsupportedFileFormat, L"対応していないファイル形式です"},
+    {kIdsTempoOutOfRange, L"BPMの範囲は30～300です"},
+    {kIdsOutOfMemory, L"メモリ不足です"},
+    {kIdsMmeDevice, L"MMEデバイス"},
+};
+
+} // namespace
+
+const wchar_t* LoadHostString(int id)
+{
+    for (const StringEntry& entry : kHostStrings)
+        if (entry.id == id)
+            return entry.text;
+    return L"";
+}
+
+std::string LoadHostStringUtf8(int id)
+{
+    return platform::ToUtf8(LoadHostString(id));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The host program's string table: the texts of its own messages, shown by
+// id in message boxes, and the names of its settings-store key and values.
+//
+//   LoadHostString(1007)      -> L"音声出力の準備に失敗しました"
+//   LoadHostStringUtf8(215)   -> "AudioDeviceName"
+//
+// Code that fails with a host message returns or throws the id (the
+// HostStringId names below); the user-interface thread turns it into text.
+// An id the table does not hold gives an empty text.
+
+#include <string>
+
+enum HostStringId : int {
+    kIdsAboutMenuItem = 101,
+    // Settings store: the key, then the value names.
+    kIdsSettingsKey = 200,
+    kIdsAudioBufferSize = 201,
+    kIdsRecBufferSize = 202,
+    kIdsMainDlgT = 203,
+    kIdsMainDlgL = 204,
+    kIdsMainDlgB = 205,
+    kIdsMainDlgR = 206,
+    kIdsEnsouDlgT = 207,
+    kIdsEnsouDlgL = 208,
+    kIdsEnsouDlgB = 209,
+    kIdsEnsouDlgR = 210,
+    kIdsRecDataType = 211,
+    kIdsAudioFilePath = 212,
+    kIdsAudioDeviceName = 215,
+    kIdsAudioIn1Name = 216,
+    kIdsAudioIn2Name = 217,
+    kIdsAudioOutName = 218,
+    kIdsProcessingLoad = 219,
+    kIdsEnsouWinSize = 220,
+    // Messages.
+    kIdsDeviceInfoFailed = 997,
+    kIdsUnknownError = 999,
+    kIdsPictureNotLoaded = 1000,
+    kIdsDllLoadFailed = 1001,
+    kIdsOutputPrepareFailed = 1007,
+    kIdsNoItemSelected = 1008,
+    kIdsOutputFailed = 1013,
+    kIdsFileNotOpened = 2200,
+    kIdsFileNotReadable = 2201,
+    kIdsRecordingFileNotOpened = 2202,
+    kIdsUnsupportedFileFormat = 2203,
+    kIdsTempoOutOfRange = 2204,
+    kIdsOutOfMemory = 3000,
+    kIdsMmeDevice = 4000,
+};
+
+const wchar_t* LoadHostString(int id);
+std::string LoadHostStringUtf8(int id);

@@ -1,0 +1,209 @@
+// The settings store: typed values that survive a save and a load, the two
+// scopes, and files that were damaged or half written.
+
+#include "platform/RegistryKey.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+class RegistryKeyTest : public testing::Test {
+protected:
+    TempFolder folder;
+    RegistryRoot root{folder / "settings.reg", ""};
+};
+
+TEST_F(RegistryKeyTest, StringsAndNumbersSurviveAFlushAndKeepTheirTypes)
+{
+    const std::string awkward = "C:\\\"quoted\"\n\ttab\x01 演奏 \xF0\x9F\x8E\xB5";
+    {
+        RegistryKey key = RegistryKey::Create(root, "Software\\Ostralware2007\\DORVE\\AppInfo");
+        ASSERT_TRUE(key.IsOpen());
+        EXPECT_TRUE(key.WriteString("AudioFile_Path", awkward));
+        EXPECT_TRUE(key.WriteString("Empty", ""));
+        EXPECT_TRUE(key.WriteDword("RecBufferSize", 60));
+        EXPECT_TRUE(key.WriteDword("Top", 0xFFFFFFFFu));
+        EXPECT_TRUE(key.WriteString("", "default"));
+        EXPECT_FALSE(key.WriteString("Zero", std::string("a\0b", 3)));
+        EXPECT_TRUE(key.Flush());
+    }
+    const RegistryKey key = RegistryKey::Open(root, "software\\ostralware2007\\dorve\\appinfo");
+    ASSERT_TRUE(key.IsOpen());
+    EXPECT_EQ(key.ReadString("audiofile_path"), awkward);
+    EXPECT_EQ(key.ReadString("Empty"), "");
+    EXPECT_EQ(key.ReadDword("RecBufferSize"), 60u);
+    EXPECT_EQ(key.ReadDword("Top"), 0xFFFFFFFFu);
+    EXPECT_EQ(key.ReadString(""), "default");
+    // The other type reads as missing.
+    EXPECT_EQ(key.ReadDword("AudioFile_Path"), std::nullopt);
+    EXPECT_EQ(key.ReadString("RecBufferSize"), std::nullopt);
+    EXPECT_EQ(key.ReadString("Zero"), std::nullopt);
+    EXPECT_EQ(key.ReadString("Missing"), std::nullopt);
+    // Nothing but the store file is left in the folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(RegistryKeyTest, DestroyingAKeyWritesItsValuesAndReplacingOneKeepsTheName)
+{
+    {
+        RegistryKey key = RegistryKey::Create(root, "A");
+        key.WriteDword("Value", 1);
+        key.WriteString("Name", "x");
+    }
+    {
+        RegistryKey key = RegistryKey::Create(root, "a");
+        key.WriteString("VALUE", "now a string");
+    }
+    const RegistryKey key = RegistryKey::Open(root, "A");
+    EXPECT_EQ(key.ReadDword("Value"), std::nullopt);
+    EXPECT_EQ(key.ReadString("value"), "now a string");
+    EXPECT_EQ(key.ReadString("Name"), "x");
+    EXPECT_EQ(ReadText(root.file), "[A]\n\"Value\"=sz:\"now a string\"\n\"Name\"=sz:\"x\"\n");
+}
+
+TEST_F(RegistryKeyTest, AFlushKeepsWhatOtherKeysWroteMeanwhile)
+{
+    RegistryKey first = RegistryKey::Create(root, "First");
+    RegistryKey second = RegistryKey::Create(root, "Second");
+    first.WriteDword("One", 1);
+    second.WriteDword("Two", 2);
+    EXPECT_TRUE(first.Flush());
+    EXPECT_TRUE(second.Flush());
+    EXPECT_EQ(RegistryKey::Open(root, "First").ReadDword("One"), 1u);
+    EXPECT_EQ(RegistryKey::Open(root, "Second").ReadDword("Two"), 2u);
+}
+
+TEST_F(RegistryKeyTest, MissingKeysAndFilesDoNotOpenForReading)
+{
+    EXPECT_FALSE(RegistryKey::Open(root, "Anything").IsOpen());
+    WriteText(root.file, "[software\\asio\\Driver]\n\"clsid\"=sz:\"{1}\"\n");
+    EXPECT_FALSE(RegistryKey::Open(root, "software\\midi").IsOpen());
+    EXPECT_TRUE(RegistryKey::Open(root, "software\\asio\\driver").IsOpen());
+    // A key that only has keys below it exists, as in the registry.
+    EXPECT_TRUE(RegistryKey::Open(root, "software\\\\asio\\").IsOpen());
+    RegistryKey readOnly = RegistryKey::Open(root, "software\\asio\\Driver");
+    EXPECT_FALSE(readOnly.WriteDword("x", 1));
+    EXPECT_EQ(readOnly.ReadString("CLSID"), "{1}");
+}
+
+TEST_F(RegistryKeyTest, SubKeysAreListedOnceInFileOrder)
+{
+    WriteText(root.file, "[software\\asio\\Zeta]\n"
+                         "[software\\asio\\Alpha\\Deeper]\n"
+                         "[Software\\ASIO\\zeta\\x]\n"
+                         "[software\\asio\\Mid]\n"
+                         "[software\\asioX]\n");
+    const RegistryKey key = RegistryKey::Open(root, "SOFTWARE\\asio");
+    EXPECT_EQ(key.SubKeyNames(), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+    EXPECT_EQ(RegistryKey::Open(root, "").SubKeyNames(), std::vector<std::string>{"software"});
+}
+
+TEST_F(RegistryKeyTest, DamagedLinesReadAsMissingAndSurviveARewrite)
+{
+    const std::string damaged = "; a note\n"
+                                "[AppInfo]\n"
+                                "\"Good\"=dword:0000002a\n"
+                                "\"Cut\"=dword:\n"
+                                "\"Wide\"=dword:123456789\n"
+                                "\"Hex\"=dword:zz\n"
+                                "\"Open\"=sz:\"no closing quote\n"
+                                "\"BadEscape\"=sz:\"\\q\"\n"
+                                "\"ZeroByte\"=sz:\"a\\x00\"\n"
+                                "garbage without structure\n"
+                                "\"Text\"=sz:\"kept\"\n"
+                                "[Other]\n"
+                                "\"Half\"=s";
+    WriteText(root.file, damaged);
+    {
+        RegistryKey key = RegistryKey::Create(root, "AppInfo");
+        ASSERT_TRUE(key.IsOpen());
+        EXPECT_EQ(key.ReadDword("Good"), 42u);
+        EXPECT_EQ(key.ReadString("Text"), "kept");
+        for (const char* name : {"Cut", "Wide", "Hex", "Open", "BadEscape", "ZeroByte", "Half"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(key.ReadDword(name), std::nullopt);
+            EXPECT_EQ(key.ReadString(name), std::nullopt);
+        }
+        key.WriteDword("Cut", 7);
+    }
+    const std::string rewritten = ReadText(root.file);
+    for (const char* line :
+         {"; a note\n", "\"Cut\"=dword:\n", "garbage without structure\n", "\"Text\"=sz:\"kept\"\n",
+          "\"Cut\"=dword:00000007\n", "[Other]\n", "\"Half\"=s\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(rewritten.find(line), std::string::npos);
+    }
+    EXPECT_EQ(RegistryKey::Open(root, "AppInfo").ReadDword("Cut"), 7u);
+}
+
+TEST_F(RegistryKeyTest, AStoreThatCannotBeReadIsNeverOverwritten)
+{
+    std::filesystem::create_directory(root.file); // a folder where the file should be
+    RegistryKey key = RegistryKey::Create(root, "AppInfo");
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_FALSE(key.WriteDword("x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(root.file));
+}
+
+TEST_F(RegistryKeyTest, FlushReportsAFolderThatCannotBeMade)
+{
+    WriteText(folder / "plain-file", "");
+    const RegistryRoot blocked{folder / "plain-file" / "settings.reg", ""};
+    RegistryKey key = RegistryKey::Create(blocked, "AppInfo");
+    ASSERT_TRUE(key.IsOpen());
+    EXPECT_TRUE(key.WriteDword("x", 1));
+    EXPECT_FALSE(key.Flush());
+}
+
+TEST_F(RegistryKeyTest, ScopesLiveWhereTheProgramLooksForThem)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    EXPECT_EQ(RegistryRoot::CurrentUser().file, folder / "PELTAN" / "settings.reg");
+    {
+        RegistryKey key = RegistryKey::Create(RegistryRoot::CurrentUser(), "AppInfo");
+        EXPECT_TRUE(key.WriteDword("x", 3));
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "PELTAN" / "settings.reg"));
+    if (saved != nullptr)
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_EQ(RegistryRoot::LocalMachine().file.filename(), "machine.reg");
+    EXPECT_TRUE(std::filesystem::exists(RegistryRoot::LocalMachine().file))
+        << "the build writes the machine scope beside the program";
+
+    const RegistryRoot machine{folder / "machine.reg", ""};
+    WriteText(machine.file, "[Software\\Classes\\CLSID\\{abc}\\InprocServer32]\n@=sz:\"/x.so\"\n");
+    const RegistryRoot classes{machine.file, "Software\\Classes"};
+    EXPECT_EQ(RegistryKey::Open(classes, "clsid\\{ABC}\\InprocServer32").ReadString(""), "/x.so");
+    EXPECT_EQ(RegistryKey::Open(classes, "clsid").SubKeyNames(), std::vector<std::string>{"{abc}"});
+}
+
+} // namespace
