@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need.
+# Installs the Debian packages the build and the tests need, and nothing
+# else: the OpenMP runtime is GCC's libgomp, which comes with g++, as do
+# the sanitizer runtimes; FFTW serves the tests only.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libomp-dev libfftw3-dev python3)
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

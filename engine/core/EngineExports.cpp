@@ -7,11 +7,20 @@
 #include "EngineErrors.h"
 #include "EngineGlobals.h"
 #include "FloatingPointGuard.h"
+#include "engine/include/DorveExports.h"
 
 #include <algorithm>
 #include <new>
 
-#define DORVE_EXPORT extern "C" __attribute__((visibility("default")))
+// Every export is declared from the clients' list before it is defined, so
+// a definition whose result or parameters differ from the list is a second
+// C function of the same name and does not compile.
+#define DORVE_DECLARE_EXPORT(name, result, parameters)                                             \
+    extern "C" __attribute__((visibility("default"))) result name parameters;
+DORVE_EXPORTS(DORVE_DECLARE_EXPORT)
+#undef DORVE_DECLARE_EXPORT
+
+#define DORVE_EXPORT extern "C"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 namespace {
 
-template <typename Fn>
-void Bind(const platform::DynamicLibrary& library, Fn& fn, const char* name)
+template <typename Pointer>
+void Bind(const platform::DynamicLibrary& library, Pointer& fn, const char* name)
 {
-    fn = reinterpret_cast<Fn>(library.Find(name));
+    fn = reinterpret_cast<Pointer>(library.Find(name));
     if (fn == nullptr)
         throw std::runtime_error(std::string("engine export missing: ") + name);
 }
@@ -18,31 +18,9 @@ EngineLibrary::EngineLibrary(const std::string& path)
 {
     if (library.Open(path) != 0)
         throw std::runtime_error("cannot load " + path + ": " + library.LastLoaderError());
-    Bind(library, api.Initialize, "Initialize");
-    Bind(library, api.SetSamplingRate, "SetSamplingRate");
-    Bind(library, api.GetCalcClassCount, "GetCalcClassCount");
-    Bind(library, api.GetCalcClassInfo, "GetCalcClassInfo");
-    Bind(library, api.GetPropCount, "GetPropCount");
-    Bind(library, api.GetPropInfo, "GetPropInfo");
-    Bind(library, api.GetClassIndexByName, "GetClassIndexByName");
-    Bind(library, api.GetPropIndexByName, "GetPropIndexByName");
-    Bind(library, api.GetPropIndexByIndexName, "GetPropIndexByIndexName");
-    Bind(library, api.MakeCalcObject, "MakeCalcObject");
-    Bind(library, api.Patch, "Patch");
-    Bind(library, api.PatchBase, "PatchBase");
-    Bind(library, api.SetValueFloat, "SetValueFloat");
-    Bind(library, api.SetValueInt, "SetValueInt");
-    Bind(library, api.SetValueStr, "SetValueStr");
-    Bind(library, api.SetValueBulkFloat, "SetValueBulkFloat");
-    Bind(library, api.AppendObject2Object, "AppendObject2Object");
-    Bind(library, api.ClearCalcObjects, "ClearCalcObjects");
-    Bind(library, api.PrepareDSP, "PrepareDSP");
-    Bind(library, api.DoSample, "DoSample");
-    Bind(library, api.SetMousePos, "SetMousePos");
-    Bind(library, api.SetButtonDown, "SetButtonDown");
-    Bind(library, api.SetButtonUp, "SetButtonUp");
-    Bind(library, api.StopDSP, "StopDSP");
-    Bind(library, api.LastError, "LastError");
+#define DORVE_BIND_EXPORT(name, result, parameters) Bind(library, api.name, #name);
+    DORVE_EXPORTS(DORVE_BIND_EXPORT)
+#undef DORVE_BIND_EXPORT
 }
 
 std::wstring EngineLibrary::LastErrorText() const
