@@ -76,6 +76,30 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
+            case kOpOscPulseGroup:
+                Oscillator::PulseGroup(step, clickEdges);
+                step += 3;
+                break;
+            case kOpOscRampGroup:
+                Oscillator::RampGroup(step, clickEdges);
+                step += 3;
+                break;
+            case kOpOscSineGroup:
+                Oscillator::SineGroup(step, clickEdges);
+                step += 3;
+                break;
+            case kOpFilterLowPassGroup:
+                IIRFilter::LowPassGroup(step);
+                step += 3;
+                break;
+            case kOpFilterHighPassGroup:
+                IIRFilter::HighPassGroup(step);
+                step += 3;
+                break;
+            case kOpFilterBandPassGroup:
+                IIRFilter::BandPassGroup(step);
+                step += 3;
+                break;
             case kOpDistortion:
                 static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);
                 break;

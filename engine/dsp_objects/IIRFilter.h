@@ -1,9 +1,12 @@
 #pragma once
 // The IIR filter's body and its three per-sample biquads, run in place by
-// the interpreter. The coefficients are recomputed every sample from the
-// FREQ and Q ports, so both can be modulated at audio rate.
+// the interpreter, and the group steps that run four filters of one type at
+// once with the same arithmetic lane by lane. The coefficients are
+// recomputed every sample from the FREQ and Q ports, so both can be
+// modulated at audio rate.
 
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/SinglePrecisionSine.h"
 
 #include <cmath>
 
@@ -35,7 +38,7 @@ struct IIRFilter {
     [[gnu::always_inline]] Shape Prepare(float freqHz, float q) const noexcept
     {
         Shape s;
-        ::sincosf(freqHz * angularFactor, &s.sn, &s.cs);
+        float_sine::SinCos(freqHz * angularFactor, s.sn, s.cs);
         s.alpha = (s.sn / q) * 2.0f;
         s.r = 1.0f / (1.0f + s.alpha);
         return s;
@@ -95,6 +98,13 @@ struct IIRFilter {
         const float y = x * (s.alpha * s.r) + x2 * (b2 * s.r) - y2 * (a2 * s.r) - y1 * (a1 * s.r);
         Store(x, y, output);
     }
+
+    // Four steps of one type, `steps` and the three after it, none of which
+    // reads the output of one before it in the group: their ports are read
+    // first, then the four filters run side by side.
+    static void LowPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
+    static void HighPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
+    static void BandPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
 };
 
 } // namespace DSP_OBJECTS
