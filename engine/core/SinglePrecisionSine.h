@@ -94,32 +94,29 @@ template <typename D>
                Mul(k, Splat<D>(kHalfPi3)));
 }
 
-// sin r = r + r z (-1/3! + z (1/5! - ...)) with z = r^2, up to r^15.
+// sin r = r + r z S(z) with z = r^2 and S up to the term of r^15, and
+// cos r = 1 + z C(z) up to r^16. Both sums are split in pairs of terms in
+// powers of z^2 and z^4 (Estrin's scheme), so that the chain of dependent
+// operations is three multiplications and additions deep instead of eight.
 template <typename D>
-[[gnu::always_inline]] inline D SinSeries(D r, D z) noexcept
+[[gnu::always_inline]] inline D SinSeries(D r, D z, D z2, D z4) noexcept
 {
-    D p = Splat<D>(-1.0 / 1307674368000.0);
-    p = Add(Mul(p, z), Splat<D>(1.0 / 6227020800.0));
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 39916800.0));
-    p = Add(Mul(p, z), Splat<D>(1.0 / 362880.0));
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 5040.0));
-    p = Add(Mul(p, z), Splat<D>(1.0 / 120.0));
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 6.0));
+    const D a = Add(Mul(Splat<D>(1.0 / 120.0), z), Splat<D>(-1.0 / 6.0));
+    const D b = Add(Mul(Splat<D>(1.0 / 362880.0), z), Splat<D>(-1.0 / 5040.0));
+    const D c = Add(Mul(Splat<D>(1.0 / 6227020800.0), z), Splat<D>(-1.0 / 39916800.0));
+    const D d = Splat<D>(-1.0 / 1307674368000.0);
+    const D p = Add(Add(a, Mul(z2, b)), Mul(z4, Add(c, Mul(z2, d))));
     return Add(r, Mul(Mul(r, z), p));
 }
 
-// cos r = 1 + z (-1/2 + z (1/4! - ...)), up to r^16.
 template <typename D>
-[[gnu::always_inline]] inline D CosSeries(D z) noexcept
+[[gnu::always_inline]] inline D CosSeries(D z, D z2, D z4) noexcept
 {
-    D p = Splat<D>(1.0 / 20922789888000.0);
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 87178291200.0));
-    p = Add(Mul(p, z), Splat<D>(1.0 / 479001600.0));
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 3628800.0));
-    p = Add(Mul(p, z), Splat<D>(1.0 / 40320.0));
-    p = Add(Mul(p, z), Splat<D>(-1.0 / 720.0));
-    p = Add(Mul(p, z), Splat<D>(1.0 / 24.0));
-    p = Add(Mul(p, z), Splat<D>(-0.5));
+    const D a = Add(Mul(Splat<D>(1.0 / 24.0), z), Splat<D>(-0.5));
+    const D b = Add(Mul(Splat<D>(1.0 / 40320.0), z), Splat<D>(-1.0 / 720.0));
+    const D c = Add(Mul(Splat<D>(1.0 / 479001600.0), z), Splat<D>(-1.0 / 3628800.0));
+    const D d = Add(Mul(Splat<D>(1.0 / 20922789888000.0), z), Splat<D>(-1.0 / 87178291200.0));
+    const D p = Add(Add(a, Mul(z2, b)), Mul(z4, Add(c, Mul(z2, d))));
     return Add(Splat<D>(1.0), Mul(z, p));
 }
 
@@ -176,7 +173,9 @@ inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
     double shifted;
     const double r = Reduce(static_cast<double>(x), shifted);
     const double z = r * r;
-    const double y = Pick(Quadrant(shifted), SinSeries(r, z), CosSeries(z));
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double y = Pick(Quadrant(shifted), SinSeries(r, z, z2, z4), CosSeries(z, z2, z4));
     return Round(y, x, SineSlow);
 }
 
@@ -198,14 +197,27 @@ inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
     double shifted;
     const double r = Reduce(static_cast<double>(x), shifted);
     const double z = r * r;
-    const double s = SinSeries(r, z);
-    const double c = CosSeries(z);
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double s = SinSeries(r, z, z2, z4);
+    const double c = CosSeries(z, z2, z4);
     const std::uint32_t q = Quadrant(shifted);
     sine = Round(Pick(q, s, c), x, SineSlow);
     cosine = Round(Pick(q + 1u, s, c), x, CosineSlow);
 }
 
 namespace detail {
+
+// z = r^2, z^2 and z^4 of two lanes, and the series on them.
+struct Powers {
+    explicit Powers(__m128d r) noexcept
+        : z(_mm_mul_pd(r, r)), z2(_mm_mul_pd(z, z)), z4(_mm_mul_pd(z2, z2))
+    {
+    }
+    __m128d Sin(__m128d r) const noexcept { return SinSeries(r, z, z2, z4); }
+    __m128d Cos() const noexcept { return CosSeries(z, z2, z4); }
+    __m128d z, z2, z4;
+};
 
 // Lanes whose quadrant has bit `bit` set, as a mask of two doubles.
 inline __m128d QuadrantMask(__m128d shifted, int bit) noexcept
@@ -281,12 +293,10 @@ inline __m128 PatchLanes(__m128 v, __m128 x, int lanes, float (*slow)(float) noe
     __m128d sl, sh;
     const __m128d rl = Reduce(xl, sl);
     const __m128d rh = Reduce(xh, sh);
-    const __m128d zl = _mm_mul_pd(rl, rl);
-    const __m128d zh = _mm_mul_pd(rh, rh);
-    const __m128d yl = Pick(QuadrantMask(sl, 1), QuadrantMask(sl, 2), SinSeries(rl, zl),
-                            CosSeries(zl));
-    const __m128d yh = Pick(QuadrantMask(sh, 1), QuadrantMask(sh, 2), SinSeries(rh, zh),
-                            CosSeries(zh));
+    const Powers pl(rl);
+    const Powers ph(rh);
+    const __m128d yl = Pick(QuadrantMask(sl, 1), QuadrantMask(sl, 2), pl.Sin(rl), pl.Cos());
+    const __m128d yh = Pick(QuadrantMask(sh, 1), QuadrantMask(sh, 2), ph.Sin(rh), ph.Cos());
     __m128 tiny, slow;
     Classify(x, tiny, slow);
     const int near = NearMidpoints(yl) | (NearMidpoints(yh) << 2);
@@ -304,12 +314,12 @@ inline __m128 PatchLanes(__m128 v, __m128 x, int lanes, float (*slow)(float) noe
     __m128d shl, shh;
     const __m128d rl = Reduce(xl, shl);
     const __m128d rh = Reduce(xh, shh);
-    const __m128d zl = _mm_mul_pd(rl, rl);
-    const __m128d zh = _mm_mul_pd(rh, rh);
-    const __m128d sl = SinSeries(rl, zl);
-    const __m128d sh = SinSeries(rh, zh);
-    const __m128d cl = CosSeries(zl);
-    const __m128d ch = CosSeries(zh);
+    const Powers pl(rl);
+    const Powers ph(rh);
+    const __m128d sl = pl.Sin(rl);
+    const __m128d sh = ph.Sin(rh);
+    const __m128d cl = pl.Cos();
+    const __m128d ch = ph.Cos();
     const __m128d oddl = QuadrantMask(shl, 1);
     const __m128d oddh = QuadrantMask(shh, 1);
     const __m128d q2l = QuadrantMask(shl, 2);

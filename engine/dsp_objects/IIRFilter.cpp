@@ -28,7 +28,7 @@ struct Lanes {
 
 inline Lanes Gather(const Step* steps) noexcept
 {
-    alignas(16) float v[8][4];
+    float v[8][4];
     for (int k = 0; k < 4; ++k) {
         const IIRFilter& f = *static_cast<const IIRFilter*>(steps[k].body);
         const PortTerm* t = steps[k].inputs;
@@ -41,8 +41,11 @@ inline Lanes Gather(const Step* steps) noexcept
         v[6][k] = f.x2;
         v[7][k] = f.angularFactor;
     }
-    return {_mm_load_ps(v[0]), _mm_load_ps(v[1]), _mm_load_ps(v[2]), _mm_load_ps(v[3]),
-            _mm_load_ps(v[4]), _mm_load_ps(v[5]), _mm_load_ps(v[6]), _mm_load_ps(v[7])};
+    // Built in registers: four scalar stores read back as one vector would
+    // stall the load.
+    const auto lanes = [](const float(&l)[4]) { return _mm_setr_ps(l[0], l[1], l[2], l[3]); };
+    return {lanes(v[0]), lanes(v[1]), lanes(v[2]), lanes(v[3]),
+            lanes(v[4]), lanes(v[5]), lanes(v[6]), lanes(v[7])};
 }
 
 // IIRFilter::Store lane by lane.

@@ -29,6 +29,11 @@ inline Wide Each(Wide x, Operation op) noexcept
     return {op(x.low), op(x.high)};
 }
 
+inline __m128 Lanes(const float (&v)[4]) noexcept
+{
+    return _mm_setr_ps(v[0], v[1], v[2], v[3]);
+}
+
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -44,10 +49,10 @@ struct Advanced {
 
 inline Advanced AdvanceGroup(const Step* steps, std::uint32_t clickEdges) noexcept
 {
-    alignas(16) float phase[4];
-    alignas(16) float pitch[4];
-    alignas(16) float pw[4];
-    alignas(16) float period[4];
+    float phase[4];
+    float pitch[4];
+    float pw[4];
+    float period[4];
     for (int k = 0; k < 4; ++k) {
         Oscillator& o = *static_cast<Oscillator*>(steps[k].body);
         if ((o.syncMask & clickEdges) != 0)
@@ -58,25 +63,29 @@ inline Advanced AdvanceGroup(const Step* steps, std::uint32_t clickEdges) noexce
         phase[k] = o.phase;
         period[k] = o.samplePeriod;
     }
+    // Built in registers: four scalar stores read back as one vector would
+    // stall the load.
     const __m128 four = _mm_set1_ps(4.0f);
-    __m128 p = _mm_add_ps(_mm_load_ps(phase), _mm_mul_ps(_mm_load_ps(pitch), _mm_load_ps(period)));
+    __m128 p = _mm_add_ps(Lanes(phase), _mm_mul_ps(Lanes(pitch), Lanes(period)));
     const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
     // Also the lanes that are not a number.
     const int far = _mm_movemask_ps(_mm_cmplt_ps(magnitude, four)) ^ 0xf;
     if (far != 0) {
-        _mm_store_ps(phase, p);
+        alignas(16) float reduced[4];
+        _mm_store_ps(reduced, p);
         for (int k = 0; k < 4; ++k)
             if ((far >> k) & 1)
-                phase[k] = Oscillator::Reduced(phase[k]);
-        p = _mm_load_ps(phase);
+                reduced[k] = Oscillator::Reduced(reduced[k]);
+        p = _mm_load_ps(reduced);
     }
     p = _mm_add_ps(p, four);
     p = _mm_add_ps(p, _mm_and_ps(_mm_cmplt_ps(p, four), four));
     p = _mm_sub_ps(p, _mm_cvtepi32_ps(_mm_cvttps_epi32(p)));
-    _mm_store_ps(phase, p);
+    alignas(16) float wrapped[4];
+    _mm_store_ps(wrapped, p);
     for (int k = 0; k < 4; ++k)
-        static_cast<Oscillator*>(steps[k].body)->phase = phase[k];
-    return {p, _mm_load_ps(pw)};
+        static_cast<Oscillator*>(steps[k].body)->phase = wrapped[k];
+    return {p, Lanes(pw)};
 }
 
 inline void Scatter(const Step* steps, __m128 values) noexcept
@@ -137,9 +146,14 @@ void Oscillator::SineGroup(const Step* steps, std::uint32_t clickEdges) noexcept
     const __m128 full = FullWidth(w);
     const Wide angle = Each(Widen(_mm_mul_ps(_mm_set1_ps(2.0f), a.phase)),
                             [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
+    // The usual case, every width 1, needs no division.
+    if (_mm_movemask_ps(full) == 0xf) {
+        Scatter(steps, float_sine::Sine4(Narrow(angle)));
+        return;
+    }
     const Wide wide = Widen(w);
-    const __m128 squeezed = Narrow(
-        {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
+    const __m128 squeezed =
+        Narrow({_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
     const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     Scatter(steps, _mm_andnot_ps(resting, sine));
