@@ -8,6 +8,7 @@
 #include "EngineGlobals.h"
 #include "FloatingPointGuard.h"
 #include "engine/include/DorveExports.h"
+#include "ParallelLoop.h"
 
 #include <algorithm>
 #include <new>
@@ -222,6 +223,10 @@ DORVE_EXPORT int DoSample(const float* input, float* output, int frames)
     if (engine == nullptr || input == nullptr || output == nullptr)
         return -1;
     const FloatingPointGuard denormalsFlushed;
+    // The warm-up: what the first forking block would set up happens now,
+    // before sound is due.
+    if (frames == 0)
+        WarmUpTeam();
     return engine->DoSample(input, output, frames, engine->TakeClickEdges());
 }
 

@@ -152,8 +152,8 @@ void Oscillator::SineGroup(const Step* steps, std::uint32_t clickEdges) noexcept
         return;
     }
     const Wide wide = Widen(w);
-    const __m128 squeezed =
-        Narrow({_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
+    const __m128 squeezed = Narrow(
+        {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
     const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     Scatter(steps, _mm_andnot_ps(resting, sine));

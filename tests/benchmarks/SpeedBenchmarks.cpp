@@ -221,7 +221,7 @@ void BM_ForkingSincReaders(benchmark::State& state)
     const int rx = net.Make(L"AUDIO_RECEIVE");
     const int table = net.Make(L"WAVETABLE_REC");
     net.Set(table, L"BUF_SIZE", 100.0f);
-    net.SetInt(table, L"ACCURACY", 0);
+    net.SetInt(table, L"ACCURACY", 1);
     net.Patch(rx, L"RECEIVE", table, L"INPUT");
     const int send = net.Make(L"AUDIO_SEND");
     for (int i = 0; i < kReaders; ++i) {

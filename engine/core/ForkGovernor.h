@@ -1,0 +1,80 @@
+#pragma once
+// Decides, region by region, between forking a team and the calling thread
+// alone, from the time each took per iteration: every fork is timed, and
+// the calling thread alone now and then. When a fork costs more than the
+// calling thread's estimate, the region runs on the calling thread for a
+// while (10 ms, doubling up to a second while forks keep losing) and then
+// tries again. Used by one thread at a time, the one that runs DoSample;
+// the first call on each thread measures the calling thread alone and the
+// second forks. Two clock reads per region: against the microseconds a
+// region worth forking takes, nothing.
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdint>
+
+class ForkGovernor {
+public:
+    constexpr ForkGovernor() noexcept = default;
+
+    static std::int64_t NowNs() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Whether the region starting at `nowNs` should fork.
+    bool ShouldFork(std::int64_t nowNs) noexcept
+    {
+        // A new audio thread starts afresh: its team and its conditions are
+        // its own.
+        const pthread_t caller = pthread_self();
+        if (!pthread_equal(caller, lastCaller)) {
+            *this = ForkGovernor();
+            lastCaller = caller;
+        }
+        return nowNs >= serialUntilNs && serialNsPerIteration != 0.0f
+               && (++forkCount & kSerialCheckMask) != 0;
+    }
+
+    void NoteSerial(std::int64_t start, std::int64_t end, int count) noexcept
+    {
+        const float perIteration = static_cast<float>(end - start) / static_cast<float>(count);
+        if (serialNsPerIteration == 0.0f) {
+            serialNsPerIteration = perIteration;
+            return;
+        }
+        // A run that the scheduler interrupted says little of the work: no
+        // sample counts for more than four times the estimate.
+        const float capped = perIteration < 4.0f * serialNsPerIteration
+                                 ? perIteration
+                                 : 4.0f * serialNsPerIteration;
+        serialNsPerIteration = 0.875f * serialNsPerIteration + 0.125f * capped;
+    }
+
+    void NoteFork(std::int64_t start, std::int64_t end, int count) noexcept
+    {
+        const float perIteration = static_cast<float>(end - start) / static_cast<float>(count);
+        if (perIteration <= serialNsPerIteration) {
+            backOffNs = kFirstBackOffNs;
+            return;
+        }
+        serialUntilNs = end + backOffNs;
+        backOffNs = backOffNs < kLastBackOffNs / 2 ? 2 * backOffNs : kLastBackOffNs;
+    }
+
+private:
+    static constexpr std::int64_t kFirstBackOffNs = 10'000'000;
+    static constexpr std::int64_t kLastBackOffNs = 1'000'000'000;
+    // One fork in this many runs on the calling thread instead, to keep its
+    // estimate current.
+    static constexpr unsigned kSerialCheckMask = 63;
+
+    float serialNsPerIteration = 0.0f;
+    std::int64_t serialUntilNs = 0;
+    std::int64_t backOffNs = kFirstBackOffNs;
+    unsigned forkCount = 0;
+    pthread_t lastCaller{};
+};
