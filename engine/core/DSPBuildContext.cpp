@@ -207,8 +207,8 @@ int DSPBuildContext::CompileProgram()
         *out++ = {0, nullptr, nullptr, nullptr};
     }
     // After the addresses are handed out: groups keep every step in place.
-    if (step_groups::Enabled())
-        step_groups::Form(engine->programStorage, length);
+    if (step_groups::Enabled() && step_groups::Form(*engine, engine->programStorage, length) != 0)
+        return SetErrorMessage(kErrInternal);
     engine->program = engine->programStorage;
     return 0;
 }

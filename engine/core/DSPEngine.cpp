@@ -3,6 +3,7 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "StepGroup.h"
 #include "engine/dsp_objects/AM_Matrix.h"
 #include "engine/dsp_objects/Compressor.h"
 #include "engine/dsp_objects/Convolver.h"
@@ -26,6 +27,7 @@ DSPEngine::DSPEngine() noexcept
 DSPEngine::~DSPEngine()
 {
     delete[] programStorage;
+    delete[] groups;
     FreeAlignedFloats(values);
     delete[] terms;
     FreeAlignedFloats(weights);
@@ -77,27 +79,27 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
             case kOpOscPulseGroup:
-                Oscillator::PulseGroup(step, clickEdges);
+                Oscillator::PulseGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpOscRampGroup:
-                Oscillator::RampGroup(step, clickEdges);
+                Oscillator::RampGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpOscSineGroup:
-                Oscillator::SineGroup(step, clickEdges);
+                Oscillator::SineGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpFilterLowPassGroup:
-                IIRFilter::LowPassGroup(step);
+                IIRFilter::LowPassGroup(*static_cast<const StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpFilterHighPassGroup:
-                IIRFilter::HighPassGroup(step);
+                IIRFilter::HighPassGroup(*static_cast<const StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpFilterBandPassGroup:
-                IIRFilter::BandPassGroup(step);
+                IIRFilter::BandPassGroup(*static_cast<const StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpDistortion:

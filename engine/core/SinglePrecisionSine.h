@@ -7,13 +7,14 @@
 //
 // |x| below 2^-12: sin x rounds to x and cos x to 1 (the next term is under
 // half a unit in the last place). Up to kFastLimit: the argument is reduced
-// by pi/2 in three exact parts, the Taylor series are summed in double
-// precision (error a few units of 2^-53), and the result is rounded to
-// float unless it lies within kAmbiguity double units of a midpoint
-// between two floats, where the rounding could go either way; then, and
-// above kFastLimit, for infinities and NaN, the argument goes to the
-// extended-precision slow path. The exhaustive test checks every float up
-// to kFastLimit against a reference.
+// by a multiple of pi (for the cosine, by an odd multiple of pi/2) in three
+// exact parts, an odd polynomial of degree 13 gives the sine of the
+// remainder within 2^-43 of its value, and the result is rounded to float
+// unless it lies within kAmbiguity units of 2^-52 of a midpoint between two
+// floats, where that error could tip the rounding; then (about one
+// argument in 30,000), above kFastLimit, for infinities and NaN, the
+// argument goes to the extended-precision slow path. The exhaustive test
+// checks every float up to kFastLimit against a reference.
 
 #include <emmintrin.h>
 
@@ -22,8 +23,8 @@
 
 namespace float_sine {
 
-// Largest magnitude of the fast path: k = round(x 2/pi) stays below 2^17,
-// so k times each 36-bit part of pi/2 is exact.
+// Largest magnitude of the fast path: the multiple of pi stays below 2^16,
+// so it times each 36-bit part of pi is exact.
 inline constexpr float kFastLimit = 65536.0f;
 
 // The slow path: the extended-precision sine or cosine rounded to float.
@@ -32,17 +33,25 @@ float CosineSlow(float x) noexcept;
 
 namespace detail {
 
-inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-inline constexpr double kHalfPi1 = 0x1.921fb54440000p+0;
-inline constexpr double kHalfPi2 = 0x1.68c234c4c0000p-39;
-inline constexpr double kHalfPi3 = 0x1.98a2e03700000p-77;
+inline constexpr double kInversePi = 0x1.45f306dc9c883p-2;
+inline constexpr double kPi1 = 0x1.921fb54440000p+1;
+inline constexpr double kPi2 = 0x1.68c234c4c0000p-38;
+inline constexpr double kPi3 = 0x1.98a2e03700000p-76;
 // Adding 1.5 * 2^52 rounds to an integer held in the low bits.
 inline constexpr double kShifter = 0x1.8p52;
+// sin r = r + r z (c1 + c2 z + ... + c6 z^5), z = r^2, |r| <= pi/2: a
+// weighted minimax fit, relative error below 2^-43.
+inline constexpr double kC1 = -0x1.5555555549300p-3;
+inline constexpr double kC2 = 0x1.1111110b13b15p-7;
+inline constexpr double kC3 = -0x1.a019fdb0b62b3p-13;
+inline constexpr double kC4 = 0x1.71dd09e337a3cp-19;
+inline constexpr double kC5 = -0x1.ae073111720b3p-26;
+inline constexpr double kC6 = 0x1.531436bab0e70p-33;
 inline constexpr std::uint32_t kTinyBits = 0x39800000u; // 2^-12
 inline constexpr std::uint32_t kFastLimitBits = 0x47800000u;
-// Units of 2^-53 (relative) within which a result is taken as near a
-// midpoint: many times the error of the series and the reduction.
-inline constexpr std::int32_t kAmbiguity = 64;
+// Units of the last place of a double within which a result is taken as
+// near a midpoint: several times the fast path's error.
+inline constexpr std::int32_t kAmbiguity = 1 << 13;
 inline constexpr std::int32_t kMidpoint = 1 << 28;
 
 // The same operation sequence on one double or on two lanes of doubles.
@@ -83,41 +92,43 @@ inline __m128d Splat<__m128d>(double v) noexcept
     return _mm_set1_pd(v);
 }
 
-// The argument's multiple of pi/2 as a shifted integer (its low bits are
-// the quadrant) and the remainder r, |r| at most a little over pi/4.
+// x - m pi in three parts, m a whole or half multiple below 2^16.
 template <typename D>
-[[gnu::always_inline]] inline D Reduce(D x, D& shifted) noexcept
+[[gnu::always_inline]] inline D Remainder(D x, D m) noexcept
 {
-    shifted = Add(Mul(x, Splat<D>(kTwoOverPi)), Splat<D>(kShifter));
-    const D k = Sub(shifted, Splat<D>(kShifter));
-    return Sub(Sub(Sub(x, Mul(k, Splat<D>(kHalfPi1))), Mul(k, Splat<D>(kHalfPi2))),
-               Mul(k, Splat<D>(kHalfPi3)));
+    return Sub(Sub(Sub(x, Mul(m, Splat<D>(kPi1))), Mul(m, Splat<D>(kPi2))), Mul(m, Splat<D>(kPi3)));
 }
 
-// sin r = r + r z S(z) with z = r^2 and S up to the term of r^15, and
-// cos r = 1 + z C(z) up to r^16. Both sums are split in pairs of terms in
-// powers of z^2 and z^4 (Estrin's scheme), so that the chain of dependent
-// operations is three multiplications and additions deep instead of eight.
+// For the sine: r = x - k pi with k = round(x / pi); the shifted k's low
+// bit says whether to negate.
 template <typename D>
-[[gnu::always_inline]] inline D SinSeries(D r, D z, D z2, D z4) noexcept
+[[gnu::always_inline]] inline D ReduceForSine(D x, D& shifted) noexcept
 {
-    const D a = Add(Mul(Splat<D>(1.0 / 120.0), z), Splat<D>(-1.0 / 6.0));
-    const D b = Add(Mul(Splat<D>(1.0 / 362880.0), z), Splat<D>(-1.0 / 5040.0));
-    const D c = Add(Mul(Splat<D>(1.0 / 6227020800.0), z), Splat<D>(-1.0 / 39916800.0));
-    const D d = Splat<D>(-1.0 / 1307674368000.0);
-    const D p = Add(Add(a, Mul(z2, b)), Mul(z4, Add(c, Mul(z2, d))));
+    shifted = Add(Mul(x, Splat<D>(kInversePi)), Splat<D>(kShifter));
+    return Remainder(x, Sub(shifted, Splat<D>(kShifter)));
+}
+
+// For the cosine: r = x - (k + 1/2) pi with k = round(x / pi - 1/2), as
+// cos x = (-1)^(k + 1) sin r.
+template <typename D>
+[[gnu::always_inline]] inline D ReduceForCosine(D x, D& shifted) noexcept
+{
+    shifted = Add(Sub(Mul(x, Splat<D>(kInversePi)), Splat<D>(0.5)), Splat<D>(kShifter));
+    return Remainder(x, Add(Sub(shifted, Splat<D>(kShifter)), Splat<D>(0.5)));
+}
+
+// sin r for |r| <= pi/2, the polynomial summed in pairs of terms (Estrin's
+// scheme) to keep the chain of dependent operations short.
+template <typename D>
+[[gnu::always_inline]] inline D SinOfRemainder(D r) noexcept
+{
+    const D z = Mul(r, r);
+    const D z2 = Mul(z, z);
+    const D a = Add(Splat<D>(kC1), Mul(Splat<D>(kC2), z));
+    const D b = Add(Splat<D>(kC3), Mul(Splat<D>(kC4), z));
+    const D c = Add(Splat<D>(kC5), Mul(Splat<D>(kC6), z));
+    const D p = Add(a, Mul(z2, Add(b, Mul(z2, c))));
     return Add(r, Mul(Mul(r, z), p));
-}
-
-template <typename D>
-[[gnu::always_inline]] inline D CosSeries(D z, D z2, D z4) noexcept
-{
-    const D a = Add(Mul(Splat<D>(1.0 / 24.0), z), Splat<D>(-0.5));
-    const D b = Add(Mul(Splat<D>(1.0 / 40320.0), z), Splat<D>(-1.0 / 720.0));
-    const D c = Add(Mul(Splat<D>(1.0 / 479001600.0), z), Splat<D>(-1.0 / 3628800.0));
-    const D d = Add(Mul(Splat<D>(1.0 / 20922789888000.0), z), Splat<D>(-1.0 / 87178291200.0));
-    const D p = Add(Add(a, Mul(z2, b)), Mul(z4, Add(c, Mul(z2, d))));
-    return Add(Splat<D>(1.0), Mul(z, p));
 }
 
 inline std::uint32_t MagnitudeBits(float x) noexcept
@@ -127,36 +138,30 @@ inline std::uint32_t MagnitudeBits(float x) noexcept
     return bits & 0x7fffffffu;
 }
 
-// Whether the bits below float precision put y within kAmbiguity units of
-// a midpoint between two floats.
-inline bool NearMidpoint(double y) noexcept
+inline std::uint64_t Bits(double y) noexcept
 {
     std::uint64_t bits;
     std::memcpy(&bits, &y, sizeof bits);
-    const std::int32_t low = static_cast<std::int32_t>(bits & 0x1fffffffu);
-    const std::int32_t offset = low - (kMidpoint - kAmbiguity);
-    return offset >= 0 && offset <= 2 * kAmbiguity;
+    return bits;
 }
 
-// Quadrant q of the shifted multiple: sin x is (sin r, cos r, -sin r,
-// -cos r) and cos x is (cos r, -sin r, -cos r, sin r) for q = 0 to 3.
-inline double Pick(std::uint32_t q, double s, double c) noexcept
+// Negates y when bit 0 of the shifted multiple differs from `odd`.
+inline double Signed(double y, double shifted, std::uint64_t odd) noexcept
 {
-    const double v = (q & 1u) != 0 ? c : s;
-    return (q & 2u) != 0 ? -v : v;
+    const std::uint64_t flip = ((Bits(shifted) ^ odd) & 1u) << 63;
+    const std::uint64_t bits = Bits(y) ^ flip;
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
 }
 
-inline std::uint32_t Quadrant(double shifted) noexcept
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    return static_cast<std::uint32_t>(bits);
-}
-
-// Rounds a fast-path result, or takes the slow path near a midpoint.
+// Rounds a fast-path result, or takes the slow path when the bits below
+// float precision put it within kAmbiguity units of a midpoint.
 inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
 {
-    return NearMidpoint(y) ? slow(x) : static_cast<float>(y);
+    const std::int32_t low = static_cast<std::int32_t>(Bits(y) & 0x1fffffffu);
+    const std::int32_t offset = low - (kMidpoint - kAmbiguity);
+    return offset >= 0 && offset <= 2 * kAmbiguity ? slow(x) : static_cast<float>(y);
 }
 
 } // namespace detail
@@ -171,66 +176,40 @@ inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
     if (m > kFastLimitBits)
         return SineSlow(x);
     double shifted;
-    const double r = Reduce(static_cast<double>(x), shifted);
-    const double z = r * r;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double y = Pick(Quadrant(shifted), SinSeries(r, z, z2, z4), CosSeries(z, z2, z4));
-    return Round(y, x, SineSlow);
+    const double r = ReduceForSine(static_cast<double>(x), shifted);
+    return Round(Signed(SinOfRemainder(r), shifted, 0), x, SineSlow);
+}
+
+// cos x, correctly rounded.
+[[gnu::always_inline]] inline float Cosine(float x) noexcept
+{
+    using namespace detail;
+    const std::uint32_t m = MagnitudeBits(x);
+    if (m < kTinyBits)
+        return 1.0f;
+    if (m > kFastLimitBits)
+        return CosineSlow(x);
+    double shifted;
+    const double r = ReduceForCosine(static_cast<double>(x), shifted);
+    return Round(Signed(SinOfRemainder(r), shifted, 1), x, CosineSlow);
 }
 
 // sin x and cos x of one argument, each correctly rounded.
 [[gnu::always_inline]] inline void SinCos(float x, float& sine, float& cosine) noexcept
 {
-    using namespace detail;
-    const std::uint32_t m = MagnitudeBits(x);
-    if (m < kTinyBits) {
-        sine = x;
-        cosine = 1.0f;
-        return;
-    }
-    if (m > kFastLimitBits) {
-        sine = SineSlow(x);
-        cosine = CosineSlow(x);
-        return;
-    }
-    double shifted;
-    const double r = Reduce(static_cast<double>(x), shifted);
-    const double z = r * r;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double s = SinSeries(r, z, z2, z4);
-    const double c = CosSeries(z, z2, z4);
-    const std::uint32_t q = Quadrant(shifted);
-    sine = Round(Pick(q, s, c), x, SineSlow);
-    cosine = Round(Pick(q + 1u, s, c), x, CosineSlow);
+    sine = Sine(x);
+    cosine = Cosine(x);
 }
 
 namespace detail {
 
-// z = r^2, z^2 and z^4 of two lanes, and the series on them.
-struct Powers {
-    explicit Powers(__m128d r) noexcept
-        : z(_mm_mul_pd(r, r)), z2(_mm_mul_pd(z, z)), z4(_mm_mul_pd(z2, z2))
-    {
-    }
-    __m128d Sin(__m128d r) const noexcept { return SinSeries(r, z, z2, z4); }
-    __m128d Cos() const noexcept { return CosSeries(z, z2, z4); }
-    __m128d z, z2, z4;
-};
-
-// Lanes whose quadrant has bit `bit` set, as a mask of two doubles.
-inline __m128d QuadrantMask(__m128d shifted, int bit) noexcept
+// Two lanes of Signed: negates where bit 0 of the shifted multiple
+// differs from `odd`.
+inline __m128d Signed(__m128d y, __m128d shifted, int odd) noexcept
 {
-    const __m128i q = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(bit));
-    return _mm_castsi128_pd(
-        _mm_cmpeq_epi32(_mm_shuffle_epi32(q, _MM_SHUFFLE(2, 2, 0, 0)), _mm_set1_epi32(bit)));
-}
-
-inline __m128d Pick(__m128d oddQuadrant, __m128d negative, __m128d s, __m128d c) noexcept
-{
-    const __m128d v = _mm_or_pd(_mm_and_pd(oddQuadrant, c), _mm_andnot_pd(oddQuadrant, s));
-    return _mm_xor_pd(v, _mm_and_pd(negative, _mm_set1_pd(-0.0)));
+    const __m128i parity = _mm_xor_si128(
+        _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1)), _mm_set1_epi64x(odd));
+    return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
 }
 
 // Bits 0 and 1: the two lanes whose result lies near a midpoint.
@@ -244,25 +223,20 @@ inline int NearMidpoints(__m128d y) noexcept
     return (bits & 1) | ((bits >> 1) & 2);
 }
 
-// The two halves of four floats as doubles, and back.
-inline void Widen(__m128 x, __m128d& low, __m128d& high) noexcept
-{
-    low = _mm_cvtps_pd(x);
-    high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-}
-
-inline __m128 Narrow(__m128d low, __m128d high) noexcept
-{
-    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-}
-
-// Lanes of the tiny and of the slow path, as float masks.
-inline void Classify(__m128 x, __m128& tiny, __m128& slow) noexcept
-{
-    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-    tiny = _mm_castsi128_ps(_mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
-    slow = _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits))));
-}
+// The four lanes' tiny and slow-path masks, as float masks.
+struct Classes {
+    explicit Classes(__m128 x) noexcept
+    {
+        const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
+        tiny = _mm_castsi128_ps(_mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
+        slowLanes = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
+        tinyLanes = _mm_movemask_ps(tiny);
+    }
+    __m128 tiny;
+    int tinyLanes;
+    int slowLanes;
+};
 
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 {
@@ -282,70 +256,44 @@ inline __m128 PatchLanes(__m128 v, __m128 x, int lanes, float (*slow)(float) noe
     return _mm_load_ps(values);
 }
 
+// The four lanes of Sine (odd 0) or Cosine (odd 1).
+template <int kOdd>
+[[gnu::always_inline]] inline __m128 Lanes(__m128 x, const Classes& classes) noexcept
+{
+    const __m128d low = _mm_cvtps_pd(x);
+    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+    __m128d shiftedLow, shiftedHigh;
+    __m128d rl, rh;
+    if constexpr (kOdd == 0) {
+        rl = ReduceForSine(low, shiftedLow);
+        rh = ReduceForSine(high, shiftedHigh);
+    } else {
+        rl = ReduceForCosine(low, shiftedLow);
+        rh = ReduceForCosine(high, shiftedHigh);
+    }
+    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow, kOdd);
+    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh, kOdd);
+    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
+    const __m128 y = Select(classes.tiny, kOdd == 0 ? x : _mm_set1_ps(1.0f), rounded);
+    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~classes.tinyLanes)
+                      | classes.slowLanes;
+    return lanes == 0 ? y : PatchLanes(y, x, lanes, kOdd == 0 ? SineSlow : CosineSlow);
+}
+
 } // namespace detail
 
 // sin of four floats, each lane as Sine gives it.
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
-    using namespace detail;
-    __m128d xl, xh;
-    Widen(x, xl, xh);
-    __m128d sl, sh;
-    const __m128d rl = Reduce(xl, sl);
-    const __m128d rh = Reduce(xh, sh);
-    const Powers pl(rl);
-    const Powers ph(rh);
-    const __m128d yl = Pick(QuadrantMask(sl, 1), QuadrantMask(sl, 2), pl.Sin(rl), pl.Cos());
-    const __m128d yh = Pick(QuadrantMask(sh, 1), QuadrantMask(sh, 2), ph.Sin(rh), ph.Cos());
-    __m128 tiny, slow;
-    Classify(x, tiny, slow);
-    const int near = NearMidpoints(yl) | (NearMidpoints(yh) << 2);
-    const __m128 y = Select(tiny, x, Narrow(yl, yh));
-    const int lanes = (near & ~_mm_movemask_ps(tiny)) | _mm_movemask_ps(slow);
-    return lanes == 0 ? y : PatchLanes(y, x, lanes, SineSlow);
+    return detail::Lanes<0>(x, detail::Classes(x));
 }
 
 // sin and cos of four floats, each lane as SinCos gives it.
 [[gnu::always_inline]] inline void SinCos4(__m128 x, __m128& sine, __m128& cosine) noexcept
 {
-    using namespace detail;
-    __m128d xl, xh;
-    Widen(x, xl, xh);
-    __m128d shl, shh;
-    const __m128d rl = Reduce(xl, shl);
-    const __m128d rh = Reduce(xh, shh);
-    const Powers pl(rl);
-    const Powers ph(rh);
-    const __m128d sl = pl.Sin(rl);
-    const __m128d sh = ph.Sin(rh);
-    const __m128d cl = pl.Cos();
-    const __m128d ch = ph.Cos();
-    const __m128d oddl = QuadrantMask(shl, 1);
-    const __m128d oddh = QuadrantMask(shh, 1);
-    const __m128d q2l = QuadrantMask(shl, 2);
-    const __m128d q2h = QuadrantMask(shh, 2);
-    // cos x takes quadrant q + 1: odd where q is even; negative where
-    // q + 1 has bit 1, that is where bits 0 and 1 of q differ.
-    const __m128d sinL = Pick(oddl, q2l, sl, cl);
-    const __m128d sinH = Pick(oddh, q2h, sh, ch);
-    const __m128d evenl = _mm_xor_pd(oddl, _mm_castsi128_pd(_mm_set1_epi32(-1)));
-    const __m128d evenh = _mm_xor_pd(oddh, _mm_castsi128_pd(_mm_set1_epi32(-1)));
-    const __m128d cosL = Pick(evenl, _mm_xor_pd(oddl, q2l), sl, cl);
-    const __m128d cosH = Pick(evenh, _mm_xor_pd(oddh, q2h), sh, ch);
-    __m128 tiny, slow;
-    Classify(x, tiny, slow);
-    const int tinyLanes = _mm_movemask_ps(tiny);
-    const int slowLanes = _mm_movemask_ps(slow);
-    sine = Select(tiny, x, Narrow(sinL, sinH));
-    cosine = Select(tiny, _mm_set1_ps(1.0f), Narrow(cosL, cosH));
-    const int sineLanes = ((NearMidpoints(sinL) | (NearMidpoints(sinH) << 2)) & ~tinyLanes)
-                          | slowLanes;
-    const int cosineLanes = ((NearMidpoints(cosL) | (NearMidpoints(cosH) << 2)) & ~tinyLanes)
-                            | slowLanes;
-    if (sineLanes != 0)
-        sine = PatchLanes(sine, x, sineLanes, SineSlow);
-    if (cosineLanes != 0)
-        cosine = PatchLanes(cosine, x, cosineLanes, CosineSlow);
+    const detail::Classes classes(x);
+    sine = detail::Lanes<0>(x, classes);
+    cosine = detail::Lanes<1>(x, classes);
 }
 
 } // namespace float_sine

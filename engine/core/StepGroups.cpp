@@ -1,14 +1,16 @@
 #include "StepGroups.h"
 
 #include "DSPOpcode.h"
+#include "StepGroup.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace step_groups {
 namespace {
 
-constexpr int kLanes = 4;
+constexpr int kLanes = StepGroup::kLanes;
 
 struct Groupable {
     int opcode;
@@ -75,22 +77,107 @@ bool Enabled() noexcept
     return value == nullptr || std::strcmp(value, "0") != 0;
 }
 
-void Form(DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
+namespace {
+
+// The first term of each of the step's ports, in order.
+void FirstTerms(const DSPEngine::structDSP_STEP& step, int ports, const PortTerm** first) noexcept
+{
+    const PortTerm* t = step.inputs;
+    for (int p = 0; p < ports; ++p) {
+        first[p] = t;
+        while (t->source != nullptr)
+            ++t;
+        ++t;
+    }
+}
+
+void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexcept
+{
+    bool constant = true;
+    bool oneTerm = true;
+    for (int k = 0; k < kLanes; ++k) {
+        const PortTerm* t = first[k];
+        constant = constant && t->source == nullptr;
+        oneTerm = oneTerm && t->source != nullptr && t->count <= 1 && t[1].source == nullptr;
+        port.first[k] = t;
+    }
+    if (constant) {
+        port.kind = GroupPort::Kind::kConstant;
+        for (int k = 0; k < kLanes; ++k)
+            port.base[k] = 0.0f + first[k]->gain;
+    } else if (oneTerm) {
+        port.kind = GroupPort::Kind::kOneTerm;
+        for (int k = 0; k < kLanes; ++k) {
+            port.source[k] = first[k]->source;
+            port.gain[k] = first[k]->gain;
+            port.base[k] = first[k][1].gain;
+        }
+    } else {
+        port.kind = GroupPort::Kind::kGeneral;
+    }
+}
+
+void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps, int ports) noexcept
+{
+    const PortTerm* first[kLanes][StepGroup::kMaxPorts] = {};
+    for (int k = 0; k < kLanes; ++k) {
+        group.bodies[k] = steps[k].body;
+        group.outputs[k] = steps[k].output;
+        FirstTerms(steps[k], ports, first[k]);
+    }
+    for (int p = 0; p < ports; ++p) {
+        const PortTerm* lanes[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] = first[k][p];
+        DescribePort(group.ports[p], lanes);
+    }
+}
+
+// Calls found(i, groupable) for the first step of every group.
+template <typename Found>
+void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, const Found& found)
 {
     std::size_t i = 0;
     while (i < length) {
         const Groupable* g = Find(program[i].opcode);
         std::size_t run = 0;
         while (g != nullptr && i + run < length && program[i + run].opcode == g->opcode
+               && program[i + run].inputs != nullptr && program[i + run].output != nullptr
                && run < kLanes)
             ++run;
         if (run == kLanes && Independent(program + i, g->ports)) {
-            program[i].opcode = g->groupOpcode;
+            found(i, *g);
             i += kLanes;
         } else {
             ++i;
         }
     }
+}
+
+} // namespace
+
+int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
+{
+    std::size_t count = 0;
+    EachGroup(program, length, [&count](std::size_t, const Groupable&) { ++count; });
+    if (count == 0)
+        return 0;
+    engine.groups = new (std::nothrow) StepGroup[count];
+    if (engine.groups == nullptr)
+        return -1;
+    StepGroup* next = engine.groups;
+    // The opcodes change only after every group is found: a group's first
+    // step no longer carries the routine's own code.
+    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
+        Describe(*next, program + i, g.ports);
+        ++next;
+    });
+    next = engine.groups;
+    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
+        program[i].opcode = g.groupOpcode;
+        program[i].body = next++;
+    });
+    return 0;
 }
 
 } // namespace step_groups

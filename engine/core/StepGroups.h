@@ -23,9 +23,11 @@ namespace step_groups {
 // Whether the environment asks for grouping; read once per preparation.
 bool Enabled() noexcept;
 
-// Marks the groups in a compiled program of `length` steps (all levels,
+// Forms the groups in a compiled program of `length` steps (all levels,
 // each ended by an all-zero step): the first step of each group takes its
-// group code, the others stay as they are.
-void Form(DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
+// group code and, as its body, the group's record (StepGroup.h) in the run
+// object's `groups`; the other three stay as they are. 0, or -1 when the
+// records cannot be allocated.
+int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
 
 } // namespace step_groups

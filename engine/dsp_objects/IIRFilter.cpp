@@ -5,8 +5,6 @@
 namespace DSP_OBJECTS {
 namespace {
 
-using Step = DSPEngine::structDSP_STEP;
-
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -26,30 +24,24 @@ struct Lanes {
     __m128 x, freqHz, q, y1, y2, x1, x2, angularFactor;
 };
 
-inline Lanes Gather(const Step* steps) noexcept
+inline Lanes Gather(const StepGroup& g) noexcept
 {
-    float v[8][4];
-    for (int k = 0; k < 4; ++k) {
-        const IIRFilter& f = *static_cast<const IIRFilter*>(steps[k].body);
-        const PortTerm* t = steps[k].inputs;
-        v[0][k] = EvaluatePort(t);
-        v[1][k] = EvaluatePort(t);
-        v[2][k] = EvaluatePort(t);
-        v[3][k] = f.y1;
-        v[4][k] = f.y2;
-        v[5][k] = f.x1;
-        v[6][k] = f.x2;
-        v[7][k] = f.angularFactor;
-    }
-    // Built in registers: four scalar stores read back as one vector would
-    // stall the load.
-    const auto lanes = [](const float(&l)[4]) { return _mm_setr_ps(l[0], l[1], l[2], l[3]); };
-    return {lanes(v[0]), lanes(v[1]), lanes(v[2]), lanes(v[3]),
-            lanes(v[4]), lanes(v[5]), lanes(v[6]), lanes(v[7])};
+    const IIRFilter* const f[4] = {
+        static_cast<const IIRFilter*>(g.bodies[0]), static_cast<const IIRFilter*>(g.bodies[1]),
+        static_cast<const IIRFilter*>(g.bodies[2]), static_cast<const IIRFilter*>(g.bodies[3])};
+    return {EvaluateGroupPort(g.ports[0]),
+            EvaluateGroupPort(g.ports[1]),
+            EvaluateGroupPort(g.ports[2]),
+            _mm_setr_ps(f[0]->y1, f[1]->y1, f[2]->y1, f[3]->y1),
+            _mm_setr_ps(f[0]->y2, f[1]->y2, f[2]->y2, f[3]->y2),
+            _mm_setr_ps(f[0]->x1, f[1]->x1, f[2]->x1, f[3]->x1),
+            _mm_setr_ps(f[0]->x2, f[1]->x2, f[2]->x2, f[3]->x2),
+            _mm_setr_ps(f[0]->angularFactor, f[1]->angularFactor, f[2]->angularFactor,
+                        f[3]->angularFactor)};
 }
 
 // IIRFilter::Store lane by lane.
-inline void StoreLanes(const Step* steps, const Lanes& l, __m128 y) noexcept
+inline void StoreLanes(const StepGroup& g, const Lanes& l, __m128 y) noexcept
 {
     alignas(16) float out[4];
     alignas(16) float y1[4];
@@ -60,12 +52,12 @@ inline void StoreLanes(const Step* steps, const Lanes& l, __m128 y) noexcept
     _mm_store_ps(x, l.x);
     _mm_store_ps(x1, l.x1);
     for (int k = 0; k < 4; ++k) {
-        IIRFilter& f = *static_cast<IIRFilter*>(steps[k].body);
+        IIRFilter& f = *static_cast<IIRFilter*>(g.bodies[k]);
         f.y2 = y1[k];
         f.y1 = out[k];
         f.x2 = x1[k];
         f.x1 = x[k];
-        *steps[k].output = out[k];
+        *g.outputs[k] = out[k];
     }
 }
 
@@ -98,31 +90,31 @@ inline __m128 Biquad(const Lanes& l, const LaneShape& s, __m128 b0, __m128 b1) n
 
 } // namespace
 
-void IIRFilter::LowPassGroup(const Step* steps) noexcept
+void IIRFilter::LowPassGroup(const StepGroup& group) noexcept
 {
-    Lanes l = Gather(steps);
+    Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(LimitLanes(l.freqHz, 20.0f, 20000.0f),
                                      LimitLanes(l.q, 0.01f, 100.0f), l.angularFactor);
     const __m128 b1 = _mm_sub_ps(_mm_set1_ps(1.0f), s.cs);
     const __m128 b0 = _mm_mul_ps(_mm_set1_ps(0.5f), b1);
-    StoreLanes(steps, l, Biquad(l, s, b0, b1));
+    StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::HighPassGroup(const Step* steps) noexcept
+void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
 {
-    Lanes l = Gather(steps);
+    Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
     // -1 - cs in double precision, rounded to float.
     const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(s.cs));
     const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(s.cs, s.cs)));
     const __m128 b1 = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
     const __m128 b0 = _mm_mul_ps(_mm_set1_ps(-0.5f), b1);
-    StoreLanes(steps, l, Biquad(l, s, b0, b1));
+    StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::BandPassGroup(const Step* steps) noexcept
+void IIRFilter::BandPassGroup(const StepGroup& group) noexcept
 {
-    Lanes l = Gather(steps);
+    Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
     const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
     const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
@@ -131,7 +123,7 @@ void IIRFilter::BandPassGroup(const Step* steps) noexcept
                           _mm_mul_ps(l.x2, _mm_mul_ps(b2, s.r)));
     y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
     y = _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
-    StoreLanes(steps, l, y);
+    StoreLanes(group, l, y);
 }
 
 } // namespace DSP_OBJECTS

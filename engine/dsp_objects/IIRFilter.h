@@ -7,6 +7,7 @@
 
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/core/StepGroup.h"
 
 #include <cmath>
 
@@ -99,12 +100,12 @@ struct IIRFilter {
         Store(x, y, output);
     }
 
-    // Four steps of one type, `steps` and the three after it, none of which
-    // reads the output of one before it in the group: their ports are read
-    // first, then the four filters run side by side.
-    static void LowPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
-    static void HighPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
-    static void BandPassGroup(const DSPEngine::structDSP_STEP* steps) noexcept;
+    // Four steps of one type, none of which reads the output of one before
+    // it in the group: their ports are read first, then the four filters
+    // run side by side.
+    static void LowPassGroup(const StepGroup& group) noexcept;
+    static void HighPassGroup(const StepGroup& group) noexcept;
+    static void BandPassGroup(const StepGroup& group) noexcept;
 };
 
 } // namespace DSP_OBJECTS

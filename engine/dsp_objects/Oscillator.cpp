@@ -5,8 +5,6 @@
 namespace DSP_OBJECTS {
 namespace {
 
-using Step = DSPEngine::structDSP_STEP;
-
 // Four floats as two pairs of doubles, and back.
 struct Wide {
     __m128d low;
@@ -29,11 +27,6 @@ inline Wide Each(Wide x, Operation op) noexcept
     return {op(x.low), op(x.high)};
 }
 
-inline __m128 Lanes(const float (&v)[4]) noexcept
-{
-    return _mm_setr_ps(v[0], v[1], v[2], v[3]);
-}
-
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -41,32 +34,31 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 
 // What Advance gives each of the four oscillators: their ports are read
 // first (no step of the group reads another's output of this sample), then
-// the phases advance and wrap lane by lane with Advance's arithmetic.
+// the phases reset, advance and wrap lane by lane with Advance's
+// arithmetic.
 struct Advanced {
     __m128 phase;
     __m128 pw;
 };
 
-inline Advanced AdvanceGroup(const Step* steps, std::uint32_t clickEdges) noexcept
+inline Advanced AdvanceGroup(const StepGroup& g, std::uint32_t clickEdges) noexcept
 {
-    float phase[4];
-    float pitch[4];
-    float pw[4];
-    float period[4];
-    for (int k = 0; k < 4; ++k) {
-        Oscillator& o = *static_cast<Oscillator*>(steps[k].body);
-        if ((o.syncMask & clickEdges) != 0)
-            o.phase = 0.0f;
-        const PortTerm* t = steps[k].inputs;
-        pitch[k] = EvaluatePort(t);
-        pw[k] = EvaluatePort(t);
-        phase[k] = o.phase;
-        period[k] = o.samplePeriod;
-    }
-    // Built in registers: four scalar stores read back as one vector would
-    // stall the load.
+    Oscillator* const o[4] = {
+        static_cast<Oscillator*>(g.bodies[0]), static_cast<Oscillator*>(g.bodies[1]),
+        static_cast<Oscillator*>(g.bodies[2]), static_cast<Oscillator*>(g.bodies[3])};
+    const __m128 pitch = EvaluateGroupPort(g.ports[0]);
+    const __m128 pw = EvaluateGroupPort(g.ports[1]);
+    const __m128i sync = _mm_and_si128(
+        _mm_setr_epi32(static_cast<int>(o[0]->syncMask), static_cast<int>(o[1]->syncMask),
+                       static_cast<int>(o[2]->syncMask), static_cast<int>(o[3]->syncMask)),
+        _mm_set1_epi32(static_cast<int>(clickEdges)));
+    const __m128 kept = _mm_castsi128_ps(_mm_cmpeq_epi32(sync, _mm_setzero_si128()));
+    const __m128 phase = _mm_and_ps(
+        kept, _mm_setr_ps(o[0]->phase, o[1]->phase, o[2]->phase, o[3]->phase));
+    const __m128 period = _mm_setr_ps(o[0]->samplePeriod, o[1]->samplePeriod, o[2]->samplePeriod,
+                                      o[3]->samplePeriod);
     const __m128 four = _mm_set1_ps(4.0f);
-    __m128 p = _mm_add_ps(Lanes(phase), _mm_mul_ps(Lanes(pitch), Lanes(period)));
+    __m128 p = _mm_add_ps(phase, _mm_mul_ps(pitch, period));
     const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
     // Also the lanes that are not a number.
     const int far = _mm_movemask_ps(_mm_cmplt_ps(magnitude, four)) ^ 0xf;
@@ -84,16 +76,8 @@ inline Advanced AdvanceGroup(const Step* steps, std::uint32_t clickEdges) noexce
     alignas(16) float wrapped[4];
     _mm_store_ps(wrapped, p);
     for (int k = 0; k < 4; ++k)
-        static_cast<Oscillator*>(steps[k].body)->phase = wrapped[k];
-    return {p, Lanes(pw)};
-}
-
-inline void Scatter(const Step* steps, __m128 values) noexcept
-{
-    alignas(16) float v[4];
-    _mm_store_ps(v, values);
-    for (int k = 0; k < 4; ++k)
-        *steps[k].output = v[k];
+        o[k]->phase = wrapped[k];
+    return {p, pw};
 }
 
 // w = 1 - 0.01 PW in double, rounded to float.
@@ -114,18 +98,19 @@ inline __m128 FullWidth(__m128 w) noexcept
 
 } // namespace
 
-void Oscillator::PulseGroup(const Step* steps, std::uint32_t clickEdges) noexcept
+void Oscillator::PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
 {
-    const Advanced a = AdvanceGroup(steps, clickEdges);
+    const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 threshold = Narrow(Each(Widen(a.pw), [](__m128d v) {
         return _mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(0.005), v));
     }));
-    Scatter(steps, Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)));
+    ScatterOutputs(group,
+                   Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)));
 }
 
-void Oscillator::RampGroup(const Step* steps, std::uint32_t clickEdges) noexcept
+void Oscillator::RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
 {
-    const Advanced a = AdvanceGroup(steps, clickEdges);
+    const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 w = Width(a.pw);
     const Wide twoPhase = Each(Widen(a.phase),
                                [](__m128d p) { return _mm_mul_pd(_mm_set1_pd(2.0), p); });
@@ -136,19 +121,19 @@ void Oscillator::RampGroup(const Step* steps, std::uint32_t clickEdges) noexcept
         {_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.low, wide.low)),
          _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.high, wide.high))});
     const __m128 shaped = Select(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
-    Scatter(steps, Select(FullWidth(w), plain, shaped));
+    ScatterOutputs(group, Select(FullWidth(w), plain, shaped));
 }
 
-void Oscillator::SineGroup(const Step* steps, std::uint32_t clickEdges) noexcept
+void Oscillator::SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
 {
-    const Advanced a = AdvanceGroup(steps, clickEdges);
+    const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 w = Width(a.pw);
     const __m128 full = FullWidth(w);
     const Wide angle = Each(Widen(_mm_mul_ps(_mm_set1_ps(2.0f), a.phase)),
                             [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
     // The usual case, every width 1, needs no division.
     if (_mm_movemask_ps(full) == 0xf) {
-        Scatter(steps, float_sine::Sine4(Narrow(angle)));
+        ScatterOutputs(group, float_sine::Sine4(Narrow(angle)));
         return;
     }
     const Wide wide = Widen(w);
@@ -156,7 +141,7 @@ void Oscillator::SineGroup(const Step* steps, std::uint32_t clickEdges) noexcept
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
     const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
-    Scatter(steps, _mm_andnot_ps(resting, sine));
+    ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }
 
 } // namespace DSP_OBJECTS

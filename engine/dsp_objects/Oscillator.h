@@ -6,6 +6,7 @@
 
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/core/StepGroup.h"
 
 #include <cmath>
 #include <cstdint>
@@ -89,15 +90,12 @@ struct Oscillator {
             *output = float_sine::Sine(static_cast<float>(twoPhase * kPi / w));
     }
 
-    // Four steps of one waveform, `steps` and the three after it, none of
-    // which reads the output of one before it in the group: their ports
-    // are read first, then the four run side by side.
-    static void PulseGroup(const DSPEngine::structDSP_STEP* steps,
-                           std::uint32_t clickEdges) noexcept;
-    static void RampGroup(const DSPEngine::structDSP_STEP* steps,
-                          std::uint32_t clickEdges) noexcept;
-    static void SineGroup(const DSPEngine::structDSP_STEP* steps,
-                          std::uint32_t clickEdges) noexcept;
+    // Four steps of one waveform, none of which reads the output of one
+    // before it in the group: their ports are read first, then the four
+    // run side by side.
+    static void PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
 };
 
 } // namespace DSP_OBJECTS

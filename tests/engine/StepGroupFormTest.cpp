@@ -58,7 +58,8 @@ struct Program {
 
     std::string Grouped()
     {
-        step_groups::Form(steps.data(), steps.size());
+        DSPEngine engine;
+        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
         std::string marks;
         for (const Step& s : steps)
             marks += s.opcode > 900000 ? 'G' : '.';
