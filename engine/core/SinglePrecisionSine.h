@@ -1,15 +1,15 @@
 #pragma once
-// The sine and cosine of a single-precision argument, correctly rounded:
-// the float nearest to the true value. Every per-sample path that takes a
-// single-precision sine uses these, in the scalar form for one object or
-// the four-lane form for a group of four; both run the same double-
-// precision operations in the same order, so they give the same bits.
+// The sine of a single-precision argument, correctly rounded: the float
+// nearest to the true value. The oscillator's sine takes it, in the scalar
+// form for one object or the four-lane form for a group of four; both run
+// the same double-precision operations in the same order, so they give the
+// same bits.
 //
-// |x| below 2^-12: sin x rounds to x and cos x to 1 (the next term is under
-// half a unit in the last place). Up to kFastLimit: the argument is reduced
-// by a multiple of pi (for the cosine, by an odd multiple of pi/2) in three
-// exact parts, an odd polynomial of degree 13 gives the sine of the
-// remainder within 2^-43 of its value, and the result is rounded to float
+// |x| below 2^-12: sin x rounds to x (the next term is under half a unit
+// in the last place). Up to kFastLimit: the argument is reduced by the
+// nearest multiple of pi in three exact parts, an odd polynomial of degree
+// 13 gives the sine of the remainder within 2^-43 of its value, and the
+// result is rounded to float
 // unless it lies within kAmbiguity units of 2^-52 of a midpoint between two
 // floats, where that error could tip the rounding; then (about one
 // argument in 30,000), above kFastLimit, for infinities and NaN, the
@@ -27,9 +27,8 @@ namespace float_sine {
 // so it times each 36-bit part of pi is exact.
 inline constexpr float kFastLimit = 65536.0f;
 
-// The slow path: the extended-precision sine or cosine rounded to float.
+// The slow path: the extended-precision sine rounded to float.
 float SineSlow(float x) noexcept;
-float CosineSlow(float x) noexcept;
 
 namespace detail {
 
@@ -92,29 +91,15 @@ inline __m128d Splat<__m128d>(double v) noexcept
     return _mm_set1_pd(v);
 }
 
-// x - m pi in three parts, m a whole or half multiple below 2^16.
+// r = x - k pi with k = round(x / pi), below 2^16, in three parts (the
+// first subtraction is exact); the shifted k's low bit says whether to
+// negate.
 template <typename D>
-[[gnu::always_inline]] inline D Remainder(D x, D m) noexcept
-{
-    return Sub(Sub(Sub(x, Mul(m, Splat<D>(kPi1))), Mul(m, Splat<D>(kPi2))), Mul(m, Splat<D>(kPi3)));
-}
-
-// For the sine: r = x - k pi with k = round(x / pi); the shifted k's low
-// bit says whether to negate.
-template <typename D>
-[[gnu::always_inline]] inline D ReduceForSine(D x, D& shifted) noexcept
+[[gnu::always_inline]] inline D Reduce(D x, D& shifted) noexcept
 {
     shifted = Add(Mul(x, Splat<D>(kInversePi)), Splat<D>(kShifter));
-    return Remainder(x, Sub(shifted, Splat<D>(kShifter)));
-}
-
-// For the cosine: r = x - (k + 1/2) pi with k = round(x / pi - 1/2), as
-// cos x = (-1)^(k + 1) sin r.
-template <typename D>
-[[gnu::always_inline]] inline D ReduceForCosine(D x, D& shifted) noexcept
-{
-    shifted = Add(Sub(Mul(x, Splat<D>(kInversePi)), Splat<D>(0.5)), Splat<D>(kShifter));
-    return Remainder(x, Add(Sub(shifted, Splat<D>(kShifter)), Splat<D>(0.5)));
+    const D k = Sub(shifted, Splat<D>(kShifter));
+    return Sub(Sub(Sub(x, Mul(k, Splat<D>(kPi1))), Mul(k, Splat<D>(kPi2))), Mul(k, Splat<D>(kPi3)));
 }
 
 // sin r for |r| <= pi/2, the polynomial summed in pairs of terms (Estrin's
@@ -145,10 +130,10 @@ inline std::uint64_t Bits(double y) noexcept
     return bits;
 }
 
-// Negates y when bit 0 of the shifted multiple differs from `odd`.
-inline double Signed(double y, double shifted, std::uint64_t odd) noexcept
+// Negates y where the multiple of pi is odd.
+inline double Signed(double y, double shifted) noexcept
 {
-    const std::uint64_t flip = ((Bits(shifted) ^ odd) & 1u) << 63;
+    const std::uint64_t flip = (Bits(shifted) & 1u) << 63;
     const std::uint64_t bits = Bits(y) ^ flip;
     double result;
     std::memcpy(&result, &bits, sizeof result);
@@ -157,11 +142,11 @@ inline double Signed(double y, double shifted, std::uint64_t odd) noexcept
 
 // Rounds a fast-path result, or takes the slow path when the bits below
 // float precision put it within kAmbiguity units of a midpoint.
-inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
+inline float Round(double y, float x) noexcept
 {
     const std::int32_t low = static_cast<std::int32_t>(Bits(y) & 0x1fffffffu);
     const std::int32_t offset = low - (kMidpoint - kAmbiguity);
-    return offset >= 0 && offset <= 2 * kAmbiguity ? slow(x) : static_cast<float>(y);
+    return offset >= 0 && offset <= 2 * kAmbiguity ? SineSlow(x) : static_cast<float>(y);
 }
 
 } // namespace detail
@@ -176,39 +161,16 @@ inline float Round(double y, float x, float (*slow)(float) noexcept) noexcept
     if (m > kFastLimitBits)
         return SineSlow(x);
     double shifted;
-    const double r = ReduceForSine(static_cast<double>(x), shifted);
-    return Round(Signed(SinOfRemainder(r), shifted, 0), x, SineSlow);
-}
-
-// cos x, correctly rounded.
-[[gnu::always_inline]] inline float Cosine(float x) noexcept
-{
-    using namespace detail;
-    const std::uint32_t m = MagnitudeBits(x);
-    if (m < kTinyBits)
-        return 1.0f;
-    if (m > kFastLimitBits)
-        return CosineSlow(x);
-    double shifted;
-    const double r = ReduceForCosine(static_cast<double>(x), shifted);
-    return Round(Signed(SinOfRemainder(r), shifted, 1), x, CosineSlow);
-}
-
-// sin x and cos x of one argument, each correctly rounded.
-[[gnu::always_inline]] inline void SinCos(float x, float& sine, float& cosine) noexcept
-{
-    sine = Sine(x);
-    cosine = Cosine(x);
+    const double r = Reduce(static_cast<double>(x), shifted);
+    return Round(Signed(SinOfRemainder(r), shifted), x);
 }
 
 namespace detail {
 
-// Two lanes of Signed: negates where bit 0 of the shifted multiple
-// differs from `odd`.
-inline __m128d Signed(__m128d y, __m128d shifted, int odd) noexcept
+// Two lanes of Signed.
+inline __m128d Signed(__m128d y, __m128d shifted) noexcept
 {
-    const __m128i parity = _mm_xor_si128(
-        _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1)), _mm_set1_epi64x(odd));
+    const __m128i parity = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1));
     return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
 }
 
@@ -223,28 +185,13 @@ inline int NearMidpoints(__m128d y) noexcept
     return (bits & 1) | ((bits >> 1) & 2);
 }
 
-// The four lanes' tiny and slow-path masks, as float masks.
-struct Classes {
-    explicit Classes(__m128 x) noexcept
-    {
-        const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-        tiny = _mm_castsi128_ps(_mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
-        slowLanes = _mm_movemask_ps(
-            _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
-        tinyLanes = _mm_movemask_ps(tiny);
-    }
-    __m128 tiny;
-    int tinyLanes;
-    int slowLanes;
-};
-
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// Lanes set in `lanes` (bits 0 to 3) take slow(x) instead.
-inline __m128 PatchLanes(__m128 v, __m128 x, int lanes, float (*slow)(float) noexcept) noexcept
+// Lanes set in `lanes` (bits 0 to 3) take SineSlow(x) instead.
+inline __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
 {
     alignas(16) float values[4];
     alignas(16) float arguments[4];
@@ -252,32 +199,8 @@ inline __m128 PatchLanes(__m128 v, __m128 x, int lanes, float (*slow)(float) noe
     _mm_store_ps(arguments, x);
     for (int i = 0; i < 4; ++i)
         if ((lanes >> i) & 1)
-            values[i] = slow(arguments[i]);
+            values[i] = SineSlow(arguments[i]);
     return _mm_load_ps(values);
-}
-
-// The four lanes of Sine (odd 0) or Cosine (odd 1).
-template <int kOdd>
-[[gnu::always_inline]] inline __m128 Lanes(__m128 x, const Classes& classes) noexcept
-{
-    const __m128d low = _mm_cvtps_pd(x);
-    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-    __m128d shiftedLow, shiftedHigh;
-    __m128d rl, rh;
-    if constexpr (kOdd == 0) {
-        rl = ReduceForSine(low, shiftedLow);
-        rh = ReduceForSine(high, shiftedHigh);
-    } else {
-        rl = ReduceForCosine(low, shiftedLow);
-        rh = ReduceForCosine(high, shiftedHigh);
-    }
-    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow, kOdd);
-    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh, kOdd);
-    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = Select(classes.tiny, kOdd == 0 ? x : _mm_set1_ps(1.0f), rounded);
-    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~classes.tinyLanes)
-                      | classes.slowLanes;
-    return lanes == 0 ? y : PatchLanes(y, x, lanes, kOdd == 0 ? SineSlow : CosineSlow);
 }
 
 } // namespace detail
@@ -285,15 +208,24 @@ template <int kOdd>
 // sin of four floats, each lane as Sine gives it.
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
-    return detail::Lanes<0>(x, detail::Classes(x));
-}
-
-// sin and cos of four floats, each lane as SinCos gives it.
-[[gnu::always_inline]] inline void SinCos4(__m128 x, __m128& sine, __m128& cosine) noexcept
-{
-    const detail::Classes classes(x);
-    sine = detail::Lanes<0>(x, classes);
-    cosine = detail::Lanes<1>(x, classes);
+    using namespace detail;
+    const __m128d low = _mm_cvtps_pd(x);
+    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+    __m128d shiftedLow, shiftedHigh;
+    const __m128d rl = Reduce(low, shiftedLow);
+    const __m128d rh = Reduce(high, shiftedHigh);
+    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
+    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
+    const __m128 tiny = _mm_castsi128_ps(
+        _mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
+    const int slowLanes = _mm_movemask_ps(
+        _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
+    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
+    const __m128 y = Select(tiny, x, rounded);
+    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~_mm_movemask_ps(tiny))
+                      | slowLanes;
+    return lanes == 0 ? y : PatchLanes(y, x, lanes);
 }
 
 } // namespace float_sine

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
+
 namespace DSP_OBJECTS {
 namespace {
 
@@ -61,7 +63,8 @@ inline void StoreLanes(const StepGroup& g, const Lanes& l, __m128 y) noexcept
     }
 }
 
-// IIRFilter::Prepare lane by lane.
+// IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
+// for each lane.
 struct LaneShape {
     __m128 sn, cs, alpha, r;
 };
@@ -69,7 +72,14 @@ struct LaneShape {
 inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, __m128 angularFactor) noexcept
 {
     LaneShape s;
-    float_sine::SinCos4(_mm_mul_ps(freqHz, angularFactor), s.sn, s.cs);
+    alignas(16) float w[4];
+    alignas(16) float sn[4];
+    alignas(16) float cs[4];
+    _mm_store_ps(w, _mm_mul_ps(freqHz, angularFactor));
+    for (int k = 0; k < 4; ++k)
+        ::sincosf(w[k], &sn[k], &cs[k]);
+    s.sn = _mm_load_ps(sn);
+    s.cs = _mm_load_ps(cs);
     s.alpha = _mm_mul_ps(_mm_div_ps(s.sn, q), _mm_set1_ps(2.0f));
     s.r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_set1_ps(1.0f), s.alpha));
     return s;

@@ -6,7 +6,6 @@
 // modulated at audio rate.
 
 #include "engine/core/PortEvaluation.h"
-#include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroup.h"
 
 #include <cmath>
@@ -36,10 +35,13 @@ struct IIRFilter {
         float r;
     };
 
+    // libm's single-precision sine and cosine: the correctly rounded pair
+    // measured no faster in groups of four and slower one by one, where the
+    // filters of a chain must run.
     [[gnu::always_inline]] Shape Prepare(float freqHz, float q) const noexcept
     {
         Shape s;
-        float_sine::SinCos(freqHz * angularFactor, s.sn, s.cs);
+        ::sincosf(freqHz * angularFactor, &s.sn, &s.cs);
         s.alpha = (s.sn / q) * 2.0f;
         s.r = 1.0f / (1.0f + s.alpha);
         return s;

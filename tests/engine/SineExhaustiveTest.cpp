@@ -1,9 +1,10 @@
 // Every float from 0 to the fast path's limit against the float nearest to
-// its true sine and cosine, in the scalar and the four-lane forms; a long
-// test, the range split across the machine's threads. The reference is the
-// double-precision libm value, settled by quadruple precision where it lies
-// too near a midpoint between floats to round safely. Also counts where
-// libm's own sinf and cosf differ, which the engine used before.
+// its true sine, in the scalar and the four-lane forms, and the negative
+// arguments as their mirror; a long test, the range split across the
+// machine's threads. The reference is the double-precision libm value,
+// settled by quadruple precision where it lies too near a midpoint between
+// floats to round safely. Also counts where libm's own sinf, which the
+// oscillator used before, differs.
 
 #include "engine/core/SinglePrecisionSine.h"
 
@@ -59,26 +60,22 @@ float Nearest(float x, Double doubleFunction, Quad quadFunction)
 }
 
 struct Tally {
-    std::uint64_t wrongSine = 0;
-    std::uint64_t wrongCosine = 0;
+    std::uint64_t wrong = 0;
     std::uint64_t laneMismatches = 0;
     std::uint64_t asymmetric = 0;
-    std::uint64_t libmSineDiffers = 0;
-    std::uint64_t libmSineDiffersInCycle = 0;
-    std::uint64_t libmCosineDiffers = 0;
+    std::uint64_t libmDiffers = 0;
+    std::uint64_t libmDiffersInCycle = 0;
     std::uint32_t libmWorstUlps = 0;
     std::uint32_t firstWrong = 0;
     bool anyWrong = false;
 
     void Add(const Tally& t)
     {
-        wrongSine += t.wrongSine;
-        wrongCosine += t.wrongCosine;
+        wrong += t.wrong;
         laneMismatches += t.laneMismatches;
         asymmetric += t.asymmetric;
-        libmSineDiffers += t.libmSineDiffers;
-        libmSineDiffersInCycle += t.libmSineDiffersInCycle;
-        libmCosineDiffers += t.libmCosineDiffers;
+        libmDiffers += t.libmDiffers;
+        libmDiffersInCycle += t.libmDiffersInCycle;
         libmWorstUlps = std::max(libmWorstUlps, t.libmWorstUlps);
         if (t.anyWrong && (!anyWrong || t.firstWrong < firstWrong)) {
             firstWrong = t.firstWrong;
@@ -94,51 +91,33 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
 {
     for (std::uint32_t b = first; b < end; b += 4) {
         alignas(16) float x[4];
-        alignas(16) float s4[4];
-        alignas(16) float c4[4];
-        alignas(16) float sOnly4[4];
+        alignas(16) float lanes[4];
+        alignas(16) float mirrored[4];
         for (std::uint32_t i = 0; i < 4; ++i)
             x[i] = FromBits(std::min(b + i, end - 1));
-        __m128 sv, cv;
-        float_sine::SinCos4(_mm_load_ps(x), sv, cv);
-        _mm_store_ps(s4, sv);
-        _mm_store_ps(c4, cv);
-        _mm_store_ps(sOnly4, float_sine::Sine4(_mm_load_ps(x)));
+        _mm_store_ps(lanes, float_sine::Sine4(_mm_load_ps(x)));
+        _mm_store_ps(mirrored, float_sine::Sine4(_mm_xor_ps(_mm_load_ps(x), _mm_set1_ps(-0.0f))));
         for (std::uint32_t i = 0; i < 4 && b + i < end; ++i) {
             const float v = x[i];
             const float s = float_sine::Sine(v);
-            float ss, cc;
-            float_sine::SinCos(v, ss, cc);
-            if (Bits(ss) != Bits(s) || Bits(s4[i]) != Bits(s) || Bits(sOnly4[i]) != Bits(s)
-                || Bits(c4[i]) != Bits(cc))
+            if (Bits(lanes[i]) != Bits(s))
                 ++t.laneMismatches;
-            float ns, nc;
-            float_sine::SinCos(-v, ns, nc);
-            if (Bits(ns) != Bits(-s) || Bits(nc) != Bits(cc)
-                || Bits(float_sine::Sine(-v)) != Bits(-s))
+            if (Bits(float_sine::Sine(-v)) != Bits(-s) || Bits(mirrored[i]) != Bits(-s))
                 ++t.asymmetric;
-            const float expectSine = Nearest(
+            const float expected = Nearest(
                 v, [](double a) { return std::sin(a); }, [](__float128 a) { return sinq(a); });
-            const float expectCosine = Nearest(
-                v, [](double a) { return std::cos(a); }, [](__float128 a) { return cosq(a); });
-            const bool sineWrong = Bits(s) != Bits(expectSine);
-            const bool cosineWrong = Bits(cc) != Bits(expectCosine);
-            t.wrongSine += sineWrong;
-            t.wrongCosine += cosineWrong;
-            if ((sineWrong || cosineWrong) && !t.anyWrong) {
-                t.anyWrong = true;
-                t.firstWrong = b + i;
+            if (Bits(s) != Bits(expected)) {
+                ++t.wrong;
+                if (!t.anyWrong) {
+                    t.anyWrong = true;
+                    t.firstWrong = b + i;
+                }
             }
-            const float libmSine = ::sinf(v);
-            const float libmCosine = ::cosf(v);
-            if (Bits(libmSine) != Bits(expectSine)) {
-                ++t.libmSineDiffers;
-                t.libmSineDiffersInCycle += b + i <= kCycleEndBits;
-                t.libmWorstUlps = std::max(t.libmWorstUlps, UlpDistance(libmSine, expectSine));
-            }
-            if (Bits(libmCosine) != Bits(expectCosine)) {
-                ++t.libmCosineDiffers;
-                t.libmWorstUlps = std::max(t.libmWorstUlps, UlpDistance(libmCosine, expectCosine));
+            const float libm = ::sinf(v);
+            if (Bits(libm) != Bits(expected)) {
+                ++t.libmDiffers;
+                t.libmDiffersInCycle += b + i <= kCycleEndBits;
+                t.libmWorstUlps = std::max(t.libmWorstUlps, UlpDistance(libm, expected));
             }
         }
     }
@@ -167,8 +146,7 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
     for (const Tally& t : tallies)
         total.Add(t);
 
-    EXPECT_EQ(total.wrongSine, 0u);
-    EXPECT_EQ(total.wrongCosine, 0u);
+    EXPECT_EQ(total.wrong, 0u);
     if (total.anyWrong)
         ADD_FAILURE() << "first wrong argument " << FromBits(total.firstWrong) << " (bits 0x"
                       << std::hex << total.firstWrong << ")";
@@ -177,10 +155,9 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
     // libm is faithful: where it differs, by one float.
     EXPECT_LE(total.libmWorstUlps, 1u);
     std::printf("floats checked: %u; libm sinf differs from the nearest float at %llu arguments "
-                "(%llu in [0, 2 pi]), cosf at %llu, by at most %u ulp\n",
-                endBits, static_cast<unsigned long long>(total.libmSineDiffers),
-                static_cast<unsigned long long>(total.libmSineDiffersInCycle),
-                static_cast<unsigned long long>(total.libmCosineDiffers), total.libmWorstUlps);
+                "(%llu in [0, 2 pi]), by at most %u ulp\n",
+                endBits, static_cast<unsigned long long>(total.libmDiffers),
+                static_cast<unsigned long long>(total.libmDiffersInCycle), total.libmWorstUlps);
 }
 
 // Tiny arguments, those beyond the fast path, infinities and NaN: the same
@@ -199,22 +176,14 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
                            1.0e-30f};
     for (const float x : cases) {
         SCOPED_TRACE(x);
-        float s, c;
-        float_sine::SinCos(x, s, c);
+        const float s = float_sine::Sine(x);
         EXPECT_EQ(Bits(s), Bits(static_cast<float>(sinq(static_cast<__float128>(x)))));
-        EXPECT_EQ(Bits(c), Bits(static_cast<float>(cosq(static_cast<__float128>(x)))));
-        __m128 s4, c4;
-        float_sine::SinCos4(_mm_set1_ps(x), s4, c4);
-        EXPECT_EQ(Bits(_mm_cvtss_f32(s4)), Bits(s));
-        EXPECT_EQ(Bits(_mm_cvtss_f32(c4)), Bits(c));
+        EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(s));
     }
     for (const float x :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
           std::numeric_limits<float>::quiet_NaN()}) {
-        float s, c;
-        float_sine::SinCos(x, s, c);
-        EXPECT_TRUE(std::isnan(s));
-        EXPECT_TRUE(std::isnan(c));
+        EXPECT_TRUE(std::isnan(float_sine::Sine(x)));
         EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))));
     }
 }
