@@ -171,6 +171,7 @@ inline void Store(float* a, int j, Point<T> p) noexcept
 // The four points of a radix-4 butterfly at j, j + l, j + 2l, j + 3l.
 template <typename T>
 struct Quad {
+    Quad() noexcept = default;
     Quad(const float* a, int j, int l) noexcept
         : p0(Load<T>(a, j)), p1(Load<T>(a, j + l)), p2(Load<T>(a, j + 2 * l)),
           p3(Load<T>(a, j + 3 * l))
@@ -186,9 +187,22 @@ struct Quad {
     Point<T> p0, p1, p2, p3;
 };
 
-// Radix-4 butterfly whose outputs turn by w1, w2 = w1^2 and w3 = w1^3.
+// Radix-4 butterfly whose outputs turn by w1, w2 = w1^2 and w3 = w1^3,
+// given lane by lane.
 template <typename T>
-inline void Butterfly(Quad<T>& q, Complex w1, Complex w2, Complex w3) noexcept
+struct Turns {
+    T w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+template <typename T>
+inline Turns<T> Broadcast(Complex w1, Complex w2, Complex w3) noexcept
+{
+    return {Broadcast<T>(w1.re), Broadcast<T>(w1.im), Broadcast<T>(w2.re),
+            Broadcast<T>(w2.im), Broadcast<T>(w3.re), Broadcast<T>(w3.im)};
+}
+
+template <typename T>
+inline void Butterfly(Quad<T>& q, const Turns<T>& w) noexcept
 {
     T x0r = q.p0.re + q.p1.re;
     T x0i = q.p0.im + q.p1.im;
@@ -201,19 +215,13 @@ inline void Butterfly(Quad<T>& q, Complex w1, Complex w2, Complex w3) noexcept
     q.p0 = {x0r + x2r, x0i + x2i};
     x0r = x0r - x2r;
     x0i = x0i - x2i;
-    const T w2r = Broadcast<T>(w2.re);
-    const T w2i = Broadcast<T>(w2.im);
-    q.p2 = {w2r * x0r - w2i * x0i, w2r * x0i + w2i * x0r};
+    q.p2 = {w.w2r * x0r - w.w2i * x0i, w.w2r * x0i + w.w2i * x0r};
     T yr = x1r - x3i;
     T yi = x1i + x3r;
-    const T w1r = Broadcast<T>(w1.re);
-    const T w1i = Broadcast<T>(w1.im);
-    q.p1 = {w1r * yr - w1i * yi, w1r * yi + w1i * yr};
+    q.p1 = {w.w1r * yr - w.w1i * yi, w.w1r * yi + w.w1i * yr};
     yr = x1r + x3i;
     yi = x1i - x3r;
-    const T w3r = Broadcast<T>(w3.re);
-    const T w3i = Broadcast<T>(w3.im);
-    q.p3 = {w3r * yr - w3i * yi, w3r * yi + w3i * yr};
+    q.p3 = {w.w3r * yr - w.w3i * yi, w.w3r * yi + w.w3i * yr};
 }
 
 // The butterfly of the first group, whose twiddles are all 1.
@@ -296,9 +304,73 @@ inline void EachQuad(float* a, int begin, int end, int l, const Butterfly& butte
     }
 }
 
-// One radix-4 pass over groups of 4l floats. Group g turns by table entry
-// g, so two neighbouring groups 2t and 2t + 1 share w2 (entry t, turned by
-// a quarter for the odd group).
+// The twiddles of groups 2t and 2t + 1 of a pass: group g turns by table
+// entry g, so the two share w2 (entry t, turned by a quarter for the odd
+// group).
+struct GroupTurns {
+    Complex w1, w2, w3;
+};
+
+inline void PairTurns(const float* w, int t, GroupTurns& even, GroupTurns& odd) noexcept
+{
+    const int k1 = 2 * t;
+    const int k2 = 2 * k1;
+    const Complex w2{w[k1], w[k1 + 1]};
+    Complex w1{w[k2], w[k2 + 1]};
+    even = {w1, w2, Complex{w1.re - 2 * w2.im * w1.im, 2 * w2.im * w1.re - w1.im}};
+    w1 = Complex{w[k2 + 2], w[k2 + 3]};
+    odd = {w1, Complex{-w2.im, w2.re},
+           Complex{w1.re - 2 * w2.re * w1.im, 2 * w2.re * w1.re - w1.im}};
+}
+
+// Groups 4u to 4u + 3 of the first pass (span 2: one butterfly of 8 floats
+// per group), one group per lane: the four groups' points are transposed
+// into lanes, and each lane turns by its group's twiddles.
+void FirstPassFourGroups(float* a, const float* w, int u) noexcept
+{
+    GroupTurns turns[4];
+    PairTurns(w, 2 * u, turns[0], turns[1]);
+    PairTurns(w, 2 * u + 1, turns[2], turns[3]);
+    const auto lanes = [&turns](Complex GroupTurns::*member, float Complex::*part) {
+        return Lanes4{_mm_setr_ps(turns[0].*member.*part, turns[1].*member.*part,
+                                  turns[2].*member.*part, turns[3].*member.*part)};
+    };
+    const Turns<Lanes4> w4{
+        lanes(&GroupTurns::w1, &Complex::re), lanes(&GroupTurns::w1, &Complex::im),
+        lanes(&GroupTurns::w2, &Complex::re), lanes(&GroupTurns::w2, &Complex::im),
+        lanes(&GroupTurns::w3, &Complex::re), lanes(&GroupTurns::w3, &Complex::im)};
+    float* g = a + 32 * u;
+    __m128 p01[4];
+    __m128 p23[4];
+    for (int k = 0; k < 4; ++k) {
+        p01[k] = _mm_loadu_ps(g + 8 * k);
+        p23[k] = _mm_loadu_ps(g + 8 * k + 4);
+    }
+    _MM_TRANSPOSE4_PS(p01[0], p01[1], p01[2], p01[3]);
+    _MM_TRANSPOSE4_PS(p23[0], p23[1], p23[2], p23[3]);
+    Quad<Lanes4> q;
+    q.p0 = {Lanes4{p01[0]}, Lanes4{p01[1]}};
+    q.p1 = {Lanes4{p01[2]}, Lanes4{p01[3]}};
+    q.p2 = {Lanes4{p23[0]}, Lanes4{p23[1]}};
+    q.p3 = {Lanes4{p23[2]}, Lanes4{p23[3]}};
+    Butterfly(q, w4);
+    p01[0] = q.p0.re.v;
+    p01[1] = q.p0.im.v;
+    p01[2] = q.p1.re.v;
+    p01[3] = q.p1.im.v;
+    p23[0] = q.p2.re.v;
+    p23[1] = q.p2.im.v;
+    p23[2] = q.p3.re.v;
+    p23[3] = q.p3.im.v;
+    _MM_TRANSPOSE4_PS(p01[0], p01[1], p01[2], p01[3]);
+    _MM_TRANSPOSE4_PS(p23[0], p23[1], p23[2], p23[3]);
+    for (int k = 0; k < 4; ++k) {
+        _mm_storeu_ps(g + 8 * k, p01[k]);
+        _mm_storeu_ps(g + 8 * k + 4, p23[k]);
+    }
+}
+
+// One radix-4 pass over groups of 4l floats.
 void RadixFourPass(int n, int l, float* a, const float* w) noexcept
 {
     const int m = l << 2;
@@ -306,19 +378,37 @@ void RadixFourPass(int n, int l, float* a, const float* w) noexcept
     const float c = w[2];
     EachQuad(a, m, l + m, l, [c](auto& q) { ButterflyEighth(q, c); });
     const int m2 = 2 * m;
-    int k1 = 0;
-    for (int k = m2; k < n; k += m2) {
-        k1 += 2;
-        const int k2 = 2 * k1;
-        const Complex w2{w[k1], w[k1 + 1]};
-        Complex w1{w[k2], w[k2 + 1]};
-        Complex w3{w1.re - 2 * w2.im * w1.im, 2 * w2.im * w1.re - w1.im};
-        EachQuad(a, k, l + k, l, [w1, w2, w3](auto& q) { Butterfly(q, w1, w2, w3); });
-        w1 = Complex{w[k2 + 2], w[k2 + 3]};
-        w3 = Complex{w1.re - 2 * w2.re * w1.im, 2 * w2.re * w1.re - w1.im};
-        const Complex w2Odd{-w2.im, w2.re};
-        EachQuad(a, k + m, l + (k + m), l,
-                 [w1, w2Odd, w3](auto& q) { Butterfly(q, w1, w2Odd, w3); });
+    int t = 1;
+    int k = m2;
+    if (l == 2) {
+        // Groups 2 and 3 alone, then four groups at a time.
+        if (k >= n)
+            return;
+        GroupTurns even, odd;
+        PairTurns(w, 1, even, odd);
+        EachQuad(a, k, l + k, l, [&even](auto& q) {
+            using T = std::remove_reference_t<decltype(q.p0.re)>;
+            Butterfly(q, Broadcast<T>(even.w1, even.w2, even.w3));
+        });
+        EachQuad(a, k + m, l + k + m, l, [&odd](auto& q) {
+            using T = std::remove_reference_t<decltype(q.p0.re)>;
+            Butterfly(q, Broadcast<T>(odd.w1, odd.w2, odd.w3));
+        });
+        for (int u = 1; 32 * u < n; ++u)
+            FirstPassFourGroups(a, w, u);
+        return;
+    }
+    for (; k < n; k += m2, ++t) {
+        GroupTurns even, odd;
+        PairTurns(w, t, even, odd);
+        EachQuad(a, k, l + k, l, [&even](auto& q) {
+            using T = std::remove_reference_t<decltype(q.p0.re)>;
+            Butterfly(q, Broadcast<T>(even.w1, even.w2, even.w3));
+        });
+        EachQuad(a, k + m, l + (k + m), l, [&odd](auto& q) {
+            using T = std::remove_reference_t<decltype(q.p0.re)>;
+            Butterfly(q, Broadcast<T>(odd.w1, odd.w2, odd.w3));
+        });
     }
 }
 
