@@ -7,8 +7,8 @@
 #include "EngineErrors.h"
 #include "EngineGlobals.h"
 #include "FloatingPointGuard.h"
-#include "engine/include/DorveExports.h"
 #include "ParallelLoop.h"
+#include "engine/include/DorveExports.h"
 
 #include <algorithm>
 #include <new>
