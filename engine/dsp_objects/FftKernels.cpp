@@ -187,6 +187,19 @@ struct Quad {
     Point<T> p0, p1, p2, p3;
 };
 
+// The sums and differences every butterfly but the last forward one
+// starts from: x0 = p0 + p1, x1 = p0 - p1, x2 = p2 + p3, x3 = p2 - p3.
+template <typename T>
+struct Sums {
+    explicit Sums(const Quad<T>& q) noexcept
+        : x0r(q.p0.re + q.p1.re), x0i(q.p0.im + q.p1.im), x1r(q.p0.re - q.p1.re),
+          x1i(q.p0.im - q.p1.im), x2r(q.p2.re + q.p3.re), x2i(q.p2.im + q.p3.im),
+          x3r(q.p2.re - q.p3.re), x3i(q.p2.im - q.p3.im)
+    {
+    }
+    T x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+};
+
 // Radix-4 butterfly whose outputs turn by w1, w2 = w1^2 and w3 = w1^3,
 // given lane by lane.
 template <typename T>
@@ -204,17 +217,14 @@ inline Turns<T> Broadcast(Complex w1, Complex w2, Complex w3) noexcept
 template <typename T>
 inline void Butterfly(Quad<T>& q, const Turns<T>& w) noexcept
 {
-    T x0r = q.p0.re + q.p1.re;
-    T x0i = q.p0.im + q.p1.im;
-    const T x1r = q.p0.re - q.p1.re;
-    const T x1i = q.p0.im - q.p1.im;
-    const T x2r = q.p2.re + q.p3.re;
-    const T x2i = q.p2.im + q.p3.im;
-    const T x3r = q.p2.re - q.p3.re;
-    const T x3i = q.p2.im - q.p3.im;
-    q.p0 = {x0r + x2r, x0i + x2i};
-    x0r = x0r - x2r;
-    x0i = x0i - x2i;
+    const Sums<T> x(q);
+    const T x1r = x.x1r;
+    const T x1i = x.x1i;
+    const T x3r = x.x3r;
+    const T x3i = x.x3i;
+    q.p0 = {x.x0r + x.x2r, x.x0i + x.x2i};
+    const T x0r = x.x0r - x.x2r;
+    const T x0i = x.x0i - x.x2i;
     q.p2 = {w.w2r * x0r - w.w2i * x0i, w.w2r * x0i + w.w2i * x0r};
     T yr = x1r - x3i;
     T yi = x1i + x3r;
@@ -228,18 +238,11 @@ inline void Butterfly(Quad<T>& q, const Turns<T>& w) noexcept
 template <typename T>
 inline void ButterflyPlain(Quad<T>& q) noexcept
 {
-    const T x0r = q.p0.re + q.p1.re;
-    const T x0i = q.p0.im + q.p1.im;
-    const T x1r = q.p0.re - q.p1.re;
-    const T x1i = q.p0.im - q.p1.im;
-    const T x2r = q.p2.re + q.p3.re;
-    const T x2i = q.p2.im + q.p3.im;
-    const T x3r = q.p2.re - q.p3.re;
-    const T x3i = q.p2.im - q.p3.im;
-    q.p0 = {x0r + x2r, x0i + x2i};
-    q.p2 = {x0r - x2r, x0i - x2i};
-    q.p1 = {x1r - x3i, x1i + x3r};
-    q.p3 = {x1r + x3i, x1i - x3r};
+    const Sums<T> x(q);
+    q.p0 = {x.x0r + x.x2r, x.x0i + x.x2i};
+    q.p2 = {x.x0r - x.x2r, x.x0i - x.x2i};
+    q.p1 = {x.x1r - x.x3i, x.x1i + x.x3r};
+    q.p3 = {x.x1r + x.x3i, x.x1i - x.x3r};
 }
 
 // The butterfly of the second group: w1 = e^(i pi/4), w2 = i, w3 =
@@ -247,23 +250,16 @@ inline void ButterflyPlain(Quad<T>& q) noexcept
 template <typename T>
 inline void ButterflyEighth(Quad<T>& q, float cosine) noexcept
 {
-    T x0r = q.p0.re + q.p1.re;
-    T x0i = q.p0.im + q.p1.im;
-    const T x1r = q.p0.re - q.p1.re;
-    const T x1i = q.p0.im - q.p1.im;
-    const T x2r = q.p2.re + q.p3.re;
-    const T x2i = q.p2.im + q.p3.im;
-    const T x3r = q.p2.re - q.p3.re;
-    const T x3i = q.p2.im - q.p3.im;
+    const Sums<T> x(q);
     const T c = Broadcast<T>(cosine);
-    q.p0 = {x0r + x2r, x0i + x2i};
-    q.p2 = {x2i - x0i, x0r - x2r};
-    x0r = x1r - x3i;
-    x0i = x1i + x3r;
-    q.p1 = {c * (x0r - x0i), c * (x0r + x0i)};
-    x0r = x3i + x1r;
-    x0i = x3r - x1i;
-    q.p3 = {c * (x0i - x0r), c * (x0i + x0r)};
+    q.p0 = {x.x0r + x.x2r, x.x0i + x.x2i};
+    q.p2 = {x.x2i - x.x0i, x.x0r - x.x2r};
+    T yr = x.x1r - x.x3i;
+    T yi = x.x1i + x.x3r;
+    q.p1 = {c * (yr - yi), c * (yr + yi)};
+    yr = x.x3i + x.x1r;
+    yi = x.x3r - x.x1i;
+    q.p3 = {c * (yi - yr), c * (yi + yr)};
 }
 
 // The last radix-4 butterfly of the forward transform, outputs conjugated.

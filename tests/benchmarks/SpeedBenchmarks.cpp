@@ -5,6 +5,7 @@
 // Rendered through the exports in blocks of 256 frames.
 
 #include "BlockBenchmark.h"
+#include "support/HeavyNetworks.h"
 
 #include <omp.h>
 
@@ -45,17 +46,6 @@ private:
     int saved;
 };
 
-std::vector<float> Noise(std::size_t count, unsigned seed)
-{
-    std::vector<float> x(count);
-    unsigned s = seed;
-    for (float& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = static_cast<float>(s >> 8) / 8388608.0f - 1.0f;
-    }
-    return x;
-}
-
 void PrepareAndRender(benchmark::State& state, Network& net, bool grouping, int inPlanes,
                       int outPlanes, int warmUpBlocks = 1)
 {
@@ -66,8 +56,10 @@ void PrepareAndRender(benchmark::State& state, Network& net, bool grouping, int 
             return;
         }
     }
-    RenderBlocks(state, net, Noise(static_cast<std::size_t>(kBlock * std::max(inPlanes, 1)), 7),
-                 outPlanes, warmUpBlocks);
+    std::vector<float> in(static_cast<std::size_t>(kBlock * std::max(inPlanes, 1)));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(i)));
+    RenderBlocks(state, net, in, outPlanes, warmUpBlocks);
 }
 
 int MakeOscillator(Network& net, int waveform, float pitchHz)
@@ -164,30 +156,12 @@ void BM_DelayTaps32(benchmark::State& state)
 }
 BENCHMARK(BM_DelayTaps32)->ArgName("grouping")->Arg(1)->Arg(0);
 
-// One convolver element with a decaying noise response of the given
-// milliseconds at FFT size s (partitions of 2^(s+6) samples).
-void BuildConvolver(Network& net, int milliseconds, int fftSize)
-{
-    const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int conv = net.Make(L"CONVOLVER");
-    net.SetInt(conv, L"FFT_SIZE", fftSize);
-    const int element = net.Make(L"CONVOLVER_ELEMENT");
-    std::vector<float> response = Noise(static_cast<std::size_t>(milliseconds) * kRateHz / 1000, 3);
-    for (std::size_t j = 0; j < response.size(); ++j)
-        response[j] *= static_cast<float>(
-            std::exp(-6.9 * static_cast<double>(j) / response.size()));
-    net.SetBulk(element, L"IR", response);
-    net.Append(conv, element);
-    net.Patch(rx, L"RECEIVE", conv, L"INPUT");
-    net.Patch(element, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
-}
-
 // A 2 s response; threads 0 is the runtime's default team.
 void BM_Convolution2s(benchmark::State& state)
 {
     const Team team(static_cast<int>(state.range(1)));
     Network net;
-    BuildConvolver(net, 2000, static_cast<int>(state.range(0)));
+    AddConvolver(net, DecayingNoise(2 * kRateHz, 3), static_cast<int>(state.range(0)));
     PrepareAndRender(state, net, state.range(2) != 0, 1, 1, 4);
 }
 BENCHMARK(BM_Convolution2s)
@@ -197,14 +171,14 @@ BENCHMARK(BM_Convolution2s)
     ->Unit(benchmark::kMicrosecond);
 
 // The forking classes with the default team (threads 0) and one thread:
-// convolvers of a 2 s response at partitions of 512 and 2048 samples, 400
-// windowed-sinc readers on one recording table, and a resampler of 16
-// channels with LATENCY 10, whose sums fork.
+// convolvers of a 2 s response at partitions of 512 and 2048 samples and
+// 400 windowed-sinc readers on one recording table. (The resampler's are
+// BM_WideLatency10 in the resampler benchmarks.)
 void BM_ForkingConvolver(benchmark::State& state)
 {
     const Team team(static_cast<int>(state.range(1)));
     Network net;
-    BuildConvolver(net, 2000, state.range(0) == 512 ? 3 : 5);
+    AddConvolver(net, DecayingNoise(2 * kRateHz, 3), state.range(0) == 512 ? 3 : 5);
     PrepareAndRender(state, net, true, 1, 1, 4);
 }
 BENCHMARK(BM_ForkingConvolver)
@@ -216,52 +190,11 @@ BENCHMARK(BM_ForkingConvolver)
 void BM_ForkingSincReaders(benchmark::State& state)
 {
     const Team team(static_cast<int>(state.range(0)));
-    constexpr int kReaders = 400;
     Network net;
-    const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int table = net.Make(L"WAVETABLE_REC");
-    net.Set(table, L"BUF_SIZE", 100.0f);
-    net.SetInt(table, L"ACCURACY", 1);
-    net.Patch(rx, L"RECEIVE", table, L"INPUT");
-    const int send = net.Make(L"AUDIO_SEND");
-    for (int i = 0; i < kReaders; ++i) {
-        const int reader = net.Make(L"WAVE_READER");
-        net.Base(reader, L"POSITION", 0.23f * static_cast<float>(i));
-        net.Patch(rx, L"RECEIVE", reader, L"POSITION", 10.0f);
-        net.Append(table, reader);
-        net.Patch(reader, L"OUTPUT", send, L"SEND", 1.0f / kReaders);
-    }
+    AddRecordingTableReaders(net, 400, 1);
     PrepareAndRender(state, net, true, 1, 1, 4);
 }
 BENCHMARK(BM_ForkingSincReaders)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-
-void BM_ForkingResampler(benchmark::State& state)
-{
-    const Team team(static_cast<int>(state.range(0)));
-    constexpr int kChannels = 16;
-    Network net;
-    const int resampler = net.Make(L"RESAMPLER");
-    net.Set(resampler, L"LATENCY", 10.0f);
-    net.Base(resampler, L"ALIAS", 0.0f);
-    net.Base(resampler, L"SAMPLING_RATE", 48000.0f);
-    for (int c = 0; c < kChannels; ++c) {
-        const int rx = net.Make(L"AUDIO_RECEIVE");
-        const int entrance = net.Make(L"RS_ENTRANCE");
-        const int exit = net.Make(L"RS_EXIT");
-        net.Append(resampler, entrance);
-        net.Append(resampler, exit);
-        net.Patch(rx, L"RECEIVE", entrance, L"RECEIVE");
-        net.Patch(entrance, L"SEND", exit, L"RECEIVE");
-        net.Patch(exit, L"SEND", net.Make(L"AUDIO_SEND"), L"SEND");
-    }
-    PrepareAndRender(state, net, true, kChannels, kChannels, 200);
-}
-BENCHMARK(BM_ForkingResampler)
     ->ArgName("threads")
     ->Arg(0)
     ->Arg(1)

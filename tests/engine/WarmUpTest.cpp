@@ -5,6 +5,7 @@
 // the sanitizer build, whose allocator the counter cannot wrap).
 
 #include "support/AllocationCounter.h"
+#include "support/HeavyNetworks.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -68,25 +69,6 @@ int posix_memalign(void** p, std::size_t alignment, std::size_t size)
 
 namespace {
 
-// 400 windowed-sinc readers on one recording table: a region forked every
-// sample.
-void BuildForkingNetwork(Network& net)
-{
-    const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int table = net.Make(L"WAVETABLE_REC");
-    net.Set(table, L"BUF_SIZE", 100.0f);
-    net.SetInt(table, L"ACCURACY", 1);
-    net.Patch(rx, L"RECEIVE", table, L"INPUT");
-    const int send = net.Make(L"AUDIO_SEND");
-    for (int i = 0; i < 400; ++i) {
-        const int reader = net.Make(L"WAVE_READER");
-        net.Base(reader, L"POSITION", 0.23f * static_cast<float>(i));
-        net.Patch(rx, L"RECEIVE", reader, L"POSITION", 10.0f);
-        net.Append(table, reader);
-        net.Patch(reader, L"OUTPUT", send, L"SEND", 1.0f / 400.0f);
-    }
-}
-
 struct FirstBlock {
     int warmUpResult = -2;
     bool outputUntouched = false;
@@ -127,7 +109,8 @@ TEST(WarmUp, TheFirstBlockOfAFreshAudioThreadAllocatesNothing)
     if (omp_get_num_procs() < 2)
         GTEST_SKIP() << "one CPU: the engine never forks";
     Network net;
-    BuildForkingNetwork(net);
+    // 400 windowed-sinc readers: a region forked every sample.
+    AddRecordingTableReaders(net, 400, 1);
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
 
     const FirstBlock warmed = RenderOnFreshThread(net, true);
