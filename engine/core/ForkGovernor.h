@@ -1,13 +1,14 @@
 #pragma once
 // Decides, region by region, between forking a team and the calling thread
 // alone, from the time each took per iteration: every fork is timed, and
-// the calling thread alone now and then. When a fork costs more than the
-// calling thread's estimate, the region runs on the calling thread for a
-// while (10 ms, doubling up to a second while forks keep losing) and then
-// tries again. Used by one thread at a time, the one that runs DoSample;
-// the first call on each thread measures the calling thread alone and the
-// second forks. Two clock reads per region: against the microseconds a
-// region worth forking takes, nothing.
+// the calling thread alone now and then. When a fork costs half as much
+// again as the calling thread's estimate, or the running mean of forks
+// more than it, the region runs on the calling thread for a while (a
+// quarter of a second, doubling up to eight while forks keep losing,
+// halving again while they win) and then tries again. Used by one thread at a time, the one that
+// runs DoSample; the first call on each thread measures the calling thread alone and the second
+// forks. Two clock reads per region: against the microseconds a region worth forking takes,
+// nothing.
 
 #include <pthread.h>
 
@@ -56,23 +57,33 @@ public:
 
     void NoteFork(std::int64_t start, std::int64_t end, int count) noexcept
     {
+        // Every fork counts in full, stalls included: they are what a
+        // fork costs on a busy machine.
         const float perIteration = static_cast<float>(end - start) / static_cast<float>(count);
-        if (perIteration <= serialNsPerIteration) {
-            backOffNs = kFirstBackOffNs;
-            return;
+        forkedNsPerIteration = forkedNsPerIteration == 0.0f
+                                   ? perIteration
+                                   : 0.875f * forkedNsPerIteration + 0.125f * perIteration;
+        if (perIteration > 1.5f * serialNsPerIteration
+            || forkedNsPerIteration > serialNsPerIteration) {
+            serialUntilNs = end + backOffNs;
+            backOffNs = backOffNs < kLastBackOffNs / 2 ? 2 * backOffNs : kLastBackOffNs;
+        } else if (backOffNs > kFirstBackOffNs) {
+            backOffNs /= 2;
         }
-        serialUntilNs = end + backOffNs;
-        backOffNs = backOffNs < kLastBackOffNs / 2 ? 2 * backOffNs : kLastBackOffNs;
     }
 
 private:
-    static constexpr std::int64_t kFirstBackOffNs = 10'000'000;
-    static constexpr std::int64_t kLastBackOffNs = 1'000'000'000;
+    // A fork that loses on a busy machine has usually waited a scheduler
+    // slice or more for a worker: back off long enough that such stalls
+    // stay rare, whatever the machine does.
+    static constexpr std::int64_t kFirstBackOffNs = 250'000'000;
+    static constexpr std::int64_t kLastBackOffNs = 8'000'000'000;
     // One fork in this many runs on the calling thread instead, to keep its
     // estimate current.
     static constexpr unsigned kSerialCheckMask = 63;
 
     float serialNsPerIteration = 0.0f;
+    float forkedNsPerIteration = 0.0f;
     std::int64_t serialUntilNs = 0;
     std::int64_t backOffNs = kFirstBackOffNs;
     unsigned forkCount = 0;

@@ -15,10 +15,9 @@
 //   waited a scheduler slice for its slowest thread and the engine fell to
 //   a hundredth of real time. Every region forks the same size, so the
 //   runtime reuses its team instead of allocating another.
-// - A governor per region times each fork and, now and then, the calling
-//   thread alone; when a fork costs more than the calling thread's
-//   estimate, the region runs on the calling thread for a while (10 ms,
-//   doubling up to a second while forks keep losing) and then tries again.
+// - A governor per region (ForkGovernor.h) times each fork and, now and
+//   then, the calling thread alone; while forks cost more, the region runs
+//   on the calling thread, trying a fork again now and then.
 // - Waiting: libgomp's default policy spins a little after a region (the
 //   next fork of the same block finds the team awake) and then sleeps (the
 //   team does not take CPUs between blocks); the engine does not change it.
@@ -33,7 +32,7 @@
 #include <cstdint>
 
 // The most threads a region forks, the calling thread included.
-inline constexpr int kMaxTeam = 3;
+inline constexpr int kMaxTeam = 2;
 
 // The team every region forks now: 1 means none.
 inline int TeamSize() noexcept
