@@ -198,6 +198,7 @@ DORVE_EXPORT int PrepareDSP()
     EngineGlobals& g = Globals();
     if (g.theDSPEngine != nullptr)
         return SetErrorMessage(kErrRunning);
+    ForkGovernor::StartAfresh();
     g.theDSPEngine = new (std::nothrow) DSPEngine();
     if (g.theDSPEngine == nullptr)
         return SetErrorText(kFatalErrorText);

@@ -10,8 +10,7 @@
 // forks. Two clock reads per region: against the microseconds a region worth forking takes,
 // nothing.
 
-#include <pthread.h>
-
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -26,15 +25,18 @@ public:
             .count();
     }
 
+    // Every governor starts afresh at its next region: called when a
+    // network is prepared and by the audio thread's warm-up, since a new
+    // network or a new audio thread meets new conditions.
+    static void StartAfresh() noexcept { epoch.fetch_add(1, std::memory_order_relaxed); }
+
     // Whether the region starting at `nowNs` should fork.
     bool ShouldFork(std::int64_t nowNs) noexcept
     {
-        // A new audio thread starts afresh: its team and its conditions are
-        // its own.
-        const pthread_t caller = pthread_self();
-        if (!pthread_equal(caller, lastCaller)) {
+        const unsigned current = epoch.load(std::memory_order_relaxed);
+        if (current != seenEpoch) {
             *this = ForkGovernor();
-            lastCaller = caller;
+            seenEpoch = current;
         }
         return nowNs >= serialUntilNs && serialNsPerIteration != 0.0f
                && (++forkCount & kSerialCheckMask) != 0;
@@ -87,5 +89,7 @@ private:
     std::int64_t serialUntilNs = 0;
     std::int64_t backOffNs = kFirstBackOffNs;
     unsigned forkCount = 0;
-    pthread_t lastCaller{};
+    unsigned seenEpoch = 0;
+
+    static inline std::atomic<unsigned> epoch{0};
 };

@@ -43,9 +43,10 @@ inline int TeamSize() noexcept
 
 // Forks an empty region of TeamSize() threads, so that this thread's team
 // exists (its threads started, the runtime's records allocated) before a
-// block needs it.
+// block needs it, and lets every governor start afresh on this thread.
 inline void WarmUpTeam() noexcept
 {
+    ForkGovernor::StartAfresh();
     const int team = TeamSize();
     if (team < 2)
         return;

@@ -113,15 +113,16 @@ TEST(WarmUp, TheFirstBlockOfAFreshAudioThreadAllocatesNothing)
     AddRecordingTableReaders(net, 400, 1);
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
 
+    // Without it, the first forking block on a new thread sets up that
+    // thread's team: what the warm-up is for. (Preparation lets the fork
+    // governors start afresh, so the block forks.)
+    const FirstBlock cold = RenderOnFreshThread(net, false);
+    EXPECT_GT(cold.allocations, 0u);
+
     const FirstBlock warmed = RenderOnFreshThread(net, true);
     EXPECT_EQ(warmed.warmUpResult, 0);
     EXPECT_TRUE(warmed.outputUntouched);
     EXPECT_EQ(warmed.allocations, 0u);
-
-    // Without it, the first forking block on a new thread sets up that
-    // thread's team: what the warm-up is for.
-    const FirstBlock cold = RenderOnFreshThread(net, false);
-    EXPECT_GT(cold.allocations, 0u);
 }
 
 } // namespace
