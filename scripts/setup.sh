@@ -2,9 +2,12 @@
 # Installs the Debian packages the build and the tests need, and nothing
 # else: the OpenMP runtime is GCC's libgomp, which comes with g++, as do
 # the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
-# serves the tests only.
+# serves the tests only. libjpeg draws the effect pictures at build time
+# (and the tests decode them); libsndfile is the tests' own WAV reader and
+# writer, independent of the host's.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev)
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
+  libsndfile1-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,104 @@
+#include "BuildingStages.h"
+
+#include <cstddef>
+
+using dorve::DSPEngineClient;
+
+ObjectPair MakeOutputPair(DSPEngineClient& engine)
+{
+    CalcObjectHandle left = CalcObjectHandle::Make(engine, L"AUDIO_SEND");
+    CalcObjectHandle right = CalcObjectHandle::Make(engine, L"AUDIO_SEND");
+    return {left, right};
+}
+
+ObjectPair MakeLivePair(DSPEngineClient& engine)
+{
+    CalcObjectHandle left = CalcObjectHandle::Make(engine, L"AUDIO_RECEIVE");
+    CalcObjectHandle right = CalcObjectHandle::Make(engine, L"AUDIO_RECEIVE");
+    return {left, right};
+}
+
+ObjectPair SecondLivePair(DSPEngineClient& engine, const std::optional<ObjectPair>& firstPair,
+                          int noSecondLiveInput)
+{
+    if (noSecondLiveInput == 0)
+        return MakeLivePair(engine);
+    if (!firstPair)
+        throw dorve::Exception(L"Source 2 has no live input of its own to share with source 1");
+    return *firstPair;
+}
+
+CalcObjectHandle MakeFileVoice(DSPEngineClient& engine, const float* plane, int frames, int rateHz,
+                               float basePitch, int trigger)
+{
+    const CalcObjectHandle player = CalcObjectHandle::Make(engine, L"WAVETABLE_OSC");
+    player.SetValueBulkFloat(L"TABLE", plane, frames);
+    player[L"BASE_PITCH"].SetFloat(basePitch);
+    player[L"SAMPLING_RATE"].SetInt(rateHz);
+    const CalcObjectHandle voice = CalcObjectHandle::Make(engine, L"WT_OSC_OUT");
+    voice[L"TYPE"].SetInt(0);
+    voice[L"TRIGGER"].SetInt(trigger);
+    voice.AppendTo(player);
+    return voice;
+}
+
+CalcObjectHandle MakeFilePlayer(DSPEngineClient& engine, const float* plane, int frames, int rateHz,
+                                float basePitch, int trigger)
+{
+    const CalcObjectHandle voice = MakeFileVoice(engine, plane, frames, rateHz, basePitch, trigger);
+    voice[L"PITCH"].SetBase(basePitch);
+    return voice;
+}
+
+StereoSource MakeStereoSource(DSPEngineClient& engine, const float* table, int frames, int rateHz)
+{
+    if (table != nullptr) {
+        const CalcObjectHandle left = MakeFilePlayer(engine, table, frames, rateHz);
+        const CalcObjectHandle right = MakeFilePlayer(
+            engine, table + static_cast<std::size_t>(frames), frames, rateHz);
+        return {left[L"OUTPUT"], right[L"OUTPUT"], true};
+    }
+    const ObjectPair live = MakeLivePair(engine);
+    return {live.left[L"RECEIVE"], live.right[L"RECEIVE"], false};
+}
+
+CalcObjectHandle MakeCoord(DSPEngineClient& engine, int xy)
+{
+    const CalcObjectHandle coord = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
+    coord[L"XY"].SetInt(xy);
+    return coord;
+}
+
+CalcObjectHandle MakeClick(DSPEngineClient& engine, int leftTrigger, int rightTrigger)
+{
+    const CalcObjectHandle click = CalcObjectHandle::Make(engine, L"M_CLICK");
+    click[L"L_TRIGGER"].SetInt(leftTrigger);
+    click[L"R_TRIGGER"].SetInt(rightTrigger);
+    return click;
+}
+
+CalcObjectHandle MakeCompressor(DSPEngineClient& engine, const CompressorSettings& settings)
+{
+    const CalcObjectHandle comp = CalcObjectHandle::Make(engine, L"COMPRESSOR");
+    comp[L"THRESHOLD"].SetFloat(settings.thresholdDb);
+    comp[L"RATIO"].SetFloat(settings.ratio);
+    comp[L"TYPE"].SetInt(settings.type);
+    comp[L"LINK"].SetInt(settings.link);
+    comp[L"ATTACK"].SetFloat(settings.attackMs);
+    comp[L"RELEASE"].SetFloat(settings.releaseMs);
+    comp[L"LOOKAHEAD"].SetFloat(settings.lookaheadMs);
+    return comp;
+}
+
+CalcObjectHandle MakeCompElement(DSPEngineClient& engine, const CalcObjectHandle& compressor)
+{
+    return MakeChild(engine, L"COMP_ELEMENT", compressor);
+}
+
+CalcObjectHandle MakeChild(DSPEngineClient& engine, const wchar_t* classKey,
+                           const CalcObjectHandle& parent)
+{
+    const CalcObjectHandle child = CalcObjectHandle::Make(engine, classKey);
+    child.AppendTo(parent);
+    return child;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The stages many effect networks share: output pair, live input pair, file
+// player, a source as its file player or live pair, mouse objects and
+// compressors.
+
+#include "BuildParams.h"
+#include "CalcObjectHandle.h"
+
+#include <optional>
+
+struct ObjectPair {
+    CalcObjectHandle left;
+    CalcObjectHandle right;
+};
+
+// Two AUDIO_SEND objects, left made first so that it writes plane 0.
+ObjectPair MakeOutputPair(dorve::DSPEngineClient& engine);
+// Two AUDIO_RECEIVE objects: the next two input planes.
+ObjectPair MakeLivePair(dorve::DSPEngineClient& engine);
+// Source 2's live pair: its own, or source 1's when it has no input of its
+// own. Refuses with a clear text when source 1 has none to share (it was a
+// file), instead of handing the engine objects that were never made.
+ObjectPair SecondLivePair(dorve::DSPEngineClient& engine,
+                          const std::optional<ObjectPair>& firstPair, int noSecondLiveInput);
+
+// A WAVETABLE_OSC playing one plane in an endless loop at its own speed
+// when its voice's PITCH equals `basePitch`; returns the voice
+// (WT_OSC_OUT), whose OUTPUT is the signal. The voice's PITCH is left to
+// the caller.
+CalcObjectHandle MakeFileVoice(dorve::DSPEngineClient& engine, const float* plane, int frames,
+                               int rateHz, float basePitch, int trigger);
+// The file player of the building layer: a voice with PITCH ← basePitch.
+CalcObjectHandle MakeFilePlayer(dorve::DSPEngineClient& engine, const float* plane, int frames,
+                                int rateHz, float basePitch = 1000.0f, int trigger = 0);
+
+// A source's two signals: a stereo file's two players (left plane first),
+// or its live pair.
+struct StereoSource {
+    PropRef left;
+    PropRef right;
+    bool file;
+};
+StereoSource MakeStereoSource(dorve::DSPEngineClient& engine, const float* table, int frames,
+                              int rateHz);
+
+// M_COORD_LINER following the mouse's x (xy 0) or y (xy 1), both 0..1.
+CalcObjectHandle MakeCoord(dorve::DSPEngineClient& engine, int xy);
+// M_CLICK firing the given trigger numbers (0: none) on the two buttons.
+CalcObjectHandle MakeClick(dorve::DSPEngineClient& engine, int leftTrigger, int rightTrigger);
+
+struct CompressorSettings {
+    float thresholdDb;
+    float ratio;
+    int type;
+    int link;
+    float attackMs;
+    float releaseMs;
+    float lookaheadMs;
+};
+CalcObjectHandle MakeCompressor(dorve::DSPEngineClient& engine, const CompressorSettings& settings);
+// A COMP_ELEMENT appended to `compressor`.
+CalcObjectHandle MakeCompElement(dorve::DSPEngineClient& engine,
+                                 const CalcObjectHandle& compressor);
+// Makes one object of `classKey` and appends it to `parent` at once.
+CalcObjectHandle MakeChild(dorve::DSPEngineClient& engine, const wchar_t* classKey,
+                           const CalcObjectHandle& parent);

@@ -1,0 +1,13 @@
+#pragma once
+// The builders of the effect table's rows; each is written for its own
+// row's source flags.
+
+#include "BuildParams.h"
+
+void BuildEchoScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+// Variant 0 keeps the latency constant, variant 1 keeps it minimal.
+void BuildBoxScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildVocoder(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildFmCrossVocoder(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildRhythmDelay8(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildRhythmDelay16(BuildParams params, dorve::DSPEngineClient* engine, int variant);

@@ -1,0 +1,41 @@
+#include "PrepareRefusal.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const wchar_t* SourceRefusal(std::uint32_t flags, const float* table, int frames, int rateHz,
+                             const wchar_t* needsFile, const wchar_t* emptyFile)
+{
+    if (flags == 0)
+        return nullptr; // the builder reads nothing of this source
+    if (table == nullptr)
+        return (flags & kSourceLive) != 0 ? nullptr : needsFile;
+    return frames > 0 && rateHz > 0 ? nullptr : emptyFile;
+}
+
+} // namespace
+
+const wchar_t* PrepareRefusal(const EffectDefinition& effect, const EffectParams* params)
+{
+    if (params == nullptr)
+        return L"No parameters were given";
+    if (effect.builder == nullptr)
+        return L"This effect is not available in this version";
+    if (params->samplingRate <= 0)
+        return L"The sampling rate must be above 0";
+    if (params->processingLoad < 0 || params->processingLoad > 2)
+        return L"The processing load must be 0, 1 or 2";
+    if ((effect.info.effectFlags & kEffectUsesTempo) != 0
+        && !(std::isfinite(params->tempo) && params->tempo > 0.0f))
+        return L"The tempo must be a finite number above 0";
+    const EffectInfo& info = effect.info;
+    if (const wchar_t* refusal = SourceRefusal(
+            info.input1Flags, params->table1, params->table1Frames, params->table1Rate,
+            L"Source 1 must be a WAV file", L"Source 1's sound has no frames or no rate"))
+        return refusal;
+    return SourceRefusal(info.input2Flags, params->table2, params->table2Frames, params->table2Rate,
+                         L"Source 2 must be a WAV file",
+                         L"Source 2's sound has no frames or no rate");
+}
