@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ std::string Name(Kind kind)
     default:
         return "Impulse";
     }
+}
+
+// Names the case in test lists instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << "effect " << c.effect << ", load " << c.load << ", " << Name(c.source1) << " and "
+        << Name(c.source2) << (c.secondLiveShared ? " sharing source 1's input" : "");
 }
 
 // A decaying stereo impulse response of 4800 frames.
