@@ -19,7 +19,7 @@ PropRef CalcObjectHandle::operator[](const wchar_t* name) const
 void CalcObjectHandle::AppendTo(const CalcObjectHandle& parent) const
 {
     dorve::DSPEngineClient& e = Engine();
-    parent.Engine();
+    parent.Engine(); // a parent never made is refused like a child never made
     e.Check(e.api.AppendObject2Object(parent.objectId, objectId));
 }
 

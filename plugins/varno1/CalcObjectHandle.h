@@ -23,8 +23,6 @@ public:
     // The engine copies the values at once.
     void SetValueBulkFloat(const wchar_t* name, const float* values, int count) const;
 
-    int ObjectId() const { return objectId; }
-
 private:
     CalcObjectHandle(dorve::DSPEngineClient& engine, int objectId, int classIndex)
         : engine(&engine), objectId(objectId), classIndex(classIndex)

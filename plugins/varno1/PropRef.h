@@ -38,9 +38,7 @@ public:
     void Connect(const Sum<N>& source) const;
     void Connect(const PropRef& source) const;
 
-    int Object() const { return object; }
     int Prop() const { return prop; }
-    float Gain() const { return gain; }
     PropRef Scaled(float k) const { return PropRef(*engine, object, prop, gain * k); }
 
 private:
