@@ -1,24 +1,11 @@
 #include "EngineLibrary.h"
 
-#include <stdexcept>
-
-namespace {
-
-template <typename Pointer>
-void Bind(const platform::DynamicLibrary& library, Pointer& fn, const char* name)
-{
-    fn = reinterpret_cast<Pointer>(library.Find(name));
-    if (fn == nullptr)
-        throw std::runtime_error(std::string("engine export missing: ") + name);
-}
-
-} // namespace
+#include "LibraryBinding.h"
 
 EngineLibrary::EngineLibrary(const std::string& path)
 {
-    if (library.Open(path) != 0)
-        throw std::runtime_error("cannot load " + path + ": " + library.LastLoaderError());
-#define DORVE_BIND_EXPORT(name, result, parameters) Bind(library, api.name, #name);
+    OpenOrThrow(library, path);
+#define DORVE_BIND_EXPORT(name, result, parameters) BindOrThrow(library, api.name, #name);
     DORVE_EXPORTS(DORVE_BIND_EXPORT)
 #undef DORVE_BIND_EXPORT
 }

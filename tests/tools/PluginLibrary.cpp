@@ -1,29 +1,16 @@
 #include "PluginLibrary.h"
 
-#include <stdexcept>
-
-namespace {
-
-template <typename Fn>
-void Bind(const platform::DynamicLibrary& library, Fn& fn, const char* name)
-{
-    fn = reinterpret_cast<Fn>(library.Find(name));
-    if (fn == nullptr)
-        throw std::runtime_error(std::string("plug-in export missing: ") + name);
-}
-
-} // namespace
+#include "support/LibraryBinding.h"
 
 PluginLibrary::PluginLibrary(const std::string& path)
 {
-    if (library.Open(path) != 0)
-        throw std::runtime_error("cannot load " + path + ": " + library.LastLoaderError());
-    Bind(library, Initialize, "Initialize");
-    Bind(library, GetEffectCount, "GetEffectCount");
-    Bind(library, GetEffectInfo, "GetEffectInfo");
-    Bind(library, Prepare, "Prepare");
-    Bind(library, Stop, "Stop");
-    Bind(library, LastError, "LastError");
+    OpenOrThrow(library, path);
+    BindOrThrow(library, Initialize, "Initialize");
+    BindOrThrow(library, GetEffectCount, "GetEffectCount");
+    BindOrThrow(library, GetEffectInfo, "GetEffectInfo");
+    BindOrThrow(library, Prepare, "Prepare");
+    BindOrThrow(library, Stop, "Stop");
+    BindOrThrow(library, LastError, "LastError");
 }
 
 std::string PluginLibrary::DefaultPath()
