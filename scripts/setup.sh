@@ -2,9 +2,12 @@
 # Installs the Debian packages the build and the tests need, and nothing
 # else: the OpenMP runtime is GCC's libgomp, which comes with g++, as do
 # the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
-# serves the tests only.
+# serves the tests only. The windows need wxWidgets on GTK 3 and the IPA
+# Japanese fonts; their tests need a bare X server (xvfb-run, xauth),
+# xdotool, xwininfo and ImageMagick.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev)
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev
+  libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
