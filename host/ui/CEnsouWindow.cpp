@@ -25,7 +25,6 @@ CEnsouWindow::CEnsouWindow(wxWindow* owner, const EnsouScene& scene, int sizeMod
                            PerformanceTarget& target)
     : scene(scene), target(target), startTimer(this, kStartTimerId)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     const wxRect screen = PrimaryScreen();
     if (sizeMode == kFullScreen) {
         Create(owner, wxID_ANY, wxEmptyString, screen.GetPosition(), screen.GetSize(),
@@ -46,16 +45,20 @@ CEnsouWindow::CEnsouWindow(wxWindow* owner, const EnsouScene& scene, int sizeMod
         const wxSize outer = GetSize();
         Move(screen.x + (screen.width - outer.x) / 2, screen.y + (screen.height - outer.y) / 2);
     }
-    SetCursor(wxCursor(wxCURSOR_CROSS));
-    Bind(wxEVT_PAINT, &CEnsouWindow::OnPaint, this);
+    // The stage fills the client area and holds the keyboard focus, which a
+    // window without a focusable child never gets.
+    stage = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), wxWANTS_CHARS);
+    stage->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    stage->SetCursor(wxCursor(wxCURSOR_CROSS));
+    stage->Bind(wxEVT_PAINT, &CEnsouWindow::OnPaint, this);
     Bind(wxEVT_ACTIVATE, &CEnsouWindow::OnActivate, this);
     Bind(wxEVT_TIMER, &CEnsouWindow::OnTimer, this, kStartTimerId);
     Bind(wxEVT_CHAR_HOOK, &CEnsouWindow::OnKey, this);
     Bind(wxEVT_CLOSE_WINDOW, &CEnsouWindow::OnClose, this);
-    Bind(wxEVT_MOTION, &CEnsouWindow::OnMouseMove, this);
+    stage->Bind(wxEVT_MOTION, &CEnsouWindow::OnMouseMove, this);
     for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN,
                             wxEVT_RIGHT_DCLICK, wxEVT_RIGHT_UP})
-        Bind(type, &CEnsouWindow::OnButton, this);
+        stage->Bind(type, &CEnsouWindow::OnButton, this);
 }
 
 int CEnsouWindow::Perform()
@@ -64,7 +67,7 @@ int CEnsouWindow::Perform()
     // counts as the first activation.
     CallAfter([this] {
         Raise();
-        SetFocus();
+        stage->SetFocus();
         ArmStart();
     });
     ShowModal();
@@ -79,8 +82,8 @@ void CEnsouWindow::ArmStart()
 
 void CEnsouWindow::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    const wxSize client = GetClientSize();
+    wxPaintDC dc(stage);
+    const wxSize client = stage->GetClientSize();
     IntRect r{0, 0, client.x, client.y};
     PaintEnsouScreen(r, scene, dc);
     // The whole window is painted on every paint, so the rectangle found

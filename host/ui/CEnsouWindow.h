@@ -40,6 +40,7 @@ private:
 
     EnsouScene scene;
     PerformanceTarget& target;
+    wxWindow* stage = nullptr;
     wxTimer startTimer;
     IntRect pictureRect{0, 0, 3, 3};
     bool running = false;

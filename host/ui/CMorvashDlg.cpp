@@ -67,12 +67,16 @@ CMorvashDlg::~CMorvashDlg() = default;
 void CMorvashDlg::CreateMenu()
 {
     auto* settingsMenu = new wxMenu;
-    settingsMenu->Append(ids::kHardwareSettings, wxString::FromUTF8("ハードウェアの設定..."));
-    settingsMenu->Append(ids::kAudioFolder,
+    settingsMenu->Append(ids::MenuItem(ids::kHardwareSettings),
+                         wxString::FromUTF8("ハードウェアの設定..."));
+    settingsMenu->Append(ids::MenuItem(ids::kAudioFolder),
                          wxString::FromUTF8("オーディオファイル格納フォルダ..."));
-    settingsMenu->Append(ids::kDirectRecordingSettings, wxString::FromUTF8("ダイレクト録音..."));
-    settingsMenu->Append(ids::kProcessingLoad, wxString::FromUTF8("処理負荷の選択..."));
-    settingsMenu->Append(ids::kPerformanceScreen, wxString::FromUTF8("演奏画面の設定..."));
+    settingsMenu->Append(ids::MenuItem(ids::kDirectRecordingSettings),
+                         wxString::FromUTF8("ダイレクト録音..."));
+    settingsMenu->Append(ids::MenuItem(ids::kProcessingLoad),
+                         wxString::FromUTF8("処理負荷の選択..."));
+    settingsMenu->Append(ids::MenuItem(ids::kPerformanceScreen),
+                         wxString::FromUTF8("演奏画面の設定..."));
     // The desktop offers no system menu to hold the About item, so it
     // follows the settings.
     settingsMenu->AppendSeparator();
@@ -80,11 +84,13 @@ void CMorvashDlg::CreateMenu()
     auto* bar = new wxMenuBar;
     bar->Append(settingsMenu, wxString::FromUTF8("設定"));
     SetMenuBar(bar);
-    Bind(wxEVT_MENU, &CMorvashDlg::OnHardwareSettings, this, ids::kHardwareSettings);
-    Bind(wxEVT_MENU, &CMorvashDlg::OnAudioFolder, this, ids::kAudioFolder);
-    Bind(wxEVT_MENU, &CMorvashDlg::OnDirectRecording, this, ids::kDirectRecordingSettings);
-    Bind(wxEVT_MENU, &CMorvashDlg::OnProcessingLoad, this, ids::kProcessingLoad);
-    Bind(wxEVT_MENU, &CMorvashDlg::OnPerformanceScreen, this, ids::kPerformanceScreen);
+    Bind(wxEVT_MENU, &CMorvashDlg::OnHardwareSettings, this, ids::MenuItem(ids::kHardwareSettings));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnAudioFolder, this, ids::MenuItem(ids::kAudioFolder));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnDirectRecording, this,
+         ids::MenuItem(ids::kDirectRecordingSettings));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnProcessingLoad, this, ids::MenuItem(ids::kProcessingLoad));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnPerformanceScreen, this,
+         ids::MenuItem(ids::kPerformanceScreen));
     Bind(wxEVT_MENU, &CMorvashDlg::OnAbout, this, ids::kAbout);
 }
 

@@ -28,6 +28,13 @@ inline constexpr int kDirectRecordingSettings = 32773;
 inline constexpr int kProcessingLoad = 32774;
 inline constexpr int kPerformanceScreen = 32775;
 
+// wxWidgets takes menu ids below 0x7FFF only: a command is its menu item's
+// id with the top bit dropped.
+constexpr int MenuItem(int command)
+{
+    return command & 0x7FFF;
+}
+
 // Hardware dialog
 inline constexpr int kInput1Port = 1055;
 inline constexpr int kInput2Port = 1056;
