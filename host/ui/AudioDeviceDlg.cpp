@@ -2,8 +2,8 @@
 
 #include "ControlIds.h"
 #include "NumberField.h"
-#include "PlayRun.h"
 #include "WindowKit.h"
+#include "resources/HostStrings.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -79,7 +79,7 @@ bool AudioDeviceDlg::Gather()
 {
     if (!catalog.ListDrivers(devices))
         return false;
-    devices.push_back({kWaveDevicesName, 0});
+    devices.push_back({LoadHostStringUtf8(kIdsMmeDevice), 0});
     for (const DeviceItem& device : devices)
         deviceList->Append(FromUtf8(device.name));
     SelectByPrefix(deviceList, saved.deviceName);

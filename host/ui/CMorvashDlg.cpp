@@ -9,6 +9,7 @@
 #include "TempoField.h"
 #include "WaveFileList.h"
 #include "WindowKit.h"
+#include "resources/HostStrings.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kMessageDeviceInfo = 997;
 constexpr int kDialogWidth = 291;
 constexpr int kDialogHeight = 214;
 // The effect list and the play button use the fixed face at a size that
@@ -263,7 +263,7 @@ void CMorvashDlg::RunHardwareDialog()
                               settings.audioBufferSize};
     AudioDeviceDlg dialog(this, services.Devices(), saved);
     if (!dialog.Gather() || dialog.ShowModal() == AudioDeviceDlg::kFailed) {
-        ShowMessage(kMessageDeviceInfo);
+        ShowMessage(kIdsDeviceInfoFailed);
         return;
     }
     // Copied back whatever the result: unchanged unless OK was pressed.
@@ -352,7 +352,7 @@ void CMorvashDlg::Exit()
 
 void CMorvashDlg::ShowMessage(int id)
 {
-    ShowHostMessage(this, services, id);
+    ShowHostMessage(this, id);
 }
 
 void CMorvashDlg::ShowText(const std::wstring& text)

@@ -59,8 +59,6 @@ public:
     virtual ScanOutcome ScanEffects(std::vector<ListedEffect>& effects) = 0;
     // Stops and unloads every plug-in (at exit).
     virtual void UnloadEffects() = 0;
-    // The host's message `id` (UTF-8), empty when there is none.
-    virtual std::string MessageText(int id) = 0;
     virtual AudioDeviceCatalog& Devices() = 0;
     virtual PlayRunServices& Play() = 0;
     // The picture of effect `effect` while it is prepared, else null.

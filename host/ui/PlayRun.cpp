@@ -1,15 +1,12 @@
 #include "PlayRun.h"
 
 #include "TempoField.h"
+#include "resources/HostStrings.h"
 
 #include <new>
 
 namespace {
 
-constexpr int kMessageUnknown = 999;
-constexpr int kMessageNotSelected = 1008;
-constexpr int kMessageOutOfMemory = 3000;
-constexpr int kMessageTempoRange = 2204;
 constexpr int kRecordFloat = 2;
 constexpr int kRecordInt16 = 1;
 
@@ -17,7 +14,7 @@ void Show(const RunFailure& failure, PlayRunUi& ui)
 {
     if (failure.isText) {
         if (failure.text.empty())
-            ui.ShowMessage(kMessageUnknown);
+            ui.ShowMessage(kIdsUnknownError);
         else
             ui.ShowText(failure.text);
     } else if (failure.messageId != 0) {
@@ -38,7 +35,7 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
         if (!choices.fileSource[s])
             continue;
         if (!choices.selectedFile[s])
-            throw RunFailure::Message(kMessageNotSelected);
+            throw RunFailure::Message(kIdsNoItemSelected);
         const std::string path = settings.audioFilePath + "/" + *choices.selectedFile[s];
         const auto loaded = services.LoadWaveSource(s, path, (flags[s] & kSourceStereoFile) != 0);
         if (!loaded)
@@ -63,7 +60,7 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
     params.processingLoad = settings.processingLoad;
     services.PrepareEffect(choices.effect, params);
 
-    services.CreateOutput(settings.audioDeviceName == kWaveDevicesName);
+    services.CreateOutput(IsMmeDeviceName(settings.audioDeviceName));
     if (choices.directRecording) {
         services.CreateRecorder();
         const auto path = ui.AskRecordingPath();
@@ -87,17 +84,22 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
 
 } // namespace
 
+bool IsMmeDeviceName(const std::string& deviceName)
+{
+    return deviceName == LoadHostStringUtf8(kIdsMmeDevice);
+}
+
 void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunServices& services,
              PlayRunUi& ui)
 {
     const auto tempo = ParseTempoField(choices.tempoText);
     if (!tempo) {
-        ui.ShowMessage(kMessageTempoRange);
+        ui.ShowMessage(kIdsTempoOutOfRange);
         return;
     }
     // Only a failed scan leaves the effect list empty; there is nothing to play.
     if (choices.effect < 0) {
-        ui.ShowMessage(kMessageNotSelected);
+        ui.ShowMessage(kIdsNoItemSelected);
         return;
     }
     try {
@@ -105,7 +107,7 @@ void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunSe
     } catch (const RunFailure& failure) {
         Show(failure, ui);
     } catch (const std::bad_alloc&) {
-        ui.ShowMessage(kMessageOutOfMemory);
+        ui.ShowMessage(kIdsOutOfMemory);
     }
     // The device closes before the recorder and long before the engine
     // stops, so the audio thread never renders into a stopped network.

@@ -93,8 +93,9 @@ struct PlayChoices {
     bool directRecording = false;
 };
 
-// The wave-device entry of the device list; any other name is a driver.
-inline constexpr char kWaveDevicesName[] = "MMEデバイス";
+// The wave-device entry of the device list ("MMEデバイス"); any other
+// device name is a driver.
+bool IsMmeDeviceName(const std::string& deviceName);
 
 void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunServices& services,
              PlayRunUi& ui);

@@ -1,6 +1,6 @@
 #include "WindowKit.h"
 
-#include "HostServices.h"
+#include "resources/HostStrings.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -49,9 +49,9 @@ void AddLabel(wxWindow* dialog, const DialogItem& item, bool box)
         new wxStaticText(dialog, item.id, caption, r.GetPosition(), r.GetSize());
 }
 
-void ShowHostMessage(wxWindow* parent, HostServices& services, int id)
+void ShowHostMessage(wxWindow* parent, int id)
 {
-    ShowHostText(parent, FromUtf8(services.MessageText(id)));
+    ShowHostText(parent, wxString(LoadHostString(id)));
 }
 
 void ShowHostText(wxWindow* parent, const wxString& text)

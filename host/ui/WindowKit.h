@@ -9,7 +9,6 @@
 #include <string>
 
 class wxWindow;
-class HostServices;
 
 // The Japanese faces the windows are designed for, as installed here:
 // "ＭＳ Ｐゴシック" is IPAPGothic and "ＭＳ ゴシック" IPAGothic (metric-compatible).
@@ -52,5 +51,5 @@ inline std::string ToUtf8(const wxString& s)
 }
 
 // Shows the host's message `id` with an OK button, owned by `parent`.
-void ShowHostMessage(wxWindow* parent, HostServices& services, int id);
+void ShowHostMessage(wxWindow* parent, int id);
 void ShowHostText(wxWindow* parent, const wxString& text);

@@ -197,11 +197,6 @@ public:
         return {};
     }
     void UnloadEffects() override { log.Line("UnloadEffects"); }
-    std::string MessageText(int id) override
-    {
-        log.Line("message " + std::to_string(id));
-        return "message " + std::to_string(id);
-    }
     AudioDeviceCatalog& Devices() override { return devices; }
     PlayRunServices& Play() override { return play; }
     const wxImage* Picture(int) override { return prepared ? &picture : nullptr; }

@@ -325,7 +325,7 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
 
 TEST_F(PlayRunTest, WaveDeviceEntryChoosesTheWaveOutput)
 {
-    settings.audioDeviceName = kWaveDevicesName;
+    settings.audioDeviceName = "MMEデバイス";
     Run();
     EXPECT_TRUE(run.outputWaveDevices);
     RunRecorder other;

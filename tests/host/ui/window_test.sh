@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Drives the program's windows like a person under a bare X server: the
+# hardware dialog at the first start, a refused tempo, a performance with the
+# pointer on the picture's corners and centre, Esc, a settings dialog from
+# the menu, and the exit. Checks the calls the windows made, the settings
+# saved at exit and the pixels of the performance window.
+# Usage: window_test.sh FIXTURE_PROGRAM  (run under xvfb-run, 1024x768x24)
+set -euo pipefail
+fixture=$1
+work=$(mktemp -d)
+trap 'kill "${app:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/audio"
+: > "$work/audio/voice.wav"
+: > "$work/audio/Drums.WAV"
+export PELTAN_FIXTURE_DIR=$work
+shots=${PELTAN_SCREENS:-$work}
+mkdir -p "$shots"
+
+fail() { echo "FAILED: $*"; exit 1; }
+# Polls (up to 20 s) until the command succeeds.
+wait_for() {
+    for _ in $(seq 200); do
+        if eval "$1" > /dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+windows() { xwininfo -root -tree; }
+window_id() { windows | grep -F "\"$1\"" | head -1 | awk '{print $1}'; }
+logged() { grep -qxF "$1" "$work/calls.log"; }
+pixel() { convert "$1" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$2+$3" info:; }
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2" "$3")
+    [ "$got" = "$4" ] || fail "pixel ($2, $3) is $got, expected $4 ($5)"
+}
+press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+# Clicks the point (x, y), in dialog units, of the dialog titled $1 whose
+# template is $2 x $3 dialog units (no window manager: no frame around it).
+click_dlu() {
+    local geometry
+    geometry=$(xwininfo -id "$(window_id "$1")")
+    local left top width height
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
+    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+    xdotool mousemove $((left + width * $4 / $2)) $((top + height * $5 / $3)) click 1
+}
+
+"$fixture" > "$work/app.log" 2>&1 &
+app=$!
+
+# First start: no device is set, so the hardware dialog opens; OK keeps the
+# first driver with its first ports.
+wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog.png"
+click_dlu "オーディオハードウェアの設定" 240 147 151 131
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+main=$(window_id "ペルタン")
+sleep 0.5
+import -window root "$shots/main_dialog.png"
+
+# The third effect uses the tempo and takes a file as source 1: scrolling
+# over the effect list picks it.
+xdotool windowfocus --sync "$main"
+xdotool mousemove 350 58 click 5 click 5
+sleep 0.3
+import -window root "$shots/main_dialog_tempo_effect.png"
+
+# Tempo "300.1": the run stops with message 2204 before anything is done.
+xdotool mousemove 120 320 click --repeat 3 1
+xdotool type --delay 50 "300.1"
+xdotool mousemove 290 420 click 1
+wait_for '[ -n "$(window_id "PELTAN")" ]'
+sleep 0.3
+import -window root "$shots/tempo_message.png"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_for '[ -z "$(window_id "PELTAN")" ]'
+[ ! -e "$work/calls.log" ] || ! logged "LoadEngine" || fail "a refused tempo loaded the engine"
+
+# A playable tempo and a performance: the picture (640 x 480) is centred on
+# the 1024 x 768 screen at (192, 144)-(832, 624).
+xdotool mousemove 120 320 click --repeat 3 1
+xdotool type --delay 50 "120"
+xdotool mousemove 290 420 click 1
+wait_for 'logged start'
+sleep 0.5
+import -window root "$shots/performance_window.png"
+perf="$shots/performance_window.png"
+expect_pixel "$perf" 192 144 "255,0,0" "picture's top-left pixel"
+expect_pixel "$perf" 831 623 "255,0,0" "picture's bottom-right pixel"
+expect_pixel "$perf" 193 145 "0,0,200" "inside the picture"
+expect_pixel "$perf" 191 144 "0,0,0" "left of the picture"
+expect_pixel "$perf" 832 623 "0,0,0" "right of the picture"
+expect_pixel "$perf" 192 624 "0,0,0" "below the picture"
+# The legend's box sits at the top left, 10 pixels in, framed in its colour.
+expect_pixel "$perf" 30 10 "255,225,155" "legend frame's top edge"
+expect_pixel "$perf" 30 9 "0,0,0" "above the legend frame"
+for p in "192 144" "832 624" "512 384" "191 300"; do
+    xdotool mousemove $p
+    sleep 0.2
+done
+xdotool click 1 click 3
+wait_for 'logged "up 1"'
+xdotool key Escape
+wait_for 'logged DestroyEngine'
+for line in "LoadEngine" "LoadWaveSource 1 $work/audio/Drums.WAV mono" \
+    "PrepareEffect 2 tempo 120.0 load 1" "CreateOutput driver" \
+    "OpenOutput 256 [JACK] [] [system:capture_1] [system:playback_1]" \
+    "mouse 0 0" "mouse 1 1" "mouse 0.5 0.5" "down 0" "up 0" "down 1" "up 1" \
+    "stop" "stopeffect"; do
+    logged "$line" || fail "the performance did not log '$line'"
+done
+[ "$(grep -c '^mouse' "$work/calls.log")" -eq 3 ] || fail "a pointer off the picture was sent"
+expected_order="start stop stopeffect DeleteOutput DeleteRecorder FreeSources DestroyEngine"
+order=$(grep -xE 'start|stop|stopeffect|DeleteOutput|DeleteRecorder|FreeSources|DestroyEngine' \
+    "$work/calls.log" | tr '\n' ' ')
+[ "$order" = "$expected_order " ] || fail "clean-up order was: $order"
+
+# The processing-load dialog from the menu: "重い", then OK.
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+main=$(window_id "ペルタン")
+xdotool windowfocus --sync "$main"
+xdotool key F10 Down Down Down Down Return
+wait_for '[ -n "$(window_id "処理負荷の選択")" ]'
+sleep 0.3
+import -window root "$shots/processing_load_dialog.png"
+click_dlu "処理負荷の選択" 134 113 39 59
+click_dlu "処理負荷の選択" 134 113 47 99
+wait_for '[ -z "$(window_id "処理負荷の選択")" ]'
+
+# Esc ends the program; the settings chosen are saved.
+press "$main" Escape
+wait_for '! kill -0 $app'
+grep -qxF "AudioDeviceName=JACK" "$work/saved.txt" || fail "device not saved"
+grep -qxF "AudioIn1Name=system:capture_1" "$work/saved.txt" || fail "input 1 not saved"
+grep -qxF "AudioOutName=system:playback_1" "$work/saved.txt" || fail "output not saved"
+grep -qxF "AudioBufferSize=256" "$work/saved.txt" || fail "driver's buffer size not saved"
+grep -qxF "ProcessingLoad=2" "$work/saved.txt" || { cat "$work/saved.txt"; fail "load not saved"; }
+logged "UnloadEffects" || fail "plug-ins not unloaded at exit"
+echo "window test passed"
