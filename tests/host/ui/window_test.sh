@@ -5,6 +5,7 @@
 # the menu, and the exit. Checks the calls the windows made, the settings
 # saved at exit and the pixels of the performance window.
 # Usage: window_test.sh FIXTURE_PROGRAM  (run under xvfb-run, 1024x768x24)
+# ImageMagick is called by its full path, past any other "convert" on PATH.
 set -euo pipefail
 fixture=$1
 work=$(mktemp -d)
@@ -28,7 +29,7 @@ wait_for() {
 windows() { xwininfo -root -tree; }
 window_id() { windows | grep -F "\"$1\"" | head -1 | awk '{print $1}'; }
 logged() { grep -qxF "$1" "$work/calls.log"; }
-pixel() { convert "$1" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$2+$3" info:; }
+pixel() { /usr/bin/convert "$1" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$2+$3" info:; }
 expect_pixel() {
     local got
     got=$(pixel "$1" "$2" "$3")
