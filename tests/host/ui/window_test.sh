@@ -17,7 +17,12 @@ export PELTAN_FIXTURE_DIR=$work
 shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
-fail() { echo "FAILED: $*"; exit 1; }
+fail() {
+    echo "FAILED: $*"
+    echo "--- calls so far:"
+    cat "$work/calls.log" 2>/dev/null || true
+    exit 1
+}
 # Polls (up to 20 s) until the command succeeds.
 wait_for() {
     for _ in $(seq 200); do
@@ -133,6 +138,62 @@ click_dlu "処理負荷の選択" 134 113 39 59
 click_dlu "処理負荷の選択" 134 113 47 99
 wait_for '[ -z "$(window_id "処理負荷の選択")" ]'
 
+# Direct recording: 32-bit floats; a buffer of 0 KB is refused with the range
+# message and the dialog stays; 2048 is taken.
+xdotool windowfocus --sync "$main"
+xdotool key F10 Down Down Down Return
+recording="ファイルへのダイレクト録音の設定"
+wait_for '[ -n "$(window_id "$recording")" ]'
+sleep 0.3
+click_dlu "$recording" 174 128 37 44
+click_dlu "$recording" 174 128 87 76
+xdotool key ctrl+a
+xdotool type --delay 50 "0"
+click_dlu "$recording" 174 128 86 112
+wait_for '[ -n "$(window_id "PELTAN")" ]'
+sleep 0.3
+import -window root "$shots/recording_range_message.png"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_for '[ -z "$(window_id "PELTAN")" ]'
+[ -n "$(window_id "$recording")" ] || fail "the recording dialog closed on a refused buffer size"
+click_dlu "$recording" 174 128 87 76
+xdotool key ctrl+a
+xdotool type --delay 50 "2048"
+click_dlu "$recording" 174 128 86 112
+wait_for '[ -z "$(window_id "$recording")" ]'
+
+# The performance screen at half the picture's size: a 320 x 240 window
+# centred on the screen, over which the pointer maps; a letter key closes it
+# at once, without the fade.
+xdotool windowfocus --sync "$main"
+xdotool key F10 Down Down Down Down Down Return
+wait_for '[ -n "$(window_id "演奏画面の設定")" ]'
+sleep 0.3
+click_dlu "演奏画面の設定" 165 118 35 61
+click_dlu "演奏画面の設定" 165 118 76 104
+wait_for '[ -z "$(window_id "演奏画面の設定")" ]'
+: > "$work/calls.log"
+xdotool mousemove 290 420 click 1
+wait_for 'logged start'
+geometry=$(windows | grep -F '"演奏画面"' | head -1)
+[[ "$geometry" == *" 320x240+352+264 "* ]] || fail "half-size window is: $geometry"
+sleep 0.3
+import -window root "$shots/performance_half_size.png"
+xdotool mousemove 352 264
+sleep 0.2
+xdotool mousemove 671 503
+sleep 0.2
+xdotool mousemove 351 264
+sleep 0.2
+xdotool key a
+wait_for 'logged DestroyEngine'
+# The last pixel of the window is 319/320 and 239/240 of the picture.
+logged "mouse 0 0" && logged "mouse 0.996875 0.995833" || fail "half-size pointer mapping"
+[ "$(grep -c '^mouse' "$work/calls.log")" -eq 2 ] || fail "a pointer off the half-size picture was sent"
+! logged "stop" || fail "a letter key faded the output out"
+! logged "stopeffect" || fail "a letter key stopped the effect"
+
 # Esc ends the program; the settings chosen are saved.
 press "$main" Escape
 wait_for '! kill -0 $app'
@@ -140,6 +201,9 @@ grep -qxF "AudioDeviceName=JACK" "$work/saved.txt" || fail "device not saved"
 grep -qxF "AudioIn1Name=system:capture_1" "$work/saved.txt" || fail "input 1 not saved"
 grep -qxF "AudioOutName=system:playback_1" "$work/saved.txt" || fail "output not saved"
 grep -qxF "AudioBufferSize=256" "$work/saved.txt" || fail "driver's buffer size not saved"
-grep -qxF "ProcessingLoad=2" "$work/saved.txt" || { cat "$work/saved.txt"; fail "load not saved"; }
+grep -qxF "ProcessingLoad=2" "$work/saved.txt" || fail "load not saved"
+grep -qxF "RecDataType=1" "$work/saved.txt" || fail "recording format not saved"
+grep -qxF "RecBufferSize=2048" "$work/saved.txt" || fail "recording buffer not saved"
+grep -qxF "EnsouWinSize=2" "$work/saved.txt" || fail "performance-screen size not saved"
 logged "UnloadEffects" || fail "plug-ins not unloaded at exit"
 echo "window test passed"
