@@ -33,13 +33,8 @@ constexpr int kDialogHeight = 214;
 // The effect list and the play button use the fixed face at a size that
 // fits their 22-pixel items.
 constexpr int kLargeFacePixels = 16;
-
-// A stored rectangle is one that does not hold the sentinel's far corner.
-bool CountsAsStored(const SettingsRect& r)
-{
-    constexpr int kFar = 99999;
-    return !(r.left <= kFar && kFar < r.right && r.top <= kFar && kFar < r.bottom);
-}
+constexpr int kPostedMessagesTimer = 1;
+constexpr int kPostedMessagesPollMs = 100;
 
 template <typename Control>
 Control* Place(wxWindow* panel, Control* control, int x, int y, int w, int h)
@@ -54,11 +49,12 @@ Control* Place(wxWindow* panel, Control* control, int x, int y, int w, int h)
 CMorvashDlg::CMorvashDlg(HostServices& services)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("ペルタン"), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      services(services), tap(TapClockMs())
+      services(services), tap(TapClockMs()), postedMessages(this, kPostedMessagesTimer)
 {
     CreateMenu();
     CreateControls();
     Bind(wxEVT_CHAR_HOOK, &CMorvashDlg::OnKey, this);
+    Bind(wxEVT_TIMER, &CMorvashDlg::OnPostedMessages, this, kPostedMessagesTimer);
     Bind(wxEVT_CLOSE_WINDOW, &CMorvashDlg::OnClose, this);
 }
 
@@ -154,9 +150,8 @@ void CMorvashDlg::CreateControls()
 
 bool CMorvashDlg::Start()
 {
-    services.LoadSettings(settings);
-    if (CountsAsStored(settings.mainDialog))
-        Move(settings.mainDialog.left, settings.mainDialog.top);
+    if (const auto stored = services.LoadSettings(settings))
+        Move(stored->left, stored->top);
 
     const HostServices::ScanOutcome scan = services.ScanEffects(effects);
     for (const RunFailure& message : scan.messages) {
@@ -181,6 +176,7 @@ bool CMorvashDlg::Start()
     if (settings.audioDeviceName.empty())
         RunHardwareDialog();
     tempoField->SetValue(FormatTempo(TapTempo::kStartTempo));
+    postedMessages.Start(kPostedMessagesPollMs);
     Show();
     // Showing applies the first effect's flags again; a source whose kind is
     // left open keeps its device button on.
@@ -223,6 +219,19 @@ void CMorvashDlg::UpdateEffectControls()
     tempoField->Enable(c.tempoEnabled);
     tempoGroup->Enable(c.tempoEnabled);
     tapButton->Enable(c.tempoEnabled);
+}
+
+void CMorvashDlg::OnPostedMessages(wxTimerEvent&)
+{
+    // Shown over whichever window is in front, the performance window too;
+    // the thread that posted never waits for it. The box's own loop runs
+    // this timer again, so a second message waits for the first box.
+    if (showingPosted)
+        return;
+    showingPosted = true;
+    while (const int id = services.TakePostedMessageId())
+        ShowHostMessage(wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this, id);
+    showingPosted = false;
 }
 
 void CMorvashDlg::OnSourceButton(wxCommandEvent& event)
@@ -344,9 +353,9 @@ void CMorvashDlg::Exit()
     exited = true;
     // A device closed a moment ago may still be draining.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    postedMessages.Stop();
     const wxRect r = GetScreenRect();
-    settings.mainDialog = {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
-    services.SaveSettings(settings);
+    services.SaveSettings(settings, {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1});
     services.UnloadEffects();
 }
 

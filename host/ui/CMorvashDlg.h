@@ -11,6 +11,7 @@
 #include "TapTempo.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <vector>
@@ -53,6 +54,7 @@ private:
     void OnPerformanceScreen(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnPostedMessages(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
     void RunHardwareDialog();
     void Exit();
@@ -67,6 +69,8 @@ private:
     HostSettings settings;
     std::vector<ListedEffect> effects;
     TapTempo tap;
+    wxTimer postedMessages;
+    bool showingPosted = false;
     bool exited = false;
 
     wxPanel* panel = nullptr;

@@ -8,6 +8,7 @@
 #include "PlayRun.h"
 #include "plugins/EffectInterface.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ public:
 class HostServices {
 public:
     virtual ~HostServices() = default;
-    virtual void LoadSettings(HostSettings& settings) = 0;
-    virtual void SaveSettings(const HostSettings& settings) = 0;
+    // Fills the settings; the main window's stored rectangle, when one is.
+    virtual std::optional<ScreenRect> LoadSettings(HostSettings& settings) = 0;
+    virtual void SaveSettings(const HostSettings& settings, const ScreenRect& mainRect) = 0;
     // Loads every plug-in and lists its effects in scan order, with the
     // messages to show (a folder that cannot be listed gives one and the
     // scan goes on); `fatal` when the program must close after them.
@@ -61,6 +63,8 @@ public:
     virtual void UnloadEffects() = 0;
     virtual AudioDeviceCatalog& Devices() = 0;
     virtual PlayRunServices& Play() = 0;
+    // The next message id that another thread posted for the user, or 0.
+    virtual int TakePostedMessageId() = 0;
     // The picture of effect `effect` while it is prepared, else null.
     virtual const wxImage* Picture(int effect) = 0;
     virtual bool Prepared(int effect) = 0;

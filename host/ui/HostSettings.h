@@ -1,16 +1,16 @@
 #pragma once
 // The performer's settings as the main dialog holds them: loaded once at
 // start-up, changed in memory by the settings dialogs, saved at exit.
-// Texts are UTF-8.
+// Texts are UTF-8. The host core keeps the same record with its store.
 
-#include <cstdint>
 #include <string>
 
-struct SettingsRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const ScreenRect&) const = default;
 };
 
 struct HostSettings {
@@ -19,11 +19,10 @@ struct HostSettings {
     std::string audioIn1Name;
     std::string audioIn2Name;
     std::string audioOutName;
-    std::int32_t audioBufferSize = 0; // frames, wave devices only
-    std::int32_t recBufferSize = 60;  // kilobytes
-    std::int32_t recDataType = 0;     // 0 16-bit integers, else 32-bit floats
-    std::int32_t processingLoad = 1;  // 0 light, 1 middle, 2 heavy
-    std::int32_t ensouWinSize = 0;    // 0 full screen, 2 half the picture, else the picture
-    SettingsRect mainDialog{0, 0, 100000, 100000};
-    SettingsRect board;
+    int audioBufferSize = 0; // frames, wave devices only
+    int recBufferSize = 60;  // kilobytes
+    int recDataType = 0;     // 0 16-bit integers, else 32-bit floats
+    int processingLoad = 1;  // 0 light, 1 middle, 2 heavy
+    int ensouWinSize = 0;    // 0 full screen, 2 half the picture, else the picture
+    ScreenRect boardRect;
 };

@@ -9,6 +9,7 @@
 
 #include <wx/image.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,10 +79,14 @@ public:
 
 class FixturePerformance : public PerformanceTarget {
 public:
-    explicit FixturePerformance(CallLog& log) : log(log) { }
+    FixturePerformance(CallLog& log, std::atomic<int>& posted) : log(log), posted(posted) { }
     int StartOutput() override
     {
         log.Line("start");
+        // A device thread posts what goes wrong while it runs (a server that
+        // went away); PELTAN_FIXTURE_POST stands for it.
+        if (const char* id = std::getenv("PELTAN_FIXTURE_POST"))
+            posted = std::atoi(id);
         const char* result = std::getenv("PELTAN_FIXTURE_START");
         return result != nullptr ? std::atoi(result) : 0;
     }
@@ -102,11 +107,15 @@ public:
 
 private:
     CallLog& log;
+    std::atomic<int>& posted;
 };
 
 class FixturePlay : public PlayRunServices {
 public:
-    FixturePlay(CallLog& log, bool& prepared) : log(log), prepared(prepared), performance(log) { }
+    FixturePlay(CallLog& log, bool& prepared, std::atomic<int>& posted)
+        : log(log), prepared(prepared), performance(log, posted)
+    {
+    }
     void LoadEngine() override { log.Line("LoadEngine"); }
     std::optional<SourceTable> LoadWaveSource(int source, const std::string& path,
                                               bool stereo) override
@@ -161,16 +170,16 @@ private:
 
 class FixtureServices : public HostServices {
 public:
-    FixtureServices() : play(log, prepared), picture(MakePicture()) { }
+    FixtureServices() : play(log, prepared, posted), picture(MakePicture()) { }
 
-    void LoadSettings(HostSettings& settings) override
+    std::optional<ScreenRect> LoadSettings(HostSettings& settings) override
     {
         settings.audioFilePath = FixtureDir() + "/audio";
         if (const char* device = std::getenv("PELTAN_FIXTURE_DEVICE"))
             settings.audioDeviceName = device;
-        settings.ensouWinSize = 0;
+        return std::nullopt;
     }
-    void SaveSettings(const HostSettings& s) override
+    void SaveSettings(const HostSettings& s, const ScreenRect&) override
     {
         std::ofstream out(FixtureDir() + "/saved.txt");
         out << "AudioFile_Path=" << s.audioFilePath << "\nAudioDeviceName=" << s.audioDeviceName
@@ -197,6 +206,7 @@ public:
         return {};
     }
     void UnloadEffects() override { log.Line("UnloadEffects"); }
+    int TakePostedMessageId() override { return posted.exchange(0); }
     AudioDeviceCatalog& Devices() override { return devices; }
     PlayRunServices& Play() override { return play; }
     const wxImage* Picture(int) override { return prepared ? &picture : nullptr; }
@@ -204,6 +214,7 @@ public:
 
 private:
     CallLog log;
+    std::atomic<int> posted{0};
     bool prepared = false;
     FixtureDevices devices;
     FixturePlay play;

@@ -206,4 +206,30 @@ grep -qxF "RecDataType=1" "$work/saved.txt" || fail "recording format not saved"
 grep -qxF "RecBufferSize=2048" "$work/saved.txt" || fail "recording buffer not saved"
 grep -qxF "EnsouWinSize=2" "$work/saved.txt" || fail "performance-screen size not saved"
 logged "UnloadEffects" || fail "plug-ins not unloaded at exit"
+# A second start with a device set: no hardware dialog. A message that the
+# device's thread posts while the performance runs (its server went away)
+# is shown over the performance window, which stays usable: Esc still
+# fades the output out and stops the effect.
+: > "$work/calls.log"
+PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 "$fixture" >> "$work/app.log" 2>&1 &
+app=$!
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+[ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device set"
+xdotool mousemove 290 420 click 1
+wait_for 'logged start'
+wait_for '[ -n "$(window_id "PELTAN")" ]'
+[ -n "$(window_id "演奏画面")$(windows | grep -F '1024x768+0+0' | grep -F peltan)" ] \
+    || fail "the performance window closed under the posted message"
+sleep 0.3
+import -window root "$shots/posted_message.png"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_for '[ -z "$(window_id "PELTAN")" ]'
+xdotool mousemove 512 384
+sleep 0.2
+xdotool key Escape
+wait_for 'logged DestroyEngine'
+logged "stop" && logged "stopeffect" || fail "Esc after the posted message did not stop the run"
+press "$(window_id "ペルタン")" Escape
+wait_for '! kill -0 $app'
 echo "window test passed"
