@@ -65,6 +65,9 @@ class FixtureDevices : public AudioDeviceCatalog {
 public:
     bool ListDrivers(std::vector<DeviceItem>& drivers) override
     {
+        // A driver whose queries fail makes the whole dialog fail.
+        if (std::getenv("PELTAN_FIXTURE_DRIVER_FAILS") != nullptr)
+            return false;
         drivers.push_back({"JACK", 256});
         return true;
     }

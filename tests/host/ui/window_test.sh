@@ -232,4 +232,19 @@ wait_for 'logged DestroyEngine'
 logged "stop" && logged "stopeffect" || fail "Esc after the posted message did not stop the run"
 press "$(window_id "ペルタン")" Escape
 wait_for '! kill -0 $app'
+
+# A first start whose hardware dialog cannot gather the devices' data:
+# message 997, then the main window with the settings as they were.
+PELTAN_FIXTURE_DRIVER_FAILS=1 "$fixture" >> "$work/app.log" 2>&1 &
+app=$!
+wait_for '[ -n "$(window_id "PELTAN")" ]'
+[ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "a failing hardware dialog was shown"
+sleep 0.3
+import -window root "$shots/hardware_failure_message.png"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+press "$(window_id "ペルタン")" Escape
+wait_for '! kill -0 $app'
+grep -qxF "AudioDeviceName=" "$work/saved.txt" || fail "a failed hardware dialog changed the device"
 echo "window test passed"
