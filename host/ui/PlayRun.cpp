@@ -37,10 +37,7 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
         if (!choices.selectedFile[s])
             throw RunFailure::Message(kIdsNoItemSelected);
         const std::string path = settings.audioFilePath + "/" + *choices.selectedFile[s];
-        const auto loaded = services.LoadWaveSource(s, path, (flags[s] & kSourceStereoFile) != 0);
-        if (!loaded)
-            throw RunFailure::Message(0);
-        table[s] = *loaded;
+        table[s] = services.LoadWaveSource(s, path, (flags[s] & kSourceStereoFile) != 0);
         inName[s].clear();
     }
     // One device port never feeds both live inputs.
@@ -66,7 +63,7 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
         const auto path = ui.AskRecordingPath();
         if (!path)
             throw RunFailure::Message(0);
-        // The recorder keeps its own failure text and shows it when deleted.
+        // The recorder keeps its failure text; the clean-up shows it.
         if (!services.OpenForRecording(settings.recDataType != 0 ? kRecordFloat : kRecordInt16,
                                        *path,
                                        static_cast<unsigned>(settings.recBufferSize) * 1024u))
@@ -112,7 +109,8 @@ void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunSe
     // The device closes before the recorder and long before the engine
     // stops, so the audio thread never renders into a stopped network.
     services.DeleteOutput();
-    services.DeleteRecorder();
+    if (const auto failure = services.DeleteRecorder())
+        Show(*failure, ui);
     services.FreeSources();
     if (const auto failure = services.DestroyEngine())
         Show(*failure, ui);

@@ -49,14 +49,13 @@ class PlayRunServices {
 public:
     virtual ~PlayRunServices() = default;
     virtual void LoadEngine() = 0;
-    // Reads source 0 or 1; nothing after the loader has shown its own message.
-    virtual std::optional<SourceTable> LoadWaveSource(int source, const std::string& path,
-                                                      bool stereo) = 0;
+    // Reads source 0 or 1; a file that cannot be read throws its message.
+    virtual SourceTable LoadWaveSource(int source, const std::string& path, bool stereo) = 0;
     // Builds and prepares effect `effect` of the effect list, then loads its picture.
     virtual void PrepareEffect(int effect, const EffectParams& params) = 0;
     virtual void CreateOutput(bool waveDevices) = 0;
     virtual void CreateRecorder() = 0;
-    // False leaves the recorder's text to be shown when it is deleted.
+    // False leaves the recorder's text, which deleting it hands back.
     virtual bool OpenForRecording(int sampleKind, const std::string& path,
                                   unsigned bufferBytes) = 0;
     virtual int OpenOutput(int bufferSize, const std::string& deviceName,
@@ -65,7 +64,8 @@ public:
     virtual PerformanceTarget& Performance() = 0;
     // Clean-up, each safe to call when its piece was never made.
     virtual void DeleteOutput() = 0;
-    virtual void DeleteRecorder() = 0;
+    // The recorder's failure text, if it has one, to be shown once.
+    virtual std::optional<RunFailure> DeleteRecorder() = 0;
     virtual void FreeSources() = 0; // the second source's table, then the first's
     virtual std::optional<RunFailure> DestroyEngine() = 0;
 };

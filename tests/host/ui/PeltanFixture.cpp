@@ -120,8 +120,7 @@ public:
     {
     }
     void LoadEngine() override { log.Line("LoadEngine"); }
-    std::optional<SourceTable> LoadWaveSource(int source, const std::string& path,
-                                              bool stereo) override
+    SourceTable LoadWaveSource(int source, const std::string& path, bool stereo) override
     {
         log.Line("LoadWaveSource " + std::to_string(source + 1) + " " + path + " "
                  + (stereo ? "stereo" : "mono"));
@@ -155,7 +154,11 @@ public:
     }
     PerformanceTarget& Performance() override { return performance; }
     void DeleteOutput() override { log.Line("DeleteOutput"); }
-    void DeleteRecorder() override { log.Line("DeleteRecorder"); }
+    std::optional<RunFailure> DeleteRecorder() override
+    {
+        log.Line("DeleteRecorder");
+        return std::nullopt;
+    }
     void FreeSources() override { log.Line("FreeSources"); }
     std::optional<RunFailure> DestroyEngine() override
     {

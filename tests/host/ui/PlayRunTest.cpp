@@ -25,20 +25,20 @@ public:
     std::optional<RunFailure> prepareFailure;
     std::optional<std::string> recordingPath = std::string("/tmp/take.wav");
     bool recordingOpens = true;
+    std::optional<RunFailure> recorderFailure;
     int openResult = 0;
     int startResult = 0;
     std::optional<RunFailure> destroyFailure;
 
     // PlayRunServices
     void LoadEngine() override { calls.push_back("LoadEngine"); }
-    std::optional<SourceTable> LoadWaveSource(int source, const std::string& path,
-                                              bool stereo) override
+    SourceTable LoadWaveSource(int source, const std::string& path, bool stereo) override
     {
         calls.push_back("LoadWaveSource" + std::to_string(source + 1));
         sourcePaths[source] = path;
         sourceStereo[source] = stereo;
         if (sourceFails)
-            return std::nullopt;
+            throw RunFailure::Text(L"ファイルは読み取り可能な形式ではありません");
         return SourceTable{tables[source], 100 + source, 44100 + source};
     }
     void PrepareEffect(int effect, const EffectParams& p) override
@@ -72,7 +72,11 @@ public:
     }
     PerformanceTarget& Performance() override { return *this; }
     void DeleteOutput() override { calls.push_back("DeleteOutput"); }
-    void DeleteRecorder() override { calls.push_back("DeleteRecorder"); }
+    std::optional<RunFailure> DeleteRecorder() override
+    {
+        calls.push_back("DeleteRecorder");
+        return recorderFailure;
+    }
     void FreeSources() override { calls.push_back("FreeSources"); }
     std::optional<RunFailure> DestroyEngine() override
     {
@@ -254,7 +258,7 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
          {"LoadEngine"},
          {1008},
          {}},
-        {"source file refused: the loader has shown its message",
+        {"source file refused with the reader's message",
          [](PlayChoices& c, RunRecorder& r) {
              c.fileSource[1] = true;
              c.selectedFile[1] = "x.wav";
@@ -262,7 +266,7 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
          },
          {"LoadEngine", "LoadWaveSource2"},
          {},
-         {}},
+         {L"ファイルは読み取り可能な形式ではありません"}},
         {"plug-in refuses with its text",
          [](PlayChoices&, RunRecorder& r) { r.prepareFailure = RunFailure::Text(L"Index Error"); },
          {"LoadEngine", "PrepareEffect3"},
@@ -286,15 +290,25 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
          {"LoadEngine", "PrepareEffect3", "CreateOutput", "CreateRecorder", "AskRecordingPath"},
          {},
          {}},
-        {"recording file not created: the recorder shows its own text",
+        {"recording file not created: the recorder's text, once, at the clean-up",
          [](PlayChoices& c, RunRecorder& r) {
              c.directRecording = true;
              r.recordingOpens = false;
+             r.recorderFailure = RunFailure::Message(2202);
          },
          {"LoadEngine", "PrepareEffect3", "CreateOutput", "CreateRecorder", "AskRecordingPath",
           "OpenForRecording"},
-         {},
+         {2202},
          {}},
+        {"recording failed while the performance ran",
+         [](PlayChoices& c, RunRecorder& r) {
+             c.directRecording = true;
+             r.recorderFailure = RunFailure::Text(L"No space left on device");
+         },
+         {"LoadEngine", "PrepareEffect3", "CreateOutput", "CreateRecorder", "AskRecordingPath",
+          "OpenForRecording", "OpenOutput", "RunPerformance"},
+         {},
+         {L"No space left on device"}},
         {"device refuses to open",
          [](PlayChoices&, RunRecorder& r) { r.openResult = 1007; },
          {"LoadEngine", "PrepareEffect3", "CreateOutput", "OpenOutput"},
