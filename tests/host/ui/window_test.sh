@@ -21,6 +21,8 @@ fail() {
     echo "FAILED: $*"
     echo "--- calls so far:"
     cat "$work/calls.log" 2>/dev/null || true
+    echo "--- the program's output:"
+    cat "$work/app.log" 2>/dev/null || true
     exit 1
 }
 # Polls (up to 20 s) until the command succeeds.
