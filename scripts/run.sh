@@ -4,7 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
-if [ -x build/bin/PELTAN ]; then
-  exec build/bin/PELTAN
+if [ ! -x build/bin/PELTAN ]; then
+  echo "Built the engine library build/bin/DORVE.so and the window tests; the program PELTAN is not part of this build yet."
+  exit 0
 fi
-echo "Built the engine library build/bin/DORVE.so; the host program PELTAN is not part of this build yet."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "PELTAN is built (build/bin/PELTAN) but needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set."
+  echo "Run this command again from a desktop session, or start it under a virtual display: xvfb-run -a build/bin/PELTAN"
+  exit 1
+fi
+exec build/bin/PELTAN

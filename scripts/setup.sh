@@ -4,10 +4,12 @@
 # the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
 # serves the tests only. libjpeg draws the effect pictures at build time
 # (and the tests decode them); libsndfile is the tests' own WAV reader and
-# writer, independent of the host's.
+# writer, independent of the host's. The windows need wxWidgets on GTK 3 and
+# the IPA Japanese fonts; their tests need a bare X server (xvfb-run, xauth),
+# xdotool, xwininfo and ImageMagick.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
-  libsndfile1-dev)
+  libsndfile1-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

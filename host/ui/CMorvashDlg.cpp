@@ -1,0 +1,395 @@
+#include "CMorvashDlg.h"
+
+#include "AudioDeviceDlg.h"
+#include "CAboutDlg.h"
+#include "CEnsouWindow.h"
+#include "CWavoutPropDlg.h"
+#include "ChoiceDialog.h"
+#include "ControlIds.h"
+#include "TempoField.h"
+#include "WaveFileList.h"
+#include "WindowKit.h"
+#include "resources/HostStrings.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kDialogWidth = 291;
+constexpr int kDialogHeight = 214;
+// The effect list and the play button use the fixed face at a size that
+// fits their 22-pixel items.
+constexpr int kLargeFacePixels = 16;
+constexpr int kPostedMessagesTimer = 1;
+constexpr int kPostedMessagesPollMs = 100;
+
+template <typename Control>
+Control* Place(wxWindow* panel, Control* control, int x, int y, int w, int h)
+{
+    const wxRect r = DialogRect(panel, x, y, w, h);
+    control->SetSize(r);
+    return control;
+}
+
+} // namespace
+
+CMorvashDlg::CMorvashDlg(HostServices& services)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("ペルタン"), wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      services(services), tap(TapClockMs()), postedMessages(this, kPostedMessagesTimer)
+{
+    CreateMenu();
+    CreateControls();
+    Bind(wxEVT_CHAR_HOOK, &CMorvashDlg::OnKey, this);
+    Bind(wxEVT_TIMER, &CMorvashDlg::OnPostedMessages, this, kPostedMessagesTimer);
+    Bind(wxEVT_CLOSE_WINDOW, &CMorvashDlg::OnClose, this);
+}
+
+CMorvashDlg::~CMorvashDlg() = default;
+
+void CMorvashDlg::CreateMenu()
+{
+    auto* settingsMenu = new wxMenu;
+    settingsMenu->Append(ids::MenuItem(ids::kHardwareSettings),
+                         wxString::FromUTF8("ハードウェアの設定..."));
+    settingsMenu->Append(ids::MenuItem(ids::kAudioFolder),
+                         wxString::FromUTF8("オーディオファイル格納フォルダ..."));
+    settingsMenu->Append(ids::MenuItem(ids::kDirectRecordingSettings),
+                         wxString::FromUTF8("ダイレクト録音..."));
+    settingsMenu->Append(ids::MenuItem(ids::kProcessingLoad),
+                         wxString::FromUTF8("処理負荷の選択..."));
+    settingsMenu->Append(ids::MenuItem(ids::kPerformanceScreen),
+                         wxString::FromUTF8("演奏画面の設定..."));
+    // The desktop offers no system menu to hold the About item, so it
+    // follows the settings.
+    settingsMenu->AppendSeparator();
+    settingsMenu->Append(ids::kAbout, wxString::FromUTF8("ペルタンのﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    auto* bar = new wxMenuBar;
+    bar->Append(settingsMenu, wxString::FromUTF8("設定"));
+    SetMenuBar(bar);
+    Bind(wxEVT_MENU, &CMorvashDlg::OnHardwareSettings, this, ids::MenuItem(ids::kHardwareSettings));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnAudioFolder, this, ids::MenuItem(ids::kAudioFolder));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnDirectRecording, this,
+         ids::MenuItem(ids::kDirectRecordingSettings));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnProcessingLoad, this, ids::MenuItem(ids::kProcessingLoad));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnPerformanceScreen, this,
+         ids::MenuItem(ids::kPerformanceScreen));
+    Bind(wxEVT_MENU, &CMorvashDlg::OnAbout, this, ids::kAbout);
+}
+
+void CMorvashDlg::CreateControls()
+{
+    panel = new wxPanel(this);
+    panel->SetFont(DialogFont());
+    SetClientSize(panel->ConvertDialogToPixels(wxSize(kDialogWidth, kDialogHeight)));
+    const auto u = [this](const char* s) { return wxString::FromUTF8(s); };
+
+    Place(panel, new wxStaticText(panel, wxID_ANY, u("エフェクトの種類:")), 7, 14, 57, 12);
+    effectList = Place(panel, new wxChoice(panel, ids::kEffectList), 65, 10, 219, 12);
+
+    const int groupIds[2] = {ids::kSource1Group, ids::kSource2Group};
+    const int deviceIds[2] = {ids::kSource1Device, ids::kSource2Device};
+    const int fileIds[2] = {ids::kSource1File, ids::kSource2File};
+    const int listIds[2] = {ids::kSource1Files, ids::kSource2Files};
+    const char* groupCaptions[2] = {"オーディオソース1", "オーディオソース2"};
+    struct RowPlace {
+        int groupX, buttonX, listX, listY, listW;
+    };
+    constexpr RowPlace rows[2] = {{7, 17, 17, 87, 115}, {148, 161, 160, 85, 116}};
+    for (int s = 0; s < 2; ++s) {
+        const RowPlace& p = rows[s];
+        SourceRow& row = source[s];
+        row.group = Place(panel, new wxStaticBox(panel, groupIds[s], u(groupCaptions[s])), p.groupX,
+                          37, 136, 73);
+        row.device = Place(panel,
+                           new wxRadioButton(panel, deviceIds[s], u("オーディオデバイスから"),
+                                             wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+                           p.buttonX, 51, 90, 14);
+        row.file = Place(panel, new wxRadioButton(panel, fileIds[s], u("ファイルから")), p.buttonX,
+                         65, 98, 16);
+        row.files = Place(panel, new wxChoice(panel, listIds[s]), p.listX, p.listY, p.listW, 12);
+        row.files->Disable();
+        Bind(wxEVT_RADIOBUTTON, &CMorvashDlg::OnSourceButton, this, deviceIds[s]);
+        Bind(wxEVT_RADIOBUTTON, &CMorvashDlg::OnSourceButton, this, fileIds[s]);
+    }
+
+    directRecording = Place(
+        panel, new wxCheckBox(panel, ids::kDirectRecording, u("ファイルへのダイレクト録音")), 149,
+        131, 92, 13);
+    tempoGroup = Place(panel, new wxStaticBox(panel, ids::kTempoGroup, u("BPMの指定")), 7, 116, 82,
+                       42);
+    tapButton = Place(panel, new wxButton(panel, ids::kTap, "TAP"), 14, 127, 24, 26);
+    tempoField = Place(panel,
+                       new wxTextCtrl(panel, ids::kTempo, wxEmptyString, wxDefaultPosition,
+                                      wxDefaultSize, wxTE_RIGHT),
+                       43, 133, 36, 14);
+    playButton = Place(panel, new wxButton(panel, ids::kPlay, u("演奏する")), 7, 168, 277, 37);
+
+    const wxFont large(wxFontInfo(wxSize(0, kLargeFacePixels)).FaceName(kFixedFace));
+    effectList->SetFont(large);
+    playButton->SetFont(large);
+
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateEffectControls(); }, ids::kEffectList);
+    Bind(wxEVT_BUTTON, &CMorvashDlg::OnTap, this, ids::kTap);
+    Bind(wxEVT_BUTTON, &CMorvashDlg::OnPlay, this, ids::kPlay);
+}
+
+bool CMorvashDlg::Start()
+{
+    if (const auto stored = services.LoadSettings(settings))
+        Move(stored->left, stored->top);
+
+    const HostServices::ScanOutcome scan = services.ScanEffects(effects);
+    for (const RunFailure& message : scan.messages) {
+        if (message.isText)
+            ShowText(message.text);
+        else
+            ShowMessage(message.messageId);
+    }
+    if (scan.fatal) {
+        Exit();
+        return false;
+    }
+    for (std::size_t i = 0; i < effects.size(); ++i)
+        effectList->Append(FromUtf8(effects[i].displayName));
+    if (!effects.empty())
+        effectList->SetSelection(0);
+    UpdateEffectControls();
+
+    FillWaveLists();
+    source[0].device->SetValue(true);
+    source[1].device->SetValue(true);
+    if (settings.audioDeviceName.empty())
+        RunHardwareDialog();
+    tempoField->SetValue(FormatTempo(TapTempo::kStartTempo));
+    postedMessages.Start(kPostedMessagesPollMs);
+    Show();
+    // Showing applies the first effect's flags again; a source whose kind is
+    // left open keeps its device button on.
+    UpdateEffectControls();
+    return true;
+}
+
+void CMorvashDlg::FillWaveLists()
+{
+    const auto entries = ListWaveEntries(settings.audioFilePath);
+    for (SourceRow& row : source) {
+        row.files->Clear();
+        for (const std::string& entry : entries)
+            row.files->Append(FromUtf8(entry));
+        if (!entries.empty())
+            row.files->SetSelection(0);
+    }
+}
+
+void CMorvashDlg::UpdateEffectControls()
+{
+    const int selected = effectList->GetSelection();
+    if (selected == wxNOT_FOUND || static_cast<std::size_t>(selected) >= effects.size())
+        return;
+    const EffectInfo& info = effects[static_cast<std::size_t>(selected)].info;
+    const SourceButtons current[2] = {{source[0].device->GetValue(), source[0].file->GetValue()},
+                                      {source[1].device->GetValue(), source[1].file->GetValue()}};
+    const EffectControls c = ApplyEffectFlags(info.input1Flags, info.input2Flags, info.effectFlags,
+                                              current);
+    for (int s = 0; s < 2; ++s) {
+        const SourceControls& sc = c.source[s];
+        SourceRow& row = source[s];
+        if (sc.buttons.device != current[s].device || sc.buttons.file != current[s].file)
+            (sc.buttons.file ? row.file : row.device)->SetValue(true);
+        row.group->Enable(sc.groupEnabled);
+        row.device->Enable(sc.deviceEnabled);
+        row.file->Enable(sc.fileEnabled);
+        row.files->Enable(sc.fileListEnabled);
+    }
+    tempoField->Enable(c.tempoEnabled);
+    tempoGroup->Enable(c.tempoEnabled);
+    tapButton->Enable(c.tempoEnabled);
+}
+
+void CMorvashDlg::OnPostedMessages(wxTimerEvent&)
+{
+    // Shown over whichever window is in front, the performance window too;
+    // the thread that posted never waits for it. The box's own loop runs
+    // this timer again, so a second message waits for the first box.
+    if (showingPosted)
+        return;
+    showingPosted = true;
+    while (const int id = services.TakePostedMessageId())
+        ShowHostMessage(wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this, id);
+    showingPosted = false;
+}
+
+void CMorvashDlg::OnSourceButton(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const int s = id == ids::kSource1Device || id == ids::kSource1File ? 0 : 1;
+    source[s].files->Enable(id == ids::kSource1File || id == ids::kSource2File);
+}
+
+void CMorvashDlg::OnTap(wxCommandEvent&)
+{
+    tempoField->SetValue(FormatTempo(tap.Tap(TapClockMs())));
+}
+
+void CMorvashDlg::OnPlay(wxCommandEvent&)
+{
+    PlayChoices choices;
+    choices.tempoText = tempoField->GetValue().ToStdWstring();
+    const int selected = effectList->GetSelection();
+    if (selected != wxNOT_FOUND && static_cast<std::size_t>(selected) < effects.size()) {
+        choices.effect = selected;
+        choices.info = effects[static_cast<std::size_t>(selected)].info;
+    }
+    for (int s = 0; s < 2; ++s) {
+        choices.fileSource[s] = source[s].file->GetValue();
+        if (const int item = source[s].files->GetSelection(); item != wxNOT_FOUND)
+            choices.selectedFile[s] = ToUtf8(
+                source[s].files->GetString(static_cast<unsigned>(item)));
+    }
+    choices.directRecording = directRecording->GetValue();
+    PlayRun(choices, settings, services.Play(), *this);
+}
+
+void CMorvashDlg::RunHardwareDialog()
+{
+    const AudioHardware saved{settings.audioDeviceName, settings.audioIn1Name,
+                              settings.audioIn2Name, settings.audioOutName,
+                              settings.audioBufferSize};
+    AudioDeviceDlg dialog(this, services.Devices(), saved);
+    if (!dialog.Gather() || dialog.ShowModal() == AudioDeviceDlg::kFailed) {
+        ShowMessage(kIdsDeviceInfoFailed);
+        return;
+    }
+    // Copied back whatever the result: unchanged unless OK was pressed.
+    const AudioHardware& chosen = dialog.Chosen();
+    settings.audioDeviceName = chosen.deviceName;
+    settings.audioIn1Name = chosen.in1Name;
+    settings.audioIn2Name = chosen.in2Name;
+    settings.audioOutName = chosen.outName;
+    settings.audioBufferSize = chosen.bufferSize;
+}
+
+void CMorvashDlg::OnHardwareSettings(wxCommandEvent&)
+{
+    RunHardwareDialog();
+}
+
+void CMorvashDlg::OnAudioFolder(wxCommandEvent&)
+{
+    wxDirDialog chooser(this, wxString::FromUTF8("オーディオファイル格納フォルダ"),
+                        FromUtf8(settings.audioFilePath), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    settings.audioFilePath = ToUtf8(chooser.GetPath());
+    FillWaveLists();
+}
+
+void CMorvashDlg::OnDirectRecording(wxCommandEvent&)
+{
+    CWavoutPropDlg dialog(this, settings.recDataType, settings.recBufferSize);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    settings.recDataType = dialog.Format();
+    settings.recBufferSize = dialog.BufferKBytes();
+}
+
+void CMorvashDlg::OnProcessingLoad(wxCommandEvent&)
+{
+    CProcessingLoadDlg dialog(this, settings.processingLoad);
+    if (dialog.ShowModal() == wxID_OK)
+        settings.processingLoad = dialog.Value();
+}
+
+void CMorvashDlg::OnPerformanceScreen(wxCommandEvent&)
+{
+    CEnsouPropDlg dialog(this, settings.ensouWinSize);
+    if (dialog.ShowModal() == wxID_OK)
+        settings.ensouWinSize = dialog.Value();
+}
+
+void CMorvashDlg::OnAbout(wxCommandEvent&)
+{
+    CAboutDlg(this).ShowModal();
+}
+
+void CMorvashDlg::OnKey(wxKeyEvent& event)
+{
+    // As in a dialog, Esc and Enter end the program; Enter on a button
+    // presses that button instead.
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (key == WXK_ESCAPE || (enter && wxDynamicCast(FindFocus(), wxButton) == nullptr)) {
+        Close();
+        return;
+    }
+    event.Skip();
+}
+
+void CMorvashDlg::OnClose(wxCloseEvent&)
+{
+    Exit();
+    Destroy();
+}
+
+void CMorvashDlg::Exit()
+{
+    if (exited)
+        return;
+    exited = true;
+    // A device closed a moment ago may still be draining.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    postedMessages.Stop();
+    const wxRect r = GetScreenRect();
+    services.SaveSettings(settings, {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1});
+    services.UnloadEffects();
+}
+
+void CMorvashDlg::ShowMessage(int id)
+{
+    ShowHostMessage(this, id);
+}
+
+void CMorvashDlg::ShowText(const std::wstring& text)
+{
+    ShowHostText(this, wxString(text.c_str()));
+}
+
+std::optional<std::string> CMorvashDlg::AskRecordingPath()
+{
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8("録音ﾌｧｲﾙ(wav)|*.wav"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    wxString path = dialog.GetPath();
+    if (!path.Lower().EndsWith(".wav") && !path.AfterLast('/').Contains('.'))
+        path += ".wav";
+    return ToUtf8(path);
+}
+
+int CMorvashDlg::RunPerformance(int effect, int sizeMode, PerformanceTarget& target)
+{
+    const auto i = static_cast<std::size_t>(effect);
+    const EnsouScene scene{&effects[i].info, services.Picture(effect), services.Prepared(effect)};
+    CEnsouWindow window(this, scene, sizeMode, target);
+    Hide();
+    const int startFailure = window.Perform();
+    Show();
+    Raise();
+    return startFailure;
+}

@@ -1,0 +1,126 @@
+#include "EnsouGeometry.h"
+
+#include <algorithm>
+
+IntRect PictureRect(const IntRect& r, int pictureWidth, int pictureHeight)
+{
+    const int dx = std::max(r.Width() - pictureWidth, 0);
+    const int dy = std::max(r.Height() - pictureHeight, 0);
+    return {r.left + dx / 2, r.top + dy / 2, r.right - (dx + 1) / 2, r.bottom - (dy + 1) / 2};
+}
+
+std::optional<PointerPosition> MapPointer(const IntRect& picture, int px, int py)
+{
+    if (picture.Width() == 0 || picture.Height() == 0)
+        return std::nullopt;
+    const float x = static_cast<float>(px - picture.left) / static_cast<float>(picture.Width());
+    const float y = static_cast<float>(py - picture.top) / static_cast<float>(picture.Height());
+    if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f))
+        return std::nullopt;
+    return PointerPosition{x, y};
+}
+
+std::vector<int> LinePatternRows(const IntRect& r)
+{
+    std::vector<int> rows;
+    for (int y = r.top + 3; y < r.bottom; y += 20)
+        rows.push_back(y);
+    return rows;
+}
+
+int LinePatternLevel(const IntRect& r, int y)
+{
+    // Rows exist only where the height is above 3, so the division is safe.
+    const int level = (r.bottom - y) * 255 / r.Height();
+    return static_cast<int>(level / 1.75);
+}
+
+LegendStyle DecodeLegendStyle(std::uint32_t legendStyle)
+{
+    return {(legendStyle & 0xFu) != 0, static_cast<int>((legendStyle >> 4) & 0xFu),
+            static_cast<std::uint8_t>(legendStyle >> 24),
+            static_cast<std::uint8_t>(legendStyle >> 16),
+            static_cast<std::uint8_t>(legendStyle >> 8)};
+}
+
+std::vector<std::wstring> LegendLines(const wchar_t* description, std::size_t capacity)
+{
+    constexpr std::size_t kMaxLines = 10;
+    std::vector<std::wstring> lines;
+    std::wstring piece;
+    for (std::size_t i = 0; i < capacity && description[i] != L'\0'; ++i) {
+        if (description[i] != L'|') {
+            piece.push_back(description[i]);
+            continue;
+        }
+        if (!piece.empty() && lines.size() < kMaxLines)
+            lines.push_back(piece);
+        piece.clear();
+    }
+    if (!piece.empty() && lines.size() < kMaxLines)
+        lines.push_back(piece);
+    return lines;
+}
+
+IntPoint LegendBoxOrigin(int position, const IntRect& r, int boxWidth, int boxHeight)
+{
+    const int leftX = r.left + 10;
+    const int centreX = r.left + (r.right - boxWidth - r.left) / 2;
+    const int rightX = r.right - boxWidth - 10;
+    const int topY = r.top + 10;
+    const int middleY = r.top + (r.bottom - boxHeight - r.top) / 2;
+    const int bottomY = r.bottom - boxHeight - 10;
+    IntPoint p;
+    switch (position) {
+    case 1:
+        p = {leftX, topY};
+        break;
+    case 2:
+        p = {centreX, topY};
+        break;
+    case 3:
+        p = {rightX, topY};
+        break;
+    case 4:
+        p = {leftX, middleY};
+        break;
+    case 5:
+        p = {centreX, middleY};
+        break;
+    case 6:
+        p = {rightX, middleY};
+        break;
+    case 7:
+        p = {leftX, bottomY};
+        break;
+    case 8:
+        p = {centreX, bottomY};
+        break;
+    default:
+        p = {rightX, bottomY};
+        break;
+    }
+    return {std::max(p.x, 0), std::max(p.y, 0)};
+}
+
+LegendLayout LayOutLegend(int position, const IntRect& r, const std::vector<int>& widths,
+                          const std::vector<int>& heights)
+{
+    int w = 0;
+    int h = 0;
+    for (const int width : widths)
+        w = std::max(w, width);
+    for (const int height : heights)
+        h += height;
+    const int boxWidth = static_cast<int>(w * 1.1);
+    const int boxHeight = static_cast<int>(h * 1.1);
+    const IntPoint origin = LegendBoxOrigin(position, r, boxWidth, boxHeight);
+    LegendLayout layout;
+    layout.box = {origin.x, origin.y, origin.x + boxWidth, origin.y + boxHeight};
+    IntPoint line{static_cast<int>(origin.x + w * 0.05), static_cast<int>(origin.y + h * 0.05)};
+    for (const int height : heights) {
+        layout.lineOrigins.push_back(line);
+        line.y += height;
+    }
+    return layout;
+}

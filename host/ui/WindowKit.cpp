@@ -1,0 +1,60 @@
+#include "WindowKit.h"
+
+#include "resources/HostStrings.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/window.h>
+
+namespace {
+constexpr char kMessageCaption[] = "PELTAN";
+}
+
+wxFont DialogFont()
+{
+    return wxFont(wxFontInfo(9).FaceName(kProportionalFace));
+}
+
+wxRect DialogRect(wxWindow* parent, int x, int y, int w, int h)
+{
+    const wxPoint at = parent->ConvertDialogToPixels(wxPoint(x, y));
+    const wxSize size = parent->ConvertDialogToPixels(wxSize(w, h));
+    return {at, size};
+}
+
+void SetUpDialog(wxWindow* dialog, int width, int height)
+{
+    dialog->SetFont(DialogFont());
+    dialog->SetClientSize(dialog->ConvertDialogToPixels(wxSize(width, height)));
+}
+
+void AddButton(wxWindow* dialog, const DialogItem& item)
+{
+    const wxRect r = DialogRect(dialog, item);
+    auto* button = new wxButton(dialog, item.id, wxString::FromUTF8(item.caption), r.GetPosition(),
+                                r.GetSize());
+    if (item.id == wxID_OK)
+        button->SetDefault();
+}
+
+void AddLabel(wxWindow* dialog, const DialogItem& item, bool box)
+{
+    const wxRect r = DialogRect(dialog, item);
+    const wxString caption = wxString::FromUTF8(item.caption);
+    if (box)
+        new wxStaticBox(dialog, item.id, caption, r.GetPosition(), r.GetSize());
+    else
+        new wxStaticText(dialog, item.id, caption, r.GetPosition(), r.GetSize());
+}
+
+void ShowHostMessage(wxWindow* parent, int id)
+{
+    ShowHostText(parent, wxString(LoadHostString(id)));
+}
+
+void ShowHostText(wxWindow* parent, const wxString& text)
+{
+    wxMessageBox(text, kMessageCaption, wxOK, parent);
+}

@@ -1,0 +1,235 @@
+// The program's windows over stand-in services, for the window tests under
+// Xvfb: three effects taken from the plug-in's table, a picture with marked
+// edges, a driver with ports and wave devices, and a performance that logs
+// every call the window makes. The settings the program saves at exit and
+// every call are written to files in $PELTAN_FIXTURE_DIR.
+
+#include "CMorvashApp.h"
+#include "HostServices.h"
+
+#include <wx/image.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string FixtureDir()
+{
+    const char* dir = std::getenv("PELTAN_FIXTURE_DIR");
+    return dir != nullptr ? dir : "/tmp";
+}
+
+class CallLog {
+public:
+    CallLog() : out(FixtureDir() + "/calls.log", std::ios::app) { }
+    void Line(const std::string& text)
+    {
+        out << text << '\n';
+        out.flush();
+    }
+
+private:
+    std::ofstream out;
+};
+
+EffectInfo MakeInfo(const wchar_t* name, const wchar_t* description, std::uint32_t style,
+                    std::uint32_t f1, std::uint32_t f2, std::uint32_t e)
+{
+    EffectInfo info{};
+    std::wcsncpy(info.name, name, 31);
+    std::wcsncpy(info.picture, L"FIXTURE.JPEG", 99);
+    std::wcsncpy(info.description, description, 255);
+    info.legendStyle = style;
+    info.input1Flags = f1;
+    info.input2Flags = f2;
+    info.effectFlags = e;
+    return info;
+}
+
+// 640 x 480: a one-pixel red frame around a blue field, so a screenshot
+// shows exactly where the picture's edges landed.
+wxImage MakePicture()
+{
+    wxImage image(640, 480);
+    image.SetRGB(wxRect(0, 0, 640, 480), 255, 0, 0);
+    image.SetRGB(wxRect(1, 1, 638, 478), 0, 0, 200);
+    return image;
+}
+
+class FixtureDevices : public AudioDeviceCatalog {
+public:
+    bool ListDrivers(std::vector<DeviceItem>& drivers) override
+    {
+        // A driver whose queries fail makes the whole dialog fail.
+        if (std::getenv("PELTAN_FIXTURE_DRIVER_FAILS") != nullptr)
+            return false;
+        drivers.push_back({"JACK", 256});
+        return true;
+    }
+    bool DriverPorts(const std::string&, int, PortNames& ports) override
+    {
+        ports.inputs = {"system:capture_1", "system:capture_3"};
+        ports.outputs = {"system:playback_1"};
+        return true;
+    }
+    PortNames WaveDevices() override { return {{"default", "hw:Loopback"}, {"default"}}; }
+};
+
+class FixturePerformance : public PerformanceTarget {
+public:
+    FixturePerformance(CallLog& log, std::atomic<int>& posted) : log(log), posted(posted) { }
+    int StartOutput() override
+    {
+        log.Line("start");
+        // A device thread posts what goes wrong while it runs (a server that
+        // went away); PELTAN_FIXTURE_POST stands for it.
+        if (const char* id = std::getenv("PELTAN_FIXTURE_POST"))
+            posted = std::atoi(id);
+        const char* result = std::getenv("PELTAN_FIXTURE_START");
+        return result != nullptr ? std::atoi(result) : 0;
+    }
+    int StopOutput() override
+    {
+        log.Line("stop");
+        return 0;
+    }
+    void StopEffect() override { log.Line("stopeffect"); }
+    void SetMousePos(float x, float y) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "mouse %.6g %.6g", x, y);
+        log.Line(text);
+    }
+    void SetButtonDown(int button) override { log.Line("down " + std::to_string(button)); }
+    void SetButtonUp(int button) override { log.Line("up " + std::to_string(button)); }
+
+private:
+    CallLog& log;
+    std::atomic<int>& posted;
+};
+
+class FixturePlay : public PlayRunServices {
+public:
+    FixturePlay(CallLog& log, bool& prepared, std::atomic<int>& posted)
+        : log(log), prepared(prepared), performance(log, posted)
+    {
+    }
+    void LoadEngine() override { log.Line("LoadEngine"); }
+    SourceTable LoadWaveSource(int source, const std::string& path, bool stereo) override
+    {
+        log.Line("LoadWaveSource " + std::to_string(source + 1) + " " + path + " "
+                 + (stereo ? "stereo" : "mono"));
+        return SourceTable{&sample, 1, 48000};
+    }
+    void PrepareEffect(int effect, const EffectParams& params) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "PrepareEffect %d tempo %.1f load %d", effect,
+                      static_cast<double>(params.tempo), params.processingLoad);
+        log.Line(text);
+        prepared = true;
+    }
+    void CreateOutput(bool waveDevices) override
+    {
+        log.Line(waveDevices ? "CreateOutput wave" : "CreateOutput driver");
+    }
+    void CreateRecorder() override { log.Line("CreateRecorder"); }
+    bool OpenForRecording(int kind, const std::string& path, unsigned bytes) override
+    {
+        log.Line("OpenForRecording " + std::to_string(kind) + " " + path + " "
+                 + std::to_string(bytes));
+        return true;
+    }
+    int OpenOutput(int bufferSize, const std::string& device, const std::string& in1,
+                   const std::string& in2, const std::string& out) override
+    {
+        log.Line("OpenOutput " + std::to_string(bufferSize) + " [" + device + "] [" + in1 + "] ["
+                 + in2 + "] [" + out + "]");
+        return 0;
+    }
+    PerformanceTarget& Performance() override { return performance; }
+    void DeleteOutput() override { log.Line("DeleteOutput"); }
+    std::optional<RunFailure> DeleteRecorder() override
+    {
+        log.Line("DeleteRecorder");
+        return std::nullopt;
+    }
+    void FreeSources() override { log.Line("FreeSources"); }
+    std::optional<RunFailure> DestroyEngine() override
+    {
+        log.Line("DestroyEngine");
+        prepared = false;
+        return std::nullopt;
+    }
+
+private:
+    CallLog& log;
+    bool& prepared;
+    FixturePerformance performance;
+    float sample = 1.0f;
+};
+
+class FixtureServices : public HostServices {
+public:
+    FixtureServices() : play(log, prepared, posted), picture(MakePicture()) { }
+
+    std::optional<ScreenRect> LoadSettings(HostSettings& settings) override
+    {
+        settings.audioFilePath = FixtureDir() + "/audio";
+        if (const char* device = std::getenv("PELTAN_FIXTURE_DEVICE"))
+            settings.audioDeviceName = device;
+        return std::nullopt;
+    }
+    void SaveSettings(const HostSettings& s, const ScreenRect&) override
+    {
+        std::ofstream out(FixtureDir() + "/saved.txt");
+        out << "AudioFile_Path=" << s.audioFilePath << "\nAudioDeviceName=" << s.audioDeviceName
+            << "\nAudioIn1Name=" << s.audioIn1Name << "\nAudioIn2Name=" << s.audioIn2Name
+            << "\nAudioOutName=" << s.audioOutName << "\nAudioBufferSize=" << s.audioBufferSize
+            << "\nRecBufferSize=" << s.recBufferSize << "\nRecDataType=" << s.recDataType
+            << "\nProcessingLoad=" << s.processingLoad << "\nEnsouWinSize=" << s.ensouWinSize
+            << "\n";
+    }
+    ScanOutcome ScanEffects(std::vector<ListedEffect>& effects) override
+    {
+        effects.push_back(
+            {"やまびこスクラッチ",
+             MakeInfo(L"やまびこスクラッチ",
+                      L"　　　　　揺れない|　　　　　　　↑|短いやまびこ←　→長いやまびこ|"
+                      L"　　　　　　　↓|　　　　　　揺れる",
+                      0xFFFFFF61u, 7, 0, 0)});
+        effects.push_back(
+            {"ボコーダ", MakeInfo(L"ボコーダ", L"　　素直な音|　　　　↑", 0x00FF0091u, 3, 3, 0)});
+        effects.push_back(
+            {"voc/リズミカルなディレイ（８ビート系１）",
+             MakeInfo(L"リズミカルなディレイ（８ビート系１）",
+                      L"左右のクリックでリズムパターンを変更", 0xFFE19B11u, 2, 0, 1)});
+        return {};
+    }
+    void UnloadEffects() override { log.Line("UnloadEffects"); }
+    int TakePostedMessageId() override { return posted.exchange(0); }
+    AudioDeviceCatalog& Devices() override { return devices; }
+    PlayRunServices& Play() override { return play; }
+    const wxImage* Picture(int) override { return prepared ? &picture : nullptr; }
+    bool Prepared(int) override { return prepared; }
+
+private:
+    CallLog log;
+    std::atomic<int> posted{0};
+    bool prepared = false;
+    FixtureDevices devices;
+    FixturePlay play;
+    wxImage picture;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunPeltan(argc, argv, [] { return std::make_unique<FixtureServices>(); });
+}
