@@ -15,10 +15,12 @@ namespace {
 MotionRandom geneRandom;
 MotionRandom evaluationRandom;
 
-// Per-sample band work (floats of moving sums over all bands) from which a
-// fork of the band loop pays for itself: measured in
-// tests/benchmarks/EvoWorldBenchmarks.cpp.
-constexpr long long kForkBandFloats = 24576;
+// Per-sample band work (floats of moving sums over all bands) from which
+// the band loop forks every sample: eight bands of 1024 columns, some 20 µs
+// of serial work. Measured in tests/benchmarks/EvoWorldBenchmarks.cpp: on a
+// busy machine a fork every sample cost more than it saved even at four
+// bands of 2048 columns, and no world of the effects comes near this size.
+constexpr long long kForkBandFloats = 49152;
 // Band levels read per evaluation (bands x columns) from which the level
 // and score loops fork.
 constexpr long long kForkLevels = 16384;
