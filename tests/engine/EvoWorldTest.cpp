@@ -332,9 +332,17 @@ TEST(EvoWorld, MendedNetworkPreparesAfterAFailedPreparation)
     EXPECT_EQ(net.Prepare(), -1);
     EXPECT_EQ(net.LastErrorText(), kValueNotSet);
     net.Set(band, L"FREQ", 2000.0f);
+    // This time the state is built before the second pass fails on an
+    // individual without FEEDBACK; the next preparation starts afresh.
+    const int late = net.Make(L"EVO_GRAIN");
+    net.Append(world, late);
+    EXPECT_EQ(net.Prepare(), -1);
+    EXPECT_EQ(net.LastErrorText(), kInputNotPatched);
+    net.Base(late, L"FEEDBACK", 0.0f);
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
     const Signals out = Render(net, {}, PlaneCount(c), 2000);
     EXPECT_EQ(out[kOutPlane], Signal(2000, 0.0f));
+    EXPECT_EQ(out[kDelayPlane], Signal(2000, 0.0f));
 }
 
 // ---------------------------------------------------------------------------
