@@ -499,6 +499,74 @@ TEST(EvoWorld, SelectsTheIndividualThatSoundsTheTargetsBand)
     }
 }
 
+// A winner that loses keeps a share of its playback gain at every later
+// evaluation: 1 - (1 - decay) x max(1 - 0.4 gain, 0.25), with the decay 0
+// for a RELEASE of 0 or less and 0.001^(INTERVAL / RELEASE) otherwise,
+// RELEASE counting as 4000 above that.
+TEST(EvoWorld, LosingWinnerFadesByItsReleaseFactor)
+{
+    struct Case {
+        float release;
+        float maxGainDb;
+        float gain;
+        float keeps;
+        float soundAmplitude;
+    };
+    const float slow = 1.0f - (1.0f - static_cast<float>(std::pow(0.001, 10.0 / 4000.0))) * 0.6f;
+    const Case cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.4f, 0.5f},
+        {-20.0f, 20.0f * std::log10(2.0f), 2.0f, 0.75f, 0.25f},
+        {5000.0f, 0.0f, 1.0f, slow, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RELEASE " << c.release << ", gain " << c.gain);
+        Network net;
+        WorldConfig config;
+        config.grains = 2;
+        config.bands = {{1000.0f, 6.0f, 1.0f}, {3000.0f, 6.0f, 1.0f}};
+        config.sensitivity = 99.0f;
+        config.release = c.release;
+        config.maxGainDb = c.maxGainDb;
+        BuildWorld(net, config);
+        ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
+        // The target sounds the first individual's band, then the second's,
+        // a little louder than MAX_GAIN brings the individual, so the gain
+        // is MAX_GAIN and the match still close.
+        const int frames = 480 * 30;
+        const int change = 480 * 10;
+        const Signal low = Sine(0.52, 1000.0, frames);
+        const Signal high = Sine(0.52, 3000.0, frames);
+        Signal target(static_cast<std::size_t>(frames));
+        for (int t = 0; t < frames; ++t)
+            target[static_cast<std::size_t>(t)] = t < change ? low[static_cast<std::size_t>(t)]
+                                                             : high[static_cast<std::size_t>(t)];
+        const Signals out = Render(
+            net,
+            Inputs(target,
+                   {Sine(c.soundAmplitude, 1000.0, frames), Sine(c.soundAmplitude, 3000.0, frames)},
+                   frames),
+            PlaneCount(config), frames);
+        const Signal& first = out[static_cast<std::size_t>(EvalPlane(0))];
+        const Signal& second = out[static_cast<std::size_t>(EvalPlane(1))];
+        const auto lost = std::find_if(second.begin(), second.end(),
+                                       [](float v) { return v > 0.0f; });
+        ASSERT_NE(lost, second.end());
+        std::size_t t = static_cast<std::size_t>(lost - second.begin());
+        EXPECT_GT(t, static_cast<std::size_t>(change));
+        EXPECT_EQ(first[t - 1], c.gain);
+        float expected = c.gain;
+        for (; t < first.size(); t += 480) {
+            expected *= c.keeps;
+            if (expected < 0.005f) {
+                EXPECT_EQ(first[t], 0.0f) << t;
+                break;
+            }
+            EXPECT_FLOAT_EQ(first[t], expected) << t;
+            EXPECT_EQ(second[t], c.gain) << t;
+        }
+    }
+}
+
 // Many individuals and intervals with every feature on: every EVAL is 0 or
 // within [0.005, MAX_GAIN], every gene stays in its range, and a redrawn
 // gene in its levels, one level below the maximum.
