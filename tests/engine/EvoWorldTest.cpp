@@ -65,6 +65,8 @@ struct WorldConfig {
     float release = 0.0f;
     int shelfSize = 0; // 0: no book shelf
     float shelfThresholdDb = -90.0f;
+    // Appends a shelf that stores nothing before the one above.
+    bool replacedShelf = false;
     // X, Y, SPD_X, SPD_Y, AMP
     std::array<GeneRange, 5> genes{};
 };
@@ -124,6 +126,11 @@ int BuildWorld(Network& net, const WorldConfig& c)
         net.Set(band, L"WIDTH", b.width);
         net.Set(band, L"WEIGHT", b.weight);
         net.Append(world, band);
+    }
+    if (c.replacedShelf) {
+        const int shelf = net.Make(L"BOOKSHELF");
+        net.Set(shelf, L"THRESHOLD", 0.0f);
+        net.Append(world, shelf);
     }
     if (c.shelfSize > 0) {
         const int shelf = net.Make(L"BOOKSHELF");
@@ -563,6 +570,49 @@ TEST(EvoWorld, LosingWinnerFadesByItsReleaseFactor)
             }
             EXPECT_FLOAT_EQ(first[t], expected) << t;
             EXPECT_EQ(second[t], c.gain) << t;
+        }
+    }
+}
+
+// The first evaluation stores the winner (its genes of the interval's
+// start); the second gives them to the silent individual, which, as the
+// one last re-seeded, then keeps them. A target that never exceeds the
+// shelf's THRESHOLD stores nothing, and the silent individual gets new
+// genes at every evaluation. A second book shelf replaces the first.
+TEST(EvoWorld, ShelfStoresTheWinnerAndReseedsASilentIndividual)
+{
+    struct Case {
+        const char* name;
+        float thresholdDb;
+        bool replacedShelf;
+        bool reseeded;
+    };
+    const Case cases[] = {{"stores", -40.0f, false, true},
+                          {"above the target", -3.0f, false, false},
+                          {"second shelf", -40.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network net;
+        WorldConfig config;
+        config.grains = 2;
+        config.sensitivity = 99.0f;
+        config.shelfSize = 10;
+        config.shelfThresholdDb = c.thresholdDb;
+        config.replacedShelf = c.replacedShelf;
+        config.genes[0] = {0.0f, 0.0f, 1.0f, 10};
+        BuildWorld(net, config);
+        ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
+        const int frames = 480 * 6;
+        const Signals out = Render(
+            net, Inputs(Sine(0.5, 1000.0, frames), {Sine(0.5, 1000.0, frames), {}}, frames),
+            PlaneCount(config), frames);
+        const Signal& winnerX = out[static_cast<std::size_t>(PosXPlane(0))];
+        const Signal& silentX = out[static_cast<std::size_t>(PosXPlane(1))];
+        if (c.reseeded) {
+            EXPECT_EQ(Changes(silentX), std::vector<int>({479, 959}));
+            EXPECT_EQ(silentX[959], winnerX[0]);
+        } else {
+            EXPECT_EQ(Changes(silentX), std::vector<int>({479, 959, 1439, 1919, 2399, 2879}));
         }
     }
 }
