@@ -78,11 +78,19 @@ float EvoWorld::Step(const PortTerm* inputs) noexcept
     return out;
 }
 
+// The position blocks start on a multiple of four slots, so whole groups
+// of four individuals move together; the cells after the last individual
+// are never touched.
 void EvoWorld::Move() noexcept
 {
     const float* sx = geneSpdX.get();
     const float* sy = geneSpdY.get();
-    for (int k = 0; k < grainCount; ++k) {
+    const int whole = grainCount & ~3;
+    for (int k = 0; k < whole; k += 4) {
+        _mm_store_ps(geneX + k, _mm_add_ps(_mm_load_ps(geneX + k), _mm_load_ps(sx + k)));
+        _mm_store_ps(geneY + k, _mm_add_ps(_mm_load_ps(geneY + k), _mm_load_ps(sy + k)));
+    }
+    for (int k = whole; k < grainCount; ++k) {
         geneX[k] += sx[k];
         geneY[k] += sy[k];
     }
@@ -102,7 +110,7 @@ float EvoWorld::Mix(const float* delayed) noexcept
     __m128 acc = zero;
     for (int k = 0; k < whole; k += 4) {
         __m128 a = _mm_load_ps(s1 + k);
-        a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(evalRow + k), a), c));
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(evalRow + k), a), c));
         __m128 z = _mm_load_ps(s2 + k);
         z = _mm_add_ps(z, _mm_mul_ps(_mm_sub_ps(a, z), c));
         _mm_store_ps(s1 + k, a);

@@ -97,6 +97,11 @@ int PlaneCount(const WorldConfig& c)
 {
     return 2 + 4 * c.grains;
 }
+// Input planes: the target, then every individual's sound.
+int InputCount(const WorldConfig& c)
+{
+    return 1 + c.grains;
+}
 
 int BuildWorld(Network& net, const WorldConfig& c)
 {
@@ -153,14 +158,17 @@ int BuildWorld(Network& net, const WorldConfig& c)
     return world;
 }
 
-// Renders `frames` samples in blocks with the given input planes (each
-// `frames` long, or empty for silence) and returns the output planes.
-Signals Render(Network& net, const Signals& inputs, int outputs, int frames)
+// Renders `frames` samples in blocks and returns the output planes. Each
+// receive reads an input plane: those given (each `frames` long, or empty
+// for silence), then silent ones up to `inputPlanes`.
+Signals Render(Network& net, const Signals& inputs, int inputPlanes, int outputs, int frames)
 {
     Signals result(static_cast<std::size_t>(outputs));
+    const std::size_t planes = std::max<std::size_t>(
+        {inputs.size(), static_cast<std::size_t>(std::max(inputPlanes, 1))});
     for (int start = 0; start < frames; start += kBlock) {
         const int n = std::min(kBlock, frames - start);
-        Signal in(static_cast<std::size_t>(n) * std::max<std::size_t>(inputs.size(), 1), 0.0f);
+        Signal in(static_cast<std::size_t>(n) * planes, 0.0f);
         for (std::size_t p = 0; p < inputs.size(); ++p)
             if (!inputs[p].empty())
                 std::copy_n(inputs[p].begin() + start, n,
@@ -347,7 +355,7 @@ TEST(EvoWorld, MendedNetworkPreparesAfterAFailedPreparation)
     EXPECT_EQ(net.LastErrorText(), kInputNotPatched);
     net.Base(late, L"FEEDBACK", 0.0f);
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
-    const Signals out = Render(net, {}, PlaneCount(c), 2000);
+    const Signals out = Render(net, {}, InputCount(c), PlaneCount(c), 2000);
     EXPECT_EQ(out[kOutPlane], Signal(2000, 0.0f));
     EXPECT_EQ(out[kDelayPlane], Signal(2000, 0.0f));
 }
@@ -377,7 +385,7 @@ TEST(EvoWorld, DelayedSourceIsTwoDelaysAndOneSampleLate)
         Signal source(static_cast<std::size_t>(frames), 0.0f);
         source[3] = 1.0f;
         source[10] = -0.5f;
-        const Signals out = Render(net, {source, {}}, PlaneCount(config), frames);
+        const Signals out = Render(net, {source}, InputCount(config), PlaneCount(config), frames);
         for (int t = 0; t < frames; ++t) {
             const float expected = t >= c.lateSamples
                                        ? source[static_cast<std::size_t>(t - c.lateSamples)]
@@ -408,7 +416,7 @@ TEST(EvoWorld, EvaluatesAtTheIntervalEndsAfterInitialTime)
         BuildWorld(net, config);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
         const int frames = 2000;
-        const Signals out = Render(net, {}, PlaneCount(config), frames);
+        const Signals out = Render(net, {}, InputCount(config), PlaneCount(config), frames);
         std::vector<int> expected;
         for (int t = c.first - 1; t < frames; t += 480)
             expected.push_back(t);
@@ -442,7 +450,7 @@ TEST(EvoWorld, FeedbackReachesOutOneDelayLateOnceAGainIsGiven)
         for (int t = 0; t < frames; t += 5)
             sound[static_cast<std::size_t>(t)] = 0.0f;
         const Signals out = Render(net, Inputs(Sine(0.5, 1000.0, frames), {sound}, frames),
-                                   PlaneCount(config), frames);
+                                   InputCount(config), PlaneCount(config), frames);
         const Signal& eval = out[static_cast<std::size_t>(EvalPlane(0))];
         const auto firstGain = std::find_if(eval.begin(), eval.end(),
                                             [](float v) { return v > 0.0f; });
@@ -491,7 +499,7 @@ TEST(EvoWorld, SelectsTheIndividualThatSoundsTheTargetsBand)
                                    Inputs(Sine(0.5, 1000.0, frames),
                                           {Sine(0.4, 1000.0, frames), Sine(0.4, 3000.0, frames)},
                                           frames),
-                                   PlaneCount(config), frames);
+                                   InputCount(config), PlaneCount(config), frames);
         const float matching = out[static_cast<std::size_t>(EvalPlane(0))].back();
         const float other = out[static_cast<std::size_t>(EvalPlane(1))].back();
         EXPECT_GE(matching, 0.005f);
@@ -552,7 +560,7 @@ TEST(EvoWorld, LosingWinnerFadesByItsReleaseFactor)
             Inputs(target,
                    {Sine(c.soundAmplitude, 1000.0, frames), Sine(c.soundAmplitude, 3000.0, frames)},
                    frames),
-            PlaneCount(config), frames);
+            InputCount(config), PlaneCount(config), frames);
         const Signal& first = out[static_cast<std::size_t>(EvalPlane(0))];
         const Signal& second = out[static_cast<std::size_t>(EvalPlane(1))];
         const auto lost = std::find_if(second.begin(), second.end(),
@@ -605,7 +613,7 @@ TEST(EvoWorld, ShelfStoresTheWinnerAndReseedsASilentIndividual)
         const int frames = 480 * 6;
         const Signals out = Render(
             net, Inputs(Sine(0.5, 1000.0, frames), {Sine(0.5, 1000.0, frames), {}}, frames),
-            PlaneCount(config), frames);
+            InputCount(config), PlaneCount(config), frames);
         const Signal& winnerX = out[static_cast<std::size_t>(PosXPlane(0))];
         const Signal& silentX = out[static_cast<std::size_t>(PosXPlane(1))];
         if (c.reseeded) {
@@ -656,7 +664,8 @@ TEST(EvoWorld, GainsAndRedrawnGenesStayInTheirBounds)
         for (int t = 0; t < frames; ++t)
             if ((t / 2400) % 2 == 1)
                 target[static_cast<std::size_t>(t)] += high[static_cast<std::size_t>(t)];
-        const Signals out = Render(net, Inputs(target, sounds, frames), PlaneCount(config), frames);
+        const Signals out = Render(net, Inputs(target, sounds, frames), InputCount(config),
+                                   PlaneCount(config), frames);
 
         const float maxGain = std::pow(10.0f, 3.0f / 20.0f);
         int audible = 0;
@@ -793,8 +802,8 @@ TEST(EvoWorld, DegenerateSettingsStayBounded)
                                              : Sine(0.5, freq, frames);
         // The target's timing follows the engine's rate, not 48000 Hz, but
         // any signal serves here.
-        const Signals out = Render(net, Inputs(target, sounds, frames), PlaneCount(c.config),
-                                   frames);
+        const Signals out = Render(net, Inputs(target, sounds, frames), InputCount(c.config),
+                                   PlaneCount(c.config), frames);
         const float maxGain = std::pow(10.0f, c.config.maxGainDb / 20.0f);
         for (int k = 0; k < c.config.grains; ++k) {
             for (const float v : out[static_cast<std::size_t>(EvalPlane(k))])
@@ -827,7 +836,7 @@ TEST(EvoWorld, BrokenIndividualSoundsDoNotReachOut)
         broken[static_cast<std::size_t>(t)] = std::numeric_limits<float>::quiet_NaN();
     const Signals out = Render(
         net, Inputs(Sine(0.5, 1000.0, frames), {Sine(0.5, 1000.0, frames), broken}, frames),
-        PlaneCount(config), frames);
+        InputCount(config), PlaneCount(config), frames);
     EXPECT_EQ(out[static_cast<std::size_t>(EvalPlane(1))], Signal(frames, 0.0f));
     EXPECT_GT(out[static_cast<std::size_t>(EvalPlane(0))].back(), 0.0f);
     for (const float v : out[kOutPlane])
@@ -884,7 +893,7 @@ TEST(EvoWorld, FreshLibraryDrawsItsStartingGenesAndPreparingAgainContinues)
     for (int preparation = 0; preparation < 3; ++preparation) {
         SCOPED_TRACE(testing::Message() << "preparation " << preparation);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
-        ExpectStartingGenes(Render(net, {}, PlaneCount(c), 1), c, random);
+        ExpectStartingGenes(Render(net, {}, InputCount(c), PlaneCount(c), 1), c, random);
         ASSERT_EQ(net.Api().StopDSP(), 0);
     }
 }
@@ -909,7 +918,7 @@ TEST(EvoWorld, OneThreadGivesTheSameOutputInTwoFreshLibraries)
         Network net(fresh.Library());
         BuildWorld(net, c);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
-        runs[i] = Render(net, in, PlaneCount(c), frames);
+        runs[i] = Render(net, in, InputCount(c), PlaneCount(c), frames);
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_NE(runs[0][kOutPlane], Signal(frames, 0.0f));
@@ -975,7 +984,7 @@ TEST(EvoWorld, TeamSizeChangesNothingWhenEveryGeneHasOneValue)
         Network net(fresh.Library());
         BuildLargeWorld(net);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
-        const Signal out = Render(net, {}, 2, frames)[1];
+        const Signal out = Render(net, {}, 0, 2, frames)[1];
         if (reference.empty()) {
             reference = out;
             EXPECT_NE(reference, Signal(frames, 0.0f));
