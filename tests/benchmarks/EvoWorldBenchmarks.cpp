@@ -11,40 +11,18 @@
 // which the per-sample band loop forks.
 
 #include "BlockBenchmark.h"
+#include "support/EvoWorldSettings.h"
 
 #include <omp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace {
 
-struct GeneSetting {
-    float smooth;
-    float min;
-    float max;
-    int reso;
-};
-
-struct Band {
-    float freqHz;
-    float width;
-    float weight;
-};
-
-struct WorldSetting {
-    int grains;
-    float intervalMs;
-    float initialTimeMs;
-    float premium;
-    float premiumDecayMs;
-    int shelfSize;
-    float shelfThresholdDb;
-    std::vector<Band> bands;
-    GeneSetting genes[5];
+struct WorldSetting : EvoWorldSettings {
+    int grains = 1;
 };
 
 // The world's evaluation samples, counted from 0, as its INTERVAL and
@@ -64,38 +42,13 @@ Schedule ScheduleOf(const WorldSetting& w)
 }
 
 // A world whose target is input plane 0 and whose individuals hear planes
-// 1 and 2 at gains that differ between them; OUT goes to output plane 0.
+// 1 and 2 at gains that differ between them; OUT goes to `send`.
 void AddWorld(Network& net, const WorldSetting& w, int source, int soundA, int soundB, int send)
 {
-    static const wchar_t* const kGenes[5] = {L"X", L"Y", L"SPD_X", L"SPD_Y", L"AMP"};
-    const int world = net.Make(L"EVO_WORLD");
-    net.Set(world, L"INTERVAL", w.intervalMs);
-    net.Set(world, L"INITIAL_TIME", w.initialTimeMs);
-    net.Set(world, L"PREMIUM", w.premium);
-    net.Set(world, L"PREMIUM_DECAY", w.premiumDecayMs);
+    const int world = MakeEvoWorld(net, w);
     net.Base(world, L"SENSITIVITY", 40.0f);
     net.Base(world, L"RELEASE", 300.0f);
     net.Patch(source, L"RECEIVE", world, L"SOURCE");
-    for (int g = 0; g < 5; ++g) {
-        const std::wstring name = kGenes[g];
-        net.Set(world, (name + L"_SMOOTH").c_str(), w.genes[g].smooth);
-        net.Set(world, (name + L"_MIN").c_str(), w.genes[g].min);
-        net.Set(world, (name + L"_MAX").c_str(), w.genes[g].max);
-        net.SetInt(world, (name + L"_RESO").c_str(), w.genes[g].reso);
-    }
-    for (const Band& b : w.bands) {
-        const int band = net.Make(L"FREQ_BAND");
-        net.Set(band, L"FREQ", b.freqHz);
-        net.Set(band, L"WIDTH", b.width);
-        net.Set(band, L"WEIGHT", b.weight);
-        net.Append(world, band);
-    }
-    if (w.shelfSize > 0) {
-        const int shelf = net.Make(L"BOOKSHELF");
-        net.SetInt(shelf, L"SIZE", w.shelfSize);
-        net.Set(shelf, L"THRESHOLD", w.shelfThresholdDb);
-        net.Append(world, shelf);
-    }
     for (int k = 0; k < w.grains; ++k) {
         const int grain = net.Make(L"EVO_GRAIN");
         net.Append(world, grain);
@@ -142,11 +95,7 @@ void RenderWorlds(benchmark::State& state, Network& net, const std::vector<Sched
     long long evalBlocks = 0;
     long long plainBlocks = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data());
-        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+        const double ns = TimedBlock(net, in, out);
         bool evaluates = false;
         for (const Schedule& s : schedules) {
             // The first evaluation at or after this block's first sample.
@@ -189,8 +138,9 @@ private:
     int saved;
 };
 
-// Argument: the team size.
-void BM_EvoVocoderWorlds(benchmark::State& state)
+// The worlds at the benchmark's team size (its first argument), with one
+// set of input planes and one output.
+void RunWorlds(benchmark::State& state, const std::vector<WorldSetting>& worlds)
 {
     const TeamSize team(static_cast<int>(state.range(0)));
     Network net;
@@ -198,101 +148,90 @@ void BM_EvoVocoderWorlds(benchmark::State& state)
     const int soundA = net.Make(L"AUDIO_RECEIVE");
     const int soundB = net.Make(L"AUDIO_RECEIVE");
     const int send = net.Make(L"AUDIO_SEND");
-    const std::vector<std::vector<Band>> bands = {
-        {{400.0f, 3.0f, 1.0f}, {900.0f, 4.0f, 1.0f}, {1200.0f, 4.0f, 1.5f}},
-        {{2000.0f, 8.0f, 1.0f}, {3000.0f, 8.0f, 1.0f}, {4000.0f, 8.0f, 1.0f}},
-        {{6000.0f, 6.0f, 1.0f}, {8000.0f, 6.0f, 1.0f}, {11000.0f, 3.0f, 1.5f}},
-    };
-    // Material of 4 seconds: X in 400..2000 ms, Y in 2000..3600 ms.
     std::vector<Schedule> schedules;
-    for (int w = 0; w < 3; ++w) {
-        WorldSetting s{w < 2 ? 11 : 10,
-                       25.0f,
-                       6.0f * static_cast<float>(w),
-                       0.0f,
-                       265.0f,
-                       120,
-                       -40.0f,
-                       bands[static_cast<std::size_t>(w)],
-                       {{80.0f, 400.0f, 2000.0f, 12000},
-                        {80.0f, 2000.0f, 3600.0f, 12000},
-                        {10.0f, 500.0f, 1210.0f, 48},
-                        {10.0f, 500.0f, 1210.0f, 48},
-                        {10.0f, 1.0f, 4.0f, 10}}};
-        AddWorld(net, s, source, soundA, soundB, send);
-        schedules.push_back(ScheduleOf(s));
+    for (const WorldSetting& w : worlds) {
+        AddWorld(net, w, source, soundA, soundB, send);
+        schedules.push_back(ScheduleOf(w));
     }
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderWorlds(state, net, schedules);
 }
+
+// Argument: the team size.
+void BM_EvoVocoderWorlds(benchmark::State& state)
+{
+    const std::vector<std::vector<EvoBand>> bands = {
+        {{400.0f, 3.0f, 1.0f}, {900.0f, 4.0f, 1.0f}, {1200.0f, 4.0f, 1.5f}},
+        {{2000.0f, 8.0f, 1.0f}, {3000.0f, 8.0f, 1.0f}, {4000.0f, 8.0f, 1.0f}},
+        {{6000.0f, 6.0f, 1.0f}, {8000.0f, 6.0f, 1.0f}, {11000.0f, 3.0f, 1.5f}},
+    };
+    std::vector<WorldSetting> worlds;
+    for (int w = 0; w < 3; ++w) {
+        WorldSetting s;
+        s.grains = w < 2 ? 11 : 10;
+        s.intervalMs = 25.0f;
+        s.initialTimeMs = 6.0f * static_cast<float>(w);
+        s.premiumDecayMs = 265.0f;
+        s.shelfSize = 120;
+        s.shelfThresholdDb = -40.0f;
+        s.bands = bands[static_cast<std::size_t>(w)];
+        // Material of 4 seconds: X in 400..2000 ms, Y in 2000..3600 ms.
+        s.genes = {{{80.0f, 400.0f, 2000.0f, 12000},
+                    {80.0f, 2000.0f, 3600.0f, 12000},
+                    {10.0f, 500.0f, 1210.0f, 48},
+                    {10.0f, 500.0f, 1210.0f, 48},
+                    {10.0f, 1.0f, 4.0f, 10}}};
+        worlds.push_back(s);
+    }
+    RunWorlds(state, worlds);
+}
 BENCHMARK(BM_EvoVocoderWorlds)->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_EvoThereminWorld(benchmark::State& state)
 {
-    const TeamSize team(static_cast<int>(state.range(0)));
-    Network net;
-    const int source = net.Make(L"AUDIO_RECEIVE");
-    const int soundA = net.Make(L"AUDIO_RECEIVE");
-    const int soundB = net.Make(L"AUDIO_RECEIVE");
-    const int send = net.Make(L"AUDIO_SEND");
-    const WorldSetting s{100,
-                         10.0f,
-                         0.0f,
-                         10.0f,
-                         565.0f,
-                         50,
-                         -60.0f,
-                         {{10000.0f, 8.0f, 1.5f}, {20000.0f, 8.0f, 1.0f}},
-                         {{70.0f, 8000.0f, 12000.0f, 4000},
-                          {10.0f, 0.0f, 1.0f, 1},
-                          {10.0f, 0.0f, 1131.0f, 20},
-                          {10.0f, 0.0f, 2.0f, 1},
-                          {10.0f, 1.0f, 4.0f, 1}}};
-    AddWorld(net, s, source, soundA, soundB, send);
-    if (net.Prepare() != 0)
-        state.SkipWithError("prepare failed");
-    RenderWorlds(state, net, {ScheduleOf(s)});
+    WorldSetting s;
+    s.grains = 100;
+    s.premium = 10.0f;
+    s.premiumDecayMs = 565.0f;
+    s.shelfSize = 50;
+    s.shelfThresholdDb = -60.0f;
+    s.bands = {{10000.0f, 8.0f, 1.5f}, {20000.0f, 8.0f, 1.0f}};
+    s.genes = {{{70.0f, 8000.0f, 12000.0f, 4000},
+                {10.0f, 0.0f, 1.0f, 1},
+                {10.0f, 0.0f, 1131.0f, 20},
+                {10.0f, 0.0f, 2.0f, 1},
+                {10.0f, 1.0f, 4.0f, 1}}};
+    RunWorlds(state, {s});
 }
 BENCHMARK(BM_EvoThereminWorld)->Arg(1)->Arg(2)->UseRealTime();
 
-// Arguments: individuals, bands, team size. 8 bands of 1022 individuals
+// Arguments: team size, individuals, bands. 8 bands of 1022 individuals
 // (1024 columns) are the first size whose band loop forks every sample.
 void BM_EvoLargeWorld(benchmark::State& state)
 {
-    const TeamSize team(static_cast<int>(state.range(2)));
-    Network net;
-    const int source = net.Make(L"AUDIO_RECEIVE");
-    const int soundA = net.Make(L"AUDIO_RECEIVE");
-    const int soundB = net.Make(L"AUDIO_RECEIVE");
-    const int send = net.Make(L"AUDIO_SEND");
-    WorldSetting s{static_cast<int>(state.range(0)),
-                   10.0f,
-                   0.0f,
-                   0.0f,
-                   100.0f,
-                   100,
-                   -60.0f,
-                   {},
-                   {{50.0f, 0.0f, 1.0f, 1000},
-                    {50.0f, 0.0f, 1.0f, 1000},
-                    {0.0f, 0.0f, 0.0f, 1},
-                    {0.0f, 0.0f, 0.0f, 1},
-                    {0.0f, 1.0f, 2.0f, 10}}};
-    for (int b = 0; b < state.range(1); ++b)
+    WorldSetting s;
+    s.grains = static_cast<int>(state.range(1));
+    s.premiumDecayMs = 100.0f;
+    s.shelfSize = 100;
+    s.shelfThresholdDb = -60.0f;
+    s.bands.clear();
+    for (int b = 0; b < state.range(2); ++b)
         s.bands.push_back({500.0f + 700.0f * static_cast<float>(b), 4.0f, 1.0f});
-    AddWorld(net, s, source, soundA, soundB, send);
-    if (net.Prepare() != 0)
-        state.SkipWithError("prepare failed");
-    RenderWorlds(state, net, {ScheduleOf(s)});
+    s.genes = {{{50.0f, 0.0f, 1.0f, 1000},
+                {50.0f, 0.0f, 1.0f, 1000},
+                {0.0f, 0.0f, 0.0f, 1},
+                {0.0f, 0.0f, 0.0f, 1},
+                {0.0f, 1.0f, 2.0f, 10}}};
+    RunWorlds(state, {s});
 }
 BENCHMARK(BM_EvoLargeWorld)
-    ->Args({1022, 4, 1})
-    ->Args({1022, 4, 2})
-    ->Args({1022, 8, 1})
-    ->Args({1022, 8, 2})
-    ->Args({2046, 8, 1})
-    ->Args({2046, 8, 2})
+    ->Args({1, 1022, 4})
+    ->Args({2, 1022, 4})
+    ->Args({1, 1022, 8})
+    ->Args({2, 1022, 8})
+    ->Args({1, 2046, 8})
+    ->Args({2, 2046, 8})
     ->UseRealTime();
 
 } // namespace

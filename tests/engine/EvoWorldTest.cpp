@@ -6,6 +6,7 @@
 // allocation.
 
 #include "support/AllocationCounter.h"
+#include "support/EvoWorldSettings.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -38,40 +39,15 @@ const std::wstring kOutOfRangeInPrepare = L"属性値は有効範囲に収まっ
 const std::wstring kNotAccepted = L"このオブジェクトに対しては追加できません()";
 const std::wstring kOutOfRange = L"属性値は有効範囲に収まっていません()";
 
-struct GeneRange {
-    float smooth = 0.0f;
-    float min = 0.0f;
-    float max = 0.0f;
-    int reso = 1;
-};
-
-struct Band {
-    float freqHz;
-    float width;
-    float weight;
-};
-
 // One world whose target is input plane 0 and whose individual k hears
 // input plane k + 1 as its FEEDBACK.
-struct WorldConfig {
+struct WorldConfig : EvoWorldSettings {
     int grains = 1;
-    std::vector<Band> bands = {{1000.0f, 6.0f, 1.0f}};
-    float intervalMs = 10.0f;
-    float initialTimeMs = 0.0f;
-    float maxGainDb = 0.0f;
-    float premium = 0.0f;
-    float premiumDecayMs = 10.0f;
     float sensitivity = 20.0f;
     float release = 0.0f;
-    int shelfSize = 0; // 0: no book shelf
-    float shelfThresholdDb = -90.0f;
-    // Appends a shelf that stores nothing before the one above.
-    bool replacedShelf = false;
-    // X, Y, SPD_X, SPD_Y, AMP
-    std::array<GeneRange, 5> genes{};
+    // Appends, after the shelf of the settings, one that stores nothing.
+    bool laterShelf = false;
 };
-
-const wchar_t* const kGeneNames[5] = {L"X", L"Y", L"SPD_X", L"SPD_Y", L"AMP"};
 
 // Output planes: OUT, DELAY_SRC_OUT, then for every individual EVAL,
 // POS_X, POS_Y and AMP.
@@ -109,38 +85,13 @@ int BuildWorld(Network& net, const WorldConfig& c)
     std::vector<int> feedback;
     for (int k = 0; k < c.grains; ++k)
         feedback.push_back(net.Make(L"AUDIO_RECEIVE"));
-    const int world = net.Make(L"EVO_WORLD");
-    net.Set(world, L"INTERVAL", c.intervalMs);
-    net.Set(world, L"INITIAL_TIME", c.initialTimeMs);
-    net.Set(world, L"MAX_GAIN", c.maxGainDb);
-    net.Set(world, L"PREMIUM", c.premium);
-    net.Set(world, L"PREMIUM_DECAY", c.premiumDecayMs);
+    const int world = MakeEvoWorld(net, c);
     net.Base(world, L"SENSITIVITY", c.sensitivity);
     net.Base(world, L"RELEASE", c.release);
     net.Patch(source, L"RECEIVE", world, L"SOURCE");
-    for (int g = 0; g < 5; ++g) {
-        const std::wstring name = kGeneNames[g];
-        net.Set(world, (name + L"_SMOOTH").c_str(), c.genes[static_cast<std::size_t>(g)].smooth);
-        net.Set(world, (name + L"_MIN").c_str(), c.genes[static_cast<std::size_t>(g)].min);
-        net.Set(world, (name + L"_MAX").c_str(), c.genes[static_cast<std::size_t>(g)].max);
-        net.SetInt(world, (name + L"_RESO").c_str(), c.genes[static_cast<std::size_t>(g)].reso);
-    }
-    for (const Band& b : c.bands) {
-        const int band = net.Make(L"FREQ_BAND");
-        net.Set(band, L"FREQ", b.freqHz);
-        net.Set(band, L"WIDTH", b.width);
-        net.Set(band, L"WEIGHT", b.weight);
-        net.Append(world, band);
-    }
-    if (c.replacedShelf) {
+    if (c.laterShelf) {
         const int shelf = net.Make(L"BOOKSHELF");
         net.Set(shelf, L"THRESHOLD", 0.0f);
-        net.Append(world, shelf);
-    }
-    if (c.shelfSize > 0) {
-        const int shelf = net.Make(L"BOOKSHELF");
-        net.SetInt(shelf, L"SIZE", c.shelfSize);
-        net.Set(shelf, L"THRESHOLD", c.shelfThresholdDb);
         net.Append(world, shelf);
     }
     std::vector<int> grains;
@@ -586,18 +537,19 @@ TEST(EvoWorld, LosingWinnerFadesByItsReleaseFactor)
 // start); the second gives them to the silent individual, which, as the
 // one last re-seeded, then keeps them. A target that never exceeds the
 // shelf's THRESHOLD stores nothing, and the silent individual gets new
-// genes at every evaluation. A second book shelf replaces the first.
+// genes at every evaluation; so does a later shelf of that THRESHOLD,
+// which replaces the first.
 TEST(EvoWorld, ShelfStoresTheWinnerAndReseedsASilentIndividual)
 {
     struct Case {
         const char* name;
         float thresholdDb;
-        bool replacedShelf;
+        bool laterShelf;
         bool reseeded;
     };
     const Case cases[] = {{"stores", -40.0f, false, true},
                           {"above the target", -3.0f, false, false},
-                          {"second shelf", -40.0f, true, true}};
+                          {"second shelf", -40.0f, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Network net;
@@ -606,7 +558,7 @@ TEST(EvoWorld, ShelfStoresTheWinnerAndReseedsASilentIndividual)
         config.sensitivity = 99.0f;
         config.shelfSize = 10;
         config.shelfThresholdDb = c.thresholdDb;
-        config.replacedShelf = c.replacedShelf;
+        config.laterShelf = c.laterShelf;
         config.genes[0] = {0.0f, 0.0f, 1.0f, 10};
         BuildWorld(net, config);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
@@ -720,12 +672,12 @@ TEST(EvoWorld, DegenerateSettingsStayBounded)
         const char* name;
         int rate;
         WorldConfig config;
-        Band band;
+        EvoBand band;
         bool silentTarget;
         bool silentIndividuals;
     };
     std::vector<Case> cases;
-    const auto add = [&](const char* name, int rate, Band band, auto&& edit, bool silentTarget,
+    const auto add = [&](const char* name, int rate, EvoBand band, auto&& edit, bool silentTarget,
                          bool silentIndividuals) {
         Case c{name, rate, WorldConfig{}, band, silentTarget, silentIndividuals};
         c.config.grains = 3;
@@ -736,25 +688,25 @@ TEST(EvoWorld, DegenerateSettingsStayBounded)
         c.config.bands = {band};
         cases.push_back(c);
     };
-    const Band midBand{1000.0f, 4.0f, 1.0f};
+    const EvoBand midBand{1000.0f, 4.0f, 1.0f};
     add(
         "RESO 0 everywhere", kRate, midBand,
         [](WorldConfig& c) {
-            for (GeneRange& g : c.genes)
+            for (EvoGeneRange& g : c.genes)
                 g = {30.0f, -1.0f, 1.0f, 0};
         },
         false, false);
     add(
         "RESO 1 without smoothing", kRate, midBand,
         [](WorldConfig& c) {
-            for (GeneRange& g : c.genes)
+            for (EvoGeneRange& g : c.genes)
                 g = {0.0f, -1.0f, 1.0f, 1};
         },
         false, false);
     add(
         "ranges of width 0, SMOOTH 100", kRate, midBand,
         [](WorldConfig& c) {
-            for (GeneRange& g : c.genes)
+            for (EvoGeneRange& g : c.genes)
                 g = {100.0f, 3.0f, 3.0f, 100000};
             c.genes[2] = c.genes[3] = {100.0f, 0.0f, 0.0f, 100000};
         },
@@ -762,7 +714,7 @@ TEST(EvoWorld, DegenerateSettingsStayBounded)
     add(
         "upside-down ranges", kRate, midBand,
         [](WorldConfig& c) {
-            for (GeneRange& g : c.genes)
+            for (EvoGeneRange& g : c.genes)
                 g = {20.0f, 2.0f, -2.0f, 7};
         },
         false, false);
@@ -864,7 +816,7 @@ void ExpectStartingGenes(const Signals& out, const WorldConfig& c, ReferenceRand
 {
     std::vector<std::vector<float>> genes(5);
     for (int g = 0; g < 5; ++g) {
-        const GeneRange& r = c.genes[static_cast<std::size_t>(g)];
+        const EvoGeneRange& r = c.genes[static_cast<std::size_t>(g)];
         float lo = r.min;
         float hi = r.max;
         if (g == 2 || g == 3) {
