@@ -25,8 +25,10 @@ constexpr long long kForkBandFloats = 49152;
 // and score loops fork.
 constexpr long long kForkLevels = 16384;
 // Gene table entries over the five genes from which their resets and
-// draws fork.
-constexpr long long kForkGeneEntries = 8192;
+// draws fork. The vocoder's worlds (two genes of 12000 levels, some
+// 150 µs a evaluation) stay below it: on a busy machine their fork cost
+// blocks of up to 28 ms against under 5 ms serially.
+constexpr long long kForkGeneEntries = 65536;
 
 int RoundUp4(int n)
 {

@@ -899,7 +899,7 @@ void BuildLargeWorld(Network& net)
     net.Base(world, L"RELEASE", 200.0f);
     net.Patch(oscillators[1], L"OUTPUT", world, L"SOURCE", 0.7f);
     for (const wchar_t* reso : {L"X_RESO", L"Y_RESO", L"SPD_X_RESO", L"SPD_Y_RESO", L"AMP_RESO"})
-        net.SetInt(world, reso, 4000);
+        net.SetInt(world, reso, 16000);
     net.Set(world, L"X_MIN", 0.25f);
     net.Set(world, L"X_MAX", 0.25f);
     net.Set(world, L"X_SMOOTH", 50.0f);
