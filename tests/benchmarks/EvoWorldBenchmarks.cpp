@@ -12,8 +12,7 @@
 
 #include "BlockBenchmark.h"
 #include "support/EvoWorldSettings.h"
-
-#include <omp.h>
+#include "support/TeamSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,17 +125,6 @@ void RenderWorlds(benchmark::State& state, Network& net, const std::vector<Sched
                                                             : 0.0;
     state.counters["plain_block_worst_us"] = plainWorst / 1000.0;
 }
-
-// Sets the engine's team size for the benchmark; the program and the
-// engine share one OpenMP runtime.
-class TeamSize {
-public:
-    explicit TeamSize(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~TeamSize() { omp_set_num_threads(saved); }
-
-private:
-    int saved;
-};
 
 // The worlds at the benchmark's team size (its first argument), with one
 // set of input planes and one output.

@@ -8,9 +8,9 @@
 #include "support/AllocationCounter.h"
 #include "support/EvoWorldSettings.h"
 #include "support/Network.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,17 +199,6 @@ public:
 private:
     std::filesystem::path path;
     std::unique_ptr<EngineLibrary> library;
-};
-
-// Sets the engine's team size for its lifetime; the test program and the
-// engine share one OpenMP runtime.
-class TeamSize {
-public:
-    explicit TeamSize(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~TeamSize() { omp_set_num_threads(saved); }
-
-private:
-    int saved;
 };
 
 // ---------------------------------------------------------------------------
