@@ -32,3 +32,12 @@ int AllocZeroedFloats(float** block, std::size_t count)
     *block = p;
     return 0;
 }
+
+int AllocZeroedFloats(AlignedFloatPtr& block, std::size_t count)
+{
+    float* p = nullptr;
+    if (AllocZeroedFloats(&p, count) != 0)
+        return -1;
+    block.reset(p);
+    return 0;
+}

@@ -3,6 +3,7 @@
 // four-wide vector loads.
 
 #include <cstddef>
+#include <memory>
 
 // `count` floats on a 16-byte boundary, uninitialised; null when the
 // allocation fails. A count of 0 still gives a valid, empty block.
@@ -11,3 +12,13 @@ void FreeAlignedFloats(float* block) noexcept;
 
 // Allocates `count` zeroed floats into *block; 0, or -1 after error 102.
 int AllocZeroedFloats(float** block, std::size_t count);
+
+// Owns a block from AllocAlignedFloats, for processing bodies that free
+// their memory in their destructor.
+struct AlignedFloatsDeleter {
+    void operator()(float* block) const noexcept { FreeAlignedFloats(block); }
+};
+using AlignedFloatPtr = std::unique_ptr<float[], AlignedFloatsDeleter>;
+
+// `count` zeroed floats into *block; 0, or -1 after error 102.
+int AllocZeroedFloats(AlignedFloatPtr& block, std::size_t count);

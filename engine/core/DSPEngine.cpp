@@ -18,6 +18,7 @@
 #include "engine/dsp_objects/Switch.h"
 #include "engine/dsp_objects/WaveTableBody.h"
 #include "engine/dsp_objects/WaveTableOSC.h"
+#include "engine/motion_objects/EvoWorld.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -183,6 +184,14 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpWaveTableRecLinear:
                 static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
+                break;
+            case kOpEvoWorld:
+                *step->output =
+                    static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP(step->inputs);
+                break;
+            case kOpEvoWorldPremium:
+                *step->output =
+                    static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP_PremOn(step->inputs);
                 break;
             default:
                 break;

@@ -38,10 +38,7 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
     boxCursor = 0;
     energyCursor = 0;
 
-    // Three sums of L samples span 3L - 2 samples: L is the whole number
-    // that brings that span closest to widthPeriods periods.
-    const float spanSamples = periodSamples * widthPeriods;
-    const double boxSamples = (static_cast<double>(spanSamples) - 1.0) / 3.0 + 1.5;
+    const double boxSamples = BoxSamples(periodSamples, widthPeriods);
     if (!(boxSamples >= 1.0))
         return SetErrorMessage(kErrOutOfRange);
     if (!(boxSamples < static_cast<double>(INT_MAX)))
@@ -53,7 +50,7 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
     floorLevel = static_cast<float>(2.5e-9 / norm);
     sumLength = averagingLength > 0 ? averagingLength : 0;
     if (sumLength > 0)
-        norm = (1.0 / std::sqrt(static_cast<double>(sumLength))) * norm;
+        norm = norm / std::sqrt(static_cast<double>(sumLength));
 
     // Sizes are checked before anything is allocated, so a window that
     // could never fit costs no table either.

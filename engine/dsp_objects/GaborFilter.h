@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -60,25 +61,7 @@ struct GaborFilter {
     [[gnu::always_inline]] void DoDSPPacked(const PortTerm* inputs) noexcept
     {
         StageAndDemodulate(inputs);
-        const int n = channelStride;
-
-        // Eight lanes per round (6 n' is a multiple of 24). A stage's sums lie
-        // 2 n' >= 8 floats after its inputs, so no round's inputs overlap the
-        // sums it writes, and the next stage takes in the sums of this same
-        // sample from an earlier round, as in the scalar loop.
-        float* row = DelayRow();
-        float* sums = work + 2 * n;
-        for (int j = 0; j < stageStride; j += 8) {
-            const __m128 in0 = _mm_load_ps(work + j);
-            const __m128 in1 = _mm_load_ps(work + j + 4);
-            _mm_store_ps(sums + j,
-                         _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j), in0), _mm_load_ps(row + j)));
-            _mm_store_ps(sums + j + 4, _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1),
-                                                  _mm_load_ps(row + j + 4)));
-            _mm_store_ps(row + j, in0);
-            _mm_store_ps(row + j + 4, in1);
-        }
-        AdvanceBoxCursor();
+        RunBoxesPacked();
 
         const __m128 gain = _mm_set1_ps(static_cast<float>(norm));
         const int whole = channelCount & ~3;
@@ -96,6 +79,74 @@ struct GaborFilter {
             if (rest > 2)
                 _mm_store_ss(outputs + i + 2, _mm_movehl_ps(e, e));
         }
+    }
+
+    // The evolutionary world's band step over its columns (packed layout):
+    // every column demodulated, the three moving sums, and with an
+    // averaging length the power of the third sum added into a running sum
+    // over the last sumLength samples. `columns` holds channelStride
+    // values, those past channelCount 0.
+    [[gnu::always_inline]] void DoDSPColumns(const float* columns) noexcept
+    {
+        const int n = channelStride;
+        const __m128 u = _mm_set1_ps(oscTable[phase]);
+        const __m128 v = _mm_set1_ps(oscTable[period + phase]);
+        for (int i = 0; i < n; i += 4) {
+            const __m128 x = _mm_load_ps(columns + i);
+            _mm_store_ps(work + i, _mm_mul_ps(x, u));
+            _mm_store_ps(work + n + i, _mm_mul_ps(x, v));
+        }
+        phase = phase + 1 == period ? 0 : phase + 1;
+        RunBoxesPacked();
+        if (sumLength == 0)
+            return;
+
+        float* oldest = energySum + static_cast<std::size_t>(energyCursor + 1) * n;
+        for (int i = 0; i < n; i += 4) {
+            const __m128 re = _mm_load_ps(boxOutput + i);
+            const __m128 im = _mm_load_ps(boxOutput + n + i);
+            const __m128 e = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+            _mm_store_ps(energy + i, e);
+            _mm_store_ps(energySum + i, _mm_add_ps(_mm_load_ps(energySum + i),
+                                                   _mm_sub_ps(e, _mm_load_ps(oldest + i))));
+            _mm_store_ps(oldest + i, e);
+        }
+        energyCursor = energyCursor + 1 == sumLength ? 0 : energyCursor + 1;
+    }
+
+    // The level of channel k as the evolutionary world reads it once per
+    // interval: the magnitude of the third sum, or with an averaging length
+    // the root of the averaged power, both scaled by norm. Levels below the
+    // floor (the float rounding of a silent channel) and levels that are
+    // no longer finite read as 0.
+    float BandLevel(int k) const noexcept
+    {
+        double power;
+        if (sumLength == 0) {
+            const float re = boxOutput[k];
+            const float im = boxOutput[channelStride + k];
+            power = static_cast<double>(re * re + im * im);
+        } else {
+            const float sum = energySum[k];
+            if (!(sum > floorLevel))
+                return 0.0f;
+            power = sum;
+        }
+        const float level = static_cast<float>(std::sqrt(power * norm));
+        if (sumLength == 0 && !(level >= 5e-5f))
+            return 0.0f;
+        return level <= std::numeric_limits<float>::max() ? level : 0.0f;
+    }
+
+    // The box length that Init gives FREQ and WIDTH at this rate, or 0 when
+    // Init refuses them.
+    static int BoxLength(float freqHz, float widthPeriods, int samplingRate) noexcept
+    {
+        const double boxSamples = BoxSamples(static_cast<float>(samplingRate) / freqHz,
+                                             widthPeriods);
+        if (!(boxSamples >= 1.0 && boxSamples < 2147483647.0))
+            return 0;
+        return static_cast<int>(boxSamples);
     }
 
     // Opcode 300101: one lane per channel, the envelope rounded once from
@@ -123,6 +174,36 @@ struct GaborFilter {
     }
 
 private:
+    // Three sums of L samples span 3L - 2 samples: L is the whole number
+    // that brings that span closest to widthPeriods periods.
+    static double BoxSamples(float periodSamples, float widthPeriods) noexcept
+    {
+        const float spanSamples = periodSamples * widthPeriods;
+        return (static_cast<double>(spanSamples) - 1.0) / 3.0 + 1.5;
+    }
+
+    // The three moving sums of the packed layout, eight lanes per round
+    // (6 n' is a multiple of 24). A stage's sums lie 2 n' >= 8 floats after
+    // its inputs, so no round's inputs overlap the sums it writes, and the
+    // next stage takes in the sums of this same sample from an earlier
+    // round, as in the scalar loop.
+    [[gnu::always_inline]] void RunBoxesPacked() noexcept
+    {
+        float* row = DelayRow();
+        float* sums = work + 2 * channelStride;
+        for (int j = 0; j < stageStride; j += 8) {
+            const __m128 in0 = _mm_load_ps(work + j);
+            const __m128 in1 = _mm_load_ps(work + j + 4);
+            _mm_store_ps(sums + j,
+                         _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j), in0), _mm_load_ps(row + j)));
+            _mm_store_ps(sums + j + 4, _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1),
+                                                  _mm_load_ps(row + j + 4)));
+            _mm_store_ps(row + j, in0);
+            _mm_store_ps(row + j + 4, in1);
+        }
+        AdvanceBoxCursor();
+    }
+
     // Each element's INPUT, in element order, into its ENVELOPE cell: an
     // element patched from an earlier element's ENVELOPE thus reads that
     // element's input of this sample. Ports only read, so a staged value

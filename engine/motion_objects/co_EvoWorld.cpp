@@ -1,8 +1,11 @@
 #include "co_EvoWorld.h"
 
+#include "EvoWorld.h"
 #include "co_BookShelf.h"
 #include "co_EvoGrain.h"
 #include "co_FreqBand.h"
+#include "engine/core/DSPBuildContext.h"
+#include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 
 #include <new>
@@ -60,6 +63,8 @@ co_EvoWorld::co_EvoWorld()
     AddPropIntDefault(kPropInt, kRoleParameter4, L"AMP_RESO", kGeneLevels, 1);
 }
 
+co_EvoWorld::~co_EvoWorld() = default;
+
 CalcObject* co_EvoWorld::CreateInstance() const
 {
     return new (std::nothrow) co_EvoWorld();
@@ -82,18 +87,97 @@ int co_EvoWorld::AppendChild(CalcObject* child)
     return SetErrorMessage(kErrChildNotAccepted);
 }
 
-int co_EvoWorld::AllocateOutputs(DSPBuildContext&)
+int co_EvoWorld::AllocateOutputs(DSPBuildContext& context)
 {
-    return RefuseUnbuiltClass();
+    // A state that an earlier, failed preparation left behind goes first.
+    world.reset();
+    if (!AreValuesReady())
+        return SetErrorMessage(kErrValueNotSet);
+    for (const co_FreqBand* band : bands)
+        if (!band->AreValuesReady())
+            return SetErrorMessage(kErrValueNotSet);
+    world.reset(new (std::nothrow) EvoWorld);
+    if (world == nullptr)
+        return SetErrorMessage(kErrInternal);
+    if (bands.empty() || grains.empty())
+        return SetErrorMessage(kErrNoChildren);
+
+    EvoWorldShape shape{};
+    shape.grains = static_cast<int>(grains.size());
+    shape.bands = static_cast<int>(bands.size());
+    shape.shelfSize = bookShelf != nullptr ? bookShelf->GetInt(co_BookShelf::kSize) : 0;
+    shape.samplingRate = context.samplingRate;
+    shape.intervalMs = GetFloat(kInterval);
+    shape.initialTimeMs = GetFloat(kInitialTime);
+    shape.maxGainDb = GetFloat(kMaxGain);
+    shape.premium = GetFloat(kPremium);
+    shape.premiumDecayMs = GetFloat(kPremiumDecay);
+    shape.shelfThresholdDb = bookShelf != nullptr ? bookShelf->GetFloat(co_BookShelf::kThreshold)
+                                                  : 0.0f;
+    if (world->Allocate(shape) != 0)
+        return -1;
+    for (int b = 0; b < shape.bands; ++b) {
+        const co_FreqBand& band = *bands[static_cast<std::size_t>(b)];
+        if (world->SetupBand(b, band.GetFloat(co_FreqBand::kFreq),
+                             band.GetFloat(co_FreqBand::kWidth),
+                             band.GetFloat(co_FreqBand::kWeight))
+            != 0)
+            return -1;
+    }
+
+    BindGrainOutputs(co_EvoGrain::kPosX, context, 0);
+    BindGrainOutputs(co_EvoGrain::kPosY, context, 0);
+    BindGrainOutputs(co_EvoGrain::kAmp, context, 0);
+    // The EVAL block goes on past the individuals: its further columns hold
+    // the stored gene sets' levels.
+    BindGrainOutputs(co_EvoGrain::kEval, context, world->rowStride);
+    SetSlot(kDelaySrcOut, context.TakeSlot());
+    const int out = SetSlot(kOut, context.TakeSlot());
+    const int opcode = world->premiumGain == 0.0f ? kOpEvoWorld : kOpEvoWorldPremium;
+    return AddStep(context, opcode, world.get(), out);
 }
 
-int co_EvoWorld::BindInputs(DSPBuildContext&)
+void co_EvoWorld::BindGrainOutputs(int prop, DSPBuildContext& context, int reserve)
 {
-    return RefuseUnbuiltClass();
+    context.AlignSlots();
+    for (co_EvoGrain* grain : grains)
+        grain->SetSlot(prop, context.TakeSlot());
+    const int g = static_cast<int>(grains.size());
+    if (reserve > g)
+        context.nextSlot += reserve - g;
+}
+
+int co_EvoWorld::BindInputs(DSPBuildContext& context)
+{
+    const co_EvoGrain& first = *grains.front();
+    world->BindCells(context.Cell(first.GetSlot(co_EvoGrain::kPosX)),
+                     context.Cell(first.GetSlot(co_EvoGrain::kPosY)),
+                     context.Cell(first.GetSlot(co_EvoGrain::kAmp)),
+                     context.Cell(first.GetSlot(co_EvoGrain::kEval)),
+                     context.Cell(GetSlot(kDelaySrcOut)));
+    // Each gene's properties stand in the order SMOOTH, MIN, MAX, RESO.
+    constexpr int kPropsPerGene = kYSmooth - kXSmooth;
+    for (int gene = 0; gene < kGeneCount; ++gene) {
+        const int smooth = kXSmooth + gene * kPropsPerGene;
+        if (world->SetupGene(gene, GetInt(smooth + 3), GetFloat(smooth + 1), GetFloat(smooth + 2),
+                             GetFloat(smooth))
+            != 0)
+            return -1;
+    }
+    world->DrawStartingGenes();
+
+    for (co_EvoGrain* grain : grains)
+        if (CollectChildConnections(context, grain, co_EvoGrain::kFeedback) < 0)
+            return -1;
+    if (CollectConnections(context, kSource) < 0 || CollectConnections(context, kSensitivity) < 0
+        || CollectConnections(context, kRelease) < 0)
+        return -1;
+    return LinkStepInputs(context);
 }
 
 int co_EvoWorld::ReleaseDSP()
 {
+    world.reset();
     return 0;
 }
 

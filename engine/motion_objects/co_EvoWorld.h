@@ -9,6 +9,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace MOTION_OBJECTS {
@@ -16,6 +17,7 @@ namespace MOTION_OBJECTS {
 class co_BookShelf;
 class co_EvoGrain;
 class co_FreqBand;
+class EvoWorld;
 
 class co_EvoWorld : public CalcObjectParent {
 public:
@@ -55,19 +57,27 @@ public:
     };
 
     co_EvoWorld();
+    ~co_EvoWorld() override;
     CalcObject* CreateInstance() const override;
     // Takes individuals and bands without limit; a later book shelf
     // replaces an earlier one.
     int AppendChild(CalcObject* child) override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
+    // Frees the state, whole or half-built; the world can be prepared again.
     int ReleaseDSP() override;
 
 private:
+    // Gives the output `prop` of every individual a slot, consecutive from
+    // a multiple of four, and leaves room for `reserve` slots in all.
+    void BindGrainOutputs(int prop, DSPBuildContext& context, int reserve);
+
     // In append order, which gives the individual's and the band's index.
     std::vector<co_EvoGrain*> grains;
     co_BookShelf* bookShelf = nullptr;
     std::vector<co_FreqBand*> bands;
+    // Built by AllocateOutputs, run by the step, freed by ReleaseDSP.
+    std::unique_ptr<EvoWorld> world;
 };
 
 } // namespace MOTION_OBJECTS

@@ -12,6 +12,15 @@ void ReportPerSample(benchmark::State& state, double stepsPerSample, const char*
                                                           benchmark::Counter::kIsRate);
 }
 
+double TimedBlock(Network& net, const std::vector<float>& in, std::vector<float>& out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    net.Api().DoSample(in.data(), out.data(), kBlock);
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
 BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector<float>& in,
                         int outPlanes, int warmUpBlocks, const char* perSampleName)
 {
@@ -20,11 +29,7 @@ BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector
         net.Api().DoSample(in.data(), out.data(), kBlock);
     BlockTimes times{0.0, 0.0};
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        net.Api().DoSample(in.data(), out.data(), kBlock);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data());
-        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+        const double ns = TimedBlock(net, in, out);
         times.totalNs += ns;
         times.worstNs = std::max(times.worstNs, ns);
     }

@@ -18,6 +18,10 @@ inline constexpr int kRateHz = 48000;
 void ReportPerSample(benchmark::State& state, double stepsPerSample = 1.0,
                      const char* perSampleName = "ns_per_sample");
 
+// Renders one block of kBlock frames of `in` into `out` and returns its
+// time on the wall clock, in nanoseconds.
+double TimedBlock(Network& net, const std::vector<float>& in, std::vector<float>& out);
+
 struct BlockTimes {
     double totalNs;
     double worstNs;
