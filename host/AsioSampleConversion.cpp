@@ -48,18 +48,20 @@ bool LayoutOf(int type, Layout* layout)
         *layout = {Kind::kFloat64, 8, 0, 0, type == kFloat64MSB};
         return true;
     case kInt32LSB16:
-    case kInt32LSB18:
-    case kInt32LSB20:
-    case kInt32LSB24:
-        *layout = {Kind::kInteger, 4, 15 + 2 * (type - kInt32LSB16), 16 + 2 * (type - kInt32LSB16),
-                   false};
-        return true;
     case kInt32MSB16:
+        *layout = {Kind::kInteger, 4, 15, 16, type == kInt32MSB16};
+        return true;
+    case kInt32LSB18:
     case kInt32MSB18:
+        *layout = {Kind::kInteger, 4, 17, 18, type == kInt32MSB18};
+        return true;
+    case kInt32LSB20:
     case kInt32MSB20:
+        *layout = {Kind::kInteger, 4, 19, 20, type == kInt32MSB20};
+        return true;
+    case kInt32LSB24:
     case kInt32MSB24:
-        *layout = {Kind::kInteger, 4, 15 + 2 * (type - kInt32MSB16), 16 + 2 * (type - kInt32MSB16),
-                   true};
+        *layout = {Kind::kInteger, 4, 23, 24, type == kInt32MSB24};
         return true;
     default:
         return false;
@@ -116,7 +118,8 @@ bool ConvertToDriver(int sampleType, const float* plane, void* buffer, int frame
             const double d = x;
             std::memcpy(sample, &d, 8);
         } else {
-            const auto v = static_cast<std::uint32_t>(ToInteger(x, layout.scaleBits, layout.valueBits));
+            const auto v = static_cast<std::uint32_t>(
+                ToInteger(x, layout.scaleBits, layout.valueBits));
             // The 24-bit type keeps bytes 1 to 3 of its 32-bit value.
             const int skip = layout.bytes == 3 ? 1 : 0;
             for (int b = 0; b < layout.bytes; ++b)

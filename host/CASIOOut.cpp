@@ -136,17 +136,19 @@ ASIOTime* AsioBufferSwitchTimeInfoEntry(ASIOTime* params, int bufferIndex, int d
     return AsioBufferSwitchTimeInfo(params, bufferIndex, directProcess);
 }
 
-void AsioSampleRateDidChange(double) {}
+void AsioSampleRateDidChange(double)
+{
+}
 
 int AsioMessage(int selector, int value, void*, double*)
 {
     switch (selector) {
     case kSelectorSupported:
         return value == kEngineVersion || value == kResetRequest || value == kResyncRequest
-                || value == kLatenciesChanged || value == kSupportsTimeInfo
-                || value == kSupportsTimeCode || value == 9
-            ? 1
-            : 0;
+                       || value == kLatenciesChanged || value == kSupportsTimeInfo
+                       || value == kSupportsTimeCode || value == 9
+                   ? 1
+                   : 0;
     case kEngineVersion:
         return 2;
     case kResetRequest:
@@ -175,7 +177,8 @@ const ASIOCallbacks kCallbacks{AsioBufferSwitch, AsioSampleRateDidChange, AsioMe
 
 int NonEmptyCount(const std::string& a, const std::string& b, const std::string& c)
 {
-    return static_cast<int>(!a.empty()) + static_cast<int>(!b.empty()) + static_cast<int>(!c.empty());
+    return static_cast<int>(!a.empty()) + static_cast<int>(!b.empty())
+           + static_cast<int>(!c.empty());
 }
 
 } // namespace
@@ -314,7 +317,8 @@ int CASIOOut::CreateBuffers()
         device.bufferInfos[k].channelNum = k < device.inputBuffers ? k : k - device.inputBuffers;
         device.bufferInfos[k].buffers[0] = device.bufferInfos[k].buffers[1] = nullptr;
     }
-    if (AsioHost::CreateBuffers(device.bufferInfos, entries, device.preferredSize, &kCallbacks) != 0)
+    if (AsioHost::CreateBuffers(device.bufferInfos, entries, device.preferredSize, &kCallbacks)
+        != 0)
         return -1;
     const std::size_t n = static_cast<std::size_t>(device.preferredSize);
     std::memset(device.planes, 0, sizeof device.planes);

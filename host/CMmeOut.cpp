@@ -83,7 +83,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
             }
         }
         const int named = static_cast<int>(!in1Name.empty()) + static_cast<int>(!in2Name.empty())
-            + static_cast<int>(!outName.empty());
+                          + static_cast<int>(!outName.empty());
         if (matched != named)
             return kMessageOutputFailed;
         matchedInputs = inputs;
@@ -99,8 +99,8 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
     const std::size_t frames = static_cast<std::size_t>(blockFrames);
     samplesPerBlock = 2 * blockFrames;
     headers.reset(new (std::nothrow) WaveHeader[static_cast<std::size_t>(kSlots * Devices())]);
-    sampleBlocks.reset(new (std::nothrow) std::int16_t[static_cast<std::size_t>(kSlots * Devices())
-                                                       * 2 * frames]());
+    sampleBlocks.reset(new (
+        std::nothrow) std::int16_t[static_cast<std::size_t>(kSlots * Devices()) * 2 * frames]());
     // The output pair and both input pairs: a pair that no device feeds
     // stays silent, so the engine never reads a missing plane.
     workBuffer.reset(new (std::nothrow) float[6 * frames]());
@@ -124,7 +124,8 @@ int CMmeOut::Start()
         thread.join();
     for (int j = 0; j < matchedInputs; ++j) {
         inDevices[j] = std::make_unique<WaveDevice>(WaveDevice::Direction::kInput);
-        if (inDevices[j]->Open(inputDevices[j], waveFormat, blockFrames, MmeWaveInProc, this) != 0) {
+        if (inDevices[j]->Open(inputDevices[j], waveFormat, blockFrames, MmeWaveInProc, this)
+            != 0) {
             CloseDevices();
             return kMessageOutputFailed;
         }
@@ -230,7 +231,8 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
         return false;
 
     const std::size_t frames = static_cast<std::size_t>(blockFrames);
-    std::int16_t* slotBlocks = sampleBlocks.get() + static_cast<std::size_t>(slot * devices) * 2 * frames;
+    std::int16_t* slotBlocks = sampleBlocks.get()
+                               + static_cast<std::size_t>(slot * devices) * 2 * frames;
     for (int j = 0; j < matchedInputs; ++j) {
         const std::int16_t* block = slotBlocks + static_cast<std::size_t>(j) * 2 * frames;
         float* left = inputPlanes + static_cast<std::size_t>(j) * 2 * frames;
@@ -265,7 +267,8 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
 
     for (int d = 0; d < devices; ++d) {
         WaveHeader& header = Header(slot, d);
-        header.data = reinterpret_cast<char*>(slotBlocks + static_cast<std::size_t>(d) * 2 * frames);
+        header.data = reinterpret_cast<char*>(slotBlocks
+                                              + static_cast<std::size_t>(d) * 2 * frames);
         header.length = blockFrames * 4;
         header.bytesRecorded = 0;
         header.flags = 0;
@@ -273,7 +276,7 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
         const bool isInput = d < matchedInputs;
         WaveDevice* device = isInput ? inDevices[d].get() : outDevice.get();
         const bool queued = device != nullptr && device->Prepare(&header) == 0
-            && device->Queue(&header) == 0 && (!isInput || device->Start() == 0);
+                            && device->Queue(&header) == 0 && (!isInput || device->Start() == 0);
         if (!queued) {
             header.user.store(0, std::memory_order_relaxed);
             exitCode = 0;

@@ -62,7 +62,7 @@ private:
     int blockFrames = 0;
     int matchedInputs = 0;
     int matchedDevices = 0;
-    std::string outputDevice; // empty when not matched
+    std::string outputDevice;    // empty when not matched
     std::string inputDevices[2]; // input 1's first; empty when not matched
     std::unique_ptr<platform::wave::WaveHeader[]> headers;
     platform::wave::WaveFormat waveFormat{};

@@ -12,8 +12,7 @@ public:
     virtual ~CWaveAPI() = default;
 
     virtual int Open(int bufferSize, const std::string& deviceName, const std::string& in1Name,
-                     const std::string& in2Name, const std::string& outName)
-        = 0;
+                     const std::string& in2Name, const std::string& outName) = 0;
     virtual int Start() = 0;
     virtual int Stop() = 0;
     virtual int Close() = 0;

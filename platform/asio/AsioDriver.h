@@ -122,8 +122,7 @@ public:
     virtual int setSampleRate(double rate) = 0;
     virtual int getChannelInfo(ASIOChannelInfo* info) = 0;
     virtual int createBuffers(ASIOBufferInfo* infos, int count, int frames,
-                              const ASIOCallbacks* callbacks)
-        = 0;
+                              const ASIOCallbacks* callbacks) = 0;
     virtual int disposeBuffers() = 0;
     virtual int outputReady() = 0;
 };

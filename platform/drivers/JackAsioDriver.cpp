@@ -21,8 +21,8 @@ void CopyText(char* to, std::size_t size, const std::string& text)
 std::vector<std::string> PhysicalPorts(jack_client_t* client, unsigned long direction)
 {
     std::vector<std::string> names;
-    const char** ports
-        = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | direction);
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsPhysical | direction);
     if (ports == nullptr)
         return names;
     for (const char** p = ports; *p != nullptr; ++p)
@@ -105,9 +105,11 @@ int JackAsioDriver::start()
     started = true;
     for (const Channel& c : channels) {
         const char* own = jack_port_name(c.port);
-        const int result = c.isInput
-            ? jack_connect(client, captureNames[static_cast<std::size_t>(c.channel)].c_str(), own)
-            : jack_connect(client, own, playbackNames[static_cast<std::size_t>(c.channel)].c_str());
+        const int result =
+            c.isInput ? jack_connect(client,
+                                     captureNames[static_cast<std::size_t>(c.channel)].c_str(), own)
+                      : jack_connect(client, own,
+                                     playbackNames[static_cast<std::size_t>(c.channel)].c_str());
         if (result != 0 && result != EEXIST) {
             stop();
             return asio::kAsioHardwareFault;
@@ -161,7 +163,7 @@ int JackAsioDriver::canSampleRate(double rate)
     if (client == nullptr)
         return asio::kAsioNotPresent;
     return rate == static_cast<double>(jack_get_sample_rate(client)) ? asio::kAsioOk
-                                                                      : asio::kAsioNoClock;
+                                                                     : asio::kAsioNoClock;
 }
 
 int JackAsioDriver::getSampleRate(double* rate)
@@ -207,7 +209,8 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
         return asio::kAsioInvalidParameter;
     for (int i = 0; i < count; ++i) {
         const std::vector<std::string>& names = infos[i].isInput ? captureNames : playbackNames;
-        if (infos[i].channelNum < 0 || static_cast<std::size_t>(infos[i].channelNum) >= names.size())
+        if (infos[i].channelNum < 0
+            || static_cast<std::size_t>(infos[i].channelNum) >= names.size())
             return asio::kAsioInvalidParameter;
     }
     try {
@@ -220,8 +223,8 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
     }
     for (int i = 0; i < count; ++i) {
         const bool isInput = infos[i].isInput != 0;
-        const std::string portName
-            = std::string(isInput ? "in_" : "out_") + std::to_string(infos[i].channelNum + 1);
+        const std::string portName = std::string(isInput ? "in_" : "out_")
+                                     + std::to_string(infos[i].channelNum + 1);
         jack_port_t* port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                                isInput ? JackPortIsInput : JackPortIsOutput, 0);
         if (port == nullptr) {
@@ -236,11 +239,11 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
     bufferFrames = frames;
     resetRequested.store(false);
     timeInfoMode = hostCallbacks->asioMessage != nullptr
-        && hostCallbacks->bufferSwitchTimeInfo != nullptr
-        && hostCallbacks->asioMessage(asio::kSelectorSupported, asio::kSupportsTimeInfo, nullptr,
-                                      nullptr)
-            == 1
-        && hostCallbacks->asioMessage(asio::kSupportsTimeInfo, 0, nullptr, nullptr) == 1;
+                   && hostCallbacks->bufferSwitchTimeInfo != nullptr
+                   && hostCallbacks->asioMessage(asio::kSelectorSupported, asio::kSupportsTimeInfo,
+                                                 nullptr, nullptr)
+                          == 1
+                   && hostCallbacks->asioMessage(asio::kSupportsTimeInfo, 0, nullptr, nullptr) == 1;
     callbacks.store(hostCallbacks);
     return asio::kAsioOk;
 }
@@ -295,9 +298,7 @@ int JackAsioDriver::BufferSizeThunk(jack_nframes_t frames, void* self)
         return 0;
     // The host's buffers no longer fit the server's period: the host can
     // take the new size or has to rebuild the driver.
-    if (host->asioMessage(asio::kBufferSizeChange, static_cast<int>(frames), nullptr,
-                                       nullptr)
-        != 1)
+    if (host->asioMessage(asio::kBufferSizeChange, static_cast<int>(frames), nullptr, nullptr) != 1)
         driver->RequestReset();
     return 0;
 }

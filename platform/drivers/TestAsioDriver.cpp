@@ -119,7 +119,8 @@ public:
     }
     int canSampleRate(double r) override
     {
-        return r == rate || (r == 48000.0 && setup.accepts48000) ? asio::kAsioOk : asio::kAsioNoClock;
+        return r == rate || (r == 48000.0 && setup.accepts48000) ? asio::kAsioOk
+                                                                 : asio::kAsioNoClock;
     }
     int getSampleRate(double* r) override
     {
@@ -152,8 +153,8 @@ public:
     {
         if (!channels.empty() || frames < setup.minSize || frames > setup.maxSize)
             return asio::kAsioInvalidMode;
-        const std::size_t bytes
-            = static_cast<std::size_t>(frames) * static_cast<std::size_t>(BytesPerSample(setup.sampleType));
+        const std::size_t bytes = static_cast<std::size_t>(frames)
+                                  * static_cast<std::size_t>(BytesPerSample(setup.sampleType));
         storage.assign(static_cast<std::size_t>(count) * 2 * bytes, 0);
         for (int i = 0; i < count; ++i) {
             const int limit = infos[i].isInput ? setup.inputs : setup.outputs;
@@ -162,7 +163,8 @@ public:
                 return asio::kAsioInvalidParameter;
             }
             unsigned char* first = storage.data() + static_cast<std::size_t>(i) * 2 * bytes;
-            channels.push_back({infos[i].isInput != 0, infos[i].channelNum, {first, first + bytes}});
+            channels.push_back(
+                {infos[i].isInput != 0, infos[i].channelNum, {first, first + bytes}});
             infos[i].buffers[0] = first;
             infos[i].buffers[1] = first + bytes;
         }

@@ -28,8 +28,8 @@ int WaveDevice::Open(const std::string& name, const WaveFormat& format, int bloc
         return kWaveBadDevice;
     if (format.bitsPerSample != 16 || format.channels < 1)
         return kWaveBadFormat;
-    const snd_pcm_stream_t stream
-        = direction == Direction::kOutput ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE;
+    const snd_pcm_stream_t stream = direction == Direction::kOutput ? SND_PCM_STREAM_PLAYBACK
+                                                                    : SND_PCM_STREAM_CAPTURE;
     if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) != 0) {
         pcm = nullptr;
         return kWaveBadDevice;
@@ -42,7 +42,8 @@ int WaveDevice::Open(const std::string& name, const WaveFormat& format, int bloc
         || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
         || snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE) < 0
         || snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels)) < 0
-        || snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(format.samplesPerSecond), 0) < 0
+        || snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(format.samplesPerSecond), 0)
+               < 0
         || snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0
         || snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0
         || snd_pcm_hw_params(pcm, hw) < 0) {
@@ -55,7 +56,8 @@ int WaveDevice::Open(const std::string& name, const WaveFormat& format, int bloc
     if (snd_pcm_sw_params_current(pcm, sw) == 0) {
         // Playing starts with the first period, as a wave device starts
         // with its first block.
-        snd_pcm_sw_params_set_start_threshold(pcm, sw, direction == Direction::kOutput ? period : 1);
+        snd_pcm_sw_params_set_start_threshold(pcm, sw,
+                                              direction == Direction::kOutput ? period : 1);
         snd_pcm_sw_params_set_avail_min(pcm, sw, period);
         snd_pcm_sw_params(pcm, sw);
     }
@@ -219,8 +221,8 @@ bool WaveDevice::Transfer() noexcept
         return true;
     }
     char* at = header->data + offsetBytes;
-    const snd_pcm_uframes_t frames
-        = static_cast<snd_pcm_uframes_t>((header->length - offsetBytes) / frameBytes);
+    const snd_pcm_uframes_t frames = static_cast<snd_pcm_uframes_t>((header->length - offsetBytes)
+                                                                    / frameBytes);
     snd_pcm_sframes_t moved = 0;
     if (frames > 0) {
         moved = direction == Direction::kOutput ? snd_pcm_writei(pcm, at, frames)

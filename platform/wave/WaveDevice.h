@@ -26,7 +26,7 @@ class WaveDevice {
 public:
     enum class Direction { kOutput, kInput };
 
-    explicit WaveDevice(Direction direction) : direction(direction) {}
+    explicit WaveDevice(Direction direction) : direction(direction) { }
     ~WaveDevice();
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;

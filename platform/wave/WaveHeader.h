@@ -20,7 +20,7 @@ inline constexpr int kHeaderPrepared = 0x2;
 
 // Callback messages.
 inline constexpr int kOutputDone = 1; // an output block has been played
-inline constexpr int kInputData = 2; // an input block has been filled
+inline constexpr int kInputData = 2;  // an input block has been filled
 
 // Runs on the device's own thread; must only note that the block is back.
 using WaveCallback = void (*)(int message, WaveHeader* header, void* instance);
