@@ -47,8 +47,8 @@ std::optional<std::string> ReadText(const platform::RegistryKey& key, std::strin
 std::string DriverFileOf(const std::string& classIdText)
 {
     const std::string wanted = Lower(classIdText);
-    const platform::RegistryKey classes
-        = platform::RegistryKey::Open(platform::asio::ClassesScope(), "clsid");
+    const platform::RegistryKey classes = platform::RegistryKey::Open(
+        platform::asio::ClassesScope(), "clsid");
     if (!classes.IsOpen())
         return "";
     for (const std::string& name : classes.SubKeyNames()) {
@@ -87,8 +87,8 @@ void AsioDriverList::ReadRegistry()
         // A name that does not fit the enumeration's buffer ends it.
         if (keyName.size() + 1 > 128)
             break;
-        const platform::RegistryKey driverKey
-            = platform::RegistryKey::Open(machine, "software\\asio\\" + keyName);
+        const platform::RegistryKey driverKey = platform::RegistryKey::Open(
+            machine, "software\\asio\\" + keyName);
         const std::optional<std::string> classIdText = ReadText(driverKey, "clsid", 256);
         if (!classIdText)
             continue;
@@ -232,7 +232,8 @@ bool AsioLoadDriver(const char* name, int start)
         return false;
     theList->GetNames(names.get(), count);
     for (int i = start; i < count; ++i) {
-        if ((name == nullptr || std::strcmp(name, names[i]) == 0) && theList->SelectDriver(names[i]))
+        if ((name == nullptr || std::strcmp(name, names[i]) == 0)
+            && theList->SelectDriver(names[i]))
             return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "CASIOOut.h"
 
+#include "ActiveEngineClient.h"
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"
@@ -56,6 +57,8 @@ struct AsioDriverState {
     // Buffer switches made; Stop sees from it whether the driver still
     // calls back.
     std::atomic<unsigned> switches;
+    // The engine's entry, taken from the play run's client at Start.
+    dorve::exports::DoSample doSample;
 };
 
 AsioDriverState device;
@@ -73,6 +76,7 @@ void ResetDevice()
     std::memset(device.bufferInfos, 0, sizeof device.bufferInfos);
     std::memset(device.planes, 0, sizeof device.planes);
     device.inputPair1 = device.inputPair2 = device.outputPlanes = device.engineInputs = nullptr;
+    device.doSample = nullptr;
     device.asioFadeState.store(0);
     device.fadeLevel = 1.0f;
     device.fadeStep = 1.0f / static_cast<float>(kFadeFrames);
@@ -105,7 +109,8 @@ ASIOTime* AsioBufferSwitchTimeInfo(ASIOTime*, int bufferIndex, int) noexcept
 {
     const int n = device.preferredSize;
     const int half = bufferIndex & 1;
-    RenderBlock(device.engineInputs, device.outputPlanes, n, kGain, kClipHigh, kClipLow);
+    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, n, kGain, kClipHigh,
+                kClipLow);
     ApplyFade(n);
     const int entries = device.inputBuffers + device.outputBuffers;
     for (int k = 0; k < entries; ++k) {
@@ -154,7 +159,7 @@ int AsioMessage(int selector, int value, void*, double*)
     case kResetRequest:
         // Shown by the user-interface thread; the driver's thread never
         // waits on the performer.
-        platform::PostMessageId(kMessageOutputError);
+        platform::PostMessageId(kIdsOutputFailed);
         return 1;
     case kResyncRequest:
     case kLatenciesChanged:
@@ -169,7 +174,8 @@ int AsioMessage(int selector, int value, void*, double*)
 // first buffer is due: a block of 0 frames.
 void AsioAudioThreadStarted()
 {
-    RenderBlock(device.engineInputs, device.outputPlanes, 0, kGain, kClipHigh, kClipLow);
+    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, 0, kGain, kClipHigh,
+                kClipLow);
 }
 
 const ASIOCallbacks kCallbacks{AsioBufferSwitch, AsioSampleRateDidChange, AsioMessage,
@@ -192,11 +198,11 @@ int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Nam
                    const std::string& in2Name, const std::string& outName)
 {
     if (state != kClosed)
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     // The device state is the process's: a second open output would take
     // the driver from under the first.
     if (deviceTaken.exchange(true))
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     ownsDevice = true;
     ResetDevice();
     matchedInputs = matchedPorts = 0;
@@ -215,7 +221,7 @@ int CASIOOut::FailOpen()
     AsioHost::SetCurrentDriver(nullptr);
     workBuffer.reset();
     state = kFailed;
-    return kMessageOutputFailed;
+    return kIdsOutputPrepareFailed;
 }
 
 int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Name,
@@ -352,9 +358,10 @@ int CASIOOut::CreateBuffers()
 
 int CASIOOut::Start()
 {
-    if (state != kOpen) {
+    device.doSample = ActiveDoSample();
+    if (state != kOpen || device.doSample == nullptr) {
         state = kFailed;
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
     device.asioFadeState.store(kFadeRunning);
     int result = -1;
@@ -365,7 +372,7 @@ int CASIOOut::Start()
     }
     if (result != 0) {
         state = kFailed;
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
     state = kRunning;
     return 0;
@@ -375,7 +382,7 @@ int CASIOOut::Stop()
 {
     if (state != kRunning) {
         state = kFailed;
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
     state = kStopping;
     device.asioFadeState.store(kFadeOut);

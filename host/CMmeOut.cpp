@@ -1,5 +1,6 @@
 #include "CMmeOut.h"
 
+#include "ActiveEngineClient.h"
 #include "RenderBlock.h"
 #include "platform/PostedMessages.h"
 #include "platform/wave/WaveDeviceNames.h"
@@ -59,7 +60,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
 {
     if (threadCount.load() != 0 || formatSet || bufferSize < kMinBufferFrames
         || bufferSize > kMaxBufferFrames)
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     blockFrames = bufferSize / kSlots;
 
     std::string in1Device, in2Device, outDeviceName;
@@ -85,7 +86,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
         const int named = static_cast<int>(!in1Name.empty()) + static_cast<int>(!in2Name.empty())
                           + static_cast<int>(!outName.empty());
         if (matched != named)
-            return kMessageOutputFailed;
+            return kIdsOutputPrepareFailed;
         matchedInputs = inputs;
         matchedDevices = matched;
         // The first matched input feeds the engine's first pair.
@@ -93,7 +94,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
         inputDevices[1] = !in1Device.empty() ? in2Device : std::string();
         outputDevice = outDeviceName;
     } catch (const std::bad_alloc&) {
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
 
     const std::size_t frames = static_cast<std::size_t>(blockFrames);
@@ -106,7 +107,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
     workBuffer.reset(new (std::nothrow) float[6 * frames]());
     if (!headers || !sampleBlocks || !workBuffer) {
         FreeBuffers();
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
     inputPlanes = workBuffer.get() + 2 * frames;
     waveFormat = platform::wave::WaveFormat{};
@@ -119,7 +120,10 @@ int CMmeOut::Start()
     // The thread frees the buffers when it ends: read nothing of them while
     // it runs.
     if (threadCount.load() != 0 || state.load() != kIdle || !formatSet)
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
+    doSample = ActiveDoSample();
+    if (doSample == nullptr)
+        return kIdsOutputPrepareFailed;
     if (thread.joinable())
         thread.join();
     for (int j = 0; j < matchedInputs; ++j) {
@@ -127,14 +131,14 @@ int CMmeOut::Start()
         if (inDevices[j]->Open(inputDevices[j], waveFormat, blockFrames, MmeWaveInProc, this)
             != 0) {
             CloseDevices();
-            return kMessageOutputFailed;
+            return kIdsOutputPrepareFailed;
         }
     }
     if (!outputDevice.empty()) {
         outDevice = std::make_unique<WaveDevice>(WaveDevice::Direction::kOutput);
         if (outDevice->Open(outputDevice, waveFormat, blockFrames, MmeWaveOutProc, this) != 0) {
             CloseDevices();
-            return kMessageOutputFailed;
+            return kIdsOutputPrepareFailed;
         }
     }
     // Set here rather than by the thread, so that a Stop right after Start
@@ -147,7 +151,7 @@ int CMmeOut::Start()
         threadCount.store(0);
         state.store(kIdle);
         CloseDevices();
-        return kMessageOutputFailed;
+        return kIdsOutputPrepareFailed;
     }
     return 0;
 }
@@ -198,14 +202,14 @@ void CMmeOut::MmeAudioThread() noexcept
     float fadeLevel = 1.0f;
     // Makes what the engine needs on this thread (its worker team) before
     // the first block: a block of 0 frames.
-    RenderBlock(inputPlanes, workBuffer.get(), 0, kGain, kClipHigh, kClipLow);
+    RenderBlock(doSample, inputPlanes, workBuffer.get(), 0, kGain, kClipHigh, kClipLow);
     bool going = true;
     while (going && state.load() != kIdle) {
         for (int slot = 0; slot < kSlots && going; ++slot)
             going = StreamSlot(slot, fadeLevel);
     }
     if (exitCode == 0)
-        platform::PostMessageId(kMessageOutputError);
+        platform::PostMessageId(kIdsOutputFailed);
     std::this_thread::sleep_for(kEndPause);
     CloseDevices();
     FreeBuffers();
@@ -245,7 +249,7 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
 
     float* left = workBuffer.get();
     float* right = left + frames;
-    RenderBlock(inputPlanes, left, blockFrames, kGain, kClipHigh, kClipLow);
+    RenderBlock(doSample, inputPlanes, left, blockFrames, kGain, kClipHigh, kClipLow);
 
     std::int16_t* out = slotBlocks + static_cast<std::size_t>(matchedInputs) * 2 * frames;
     if (state.load() == kFadingOut) {

@@ -11,6 +11,7 @@
 // sides share only atomic words, polled with sleeps.
 
 #include "CWaveAPI.h"
+#include "engine/include/DorveExports.h"
 #include "platform/wave/WaveDevice.h"
 
 #include <atomic>
@@ -70,4 +71,6 @@ private:
     std::unique_ptr<platform::wave::WaveDevice> outDevice;
     std::unique_ptr<platform::wave::WaveDevice> inDevices[2];
     int exitCode = 0;
+    // The engine's entry, taken from the play run's client at Start.
+    dorve::exports::DoSample doSample = nullptr;
 };

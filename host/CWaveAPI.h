@@ -3,7 +3,11 @@
 // opened with the device and port names, started when the performance
 // window is up, stopped with a fade on Esc, closed by the destructor. Every
 // operation runs on the user-interface thread and returns 0 or the id of
-// the host message to show.
+// the host message to show (kIdsOutputPrepareFailed). Errors found while
+// the device runs are posted (platform/PostedMessages.h) as
+// kIdsOutputFailed for the user-interface thread to show.
+
+#include "resources/HostStrings.h"
 
 #include <string>
 
@@ -17,7 +21,3 @@ public:
     virtual int Stop() = 0;
     virtual int Close() = 0;
 };
-
-// The host messages the devices give.
-inline constexpr int kMessageOutputFailed = 1007; // "音声出力の準備に失敗しました"
-inline constexpr int kMessageOutputError = 1013; // "音声出力中にエラーが発生しました"

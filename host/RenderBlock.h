@@ -3,5 +3,7 @@
 // engine for one block, feeds the recorder, applies gain and clipping.
 // Audio thread.
 
-void RenderBlock(float* inputPlanes, float* outputPlanes, int frames, float gain, float clipHigh,
-                 float clipLow);
+#include "engine/include/DorveExports.h"
+
+void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
+                 int frames, float gain, float clipHigh, float clipLow) noexcept;

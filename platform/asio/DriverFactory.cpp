@@ -1,6 +1,5 @@
 #include "DriverFactory.h"
 
-
 #include <new>
 
 namespace platform::asio {
@@ -52,8 +51,8 @@ std::string ResolveDriverFile(const std::string& file)
 int CreateDriverInstance(const ClassId& classId, std::unique_ptr<DriverInstance>* instance)
 {
     instance->reset();
-    const RegistryKey server
-        = RegistryKey::Open(ClassesScope(), "clsid\\" + FormatClassId(classId) + "\\InprocServer32");
+    const RegistryKey server = RegistryKey::Open(ClassesScope(), "clsid\\" + FormatClassId(classId)
+                                                                     + "\\InprocServer32");
     const std::optional<std::string> file = server.ReadString("");
     if (!file)
         return kClassNotRegistered;

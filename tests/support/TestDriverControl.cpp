@@ -1,7 +1,7 @@
 #include "TestDriverControl.h"
 
-#include "platform/asio/DriverFactory.h"
 #include "platform/asio/ClassId.h"
+#include "platform/asio/DriverFactory.h"
 
 #include <gtest/gtest.h>
 
