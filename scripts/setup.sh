@@ -3,7 +3,10 @@
 # else: the OpenMP runtime is GCC's libgomp, which comes with g++, as do
 # the sanitizer runtimes; FFTW serves the tests only.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev)
+# jackd2 and libjack-jackd2-dev: the JACK driver and the dummy servers its
+# tests start; libasound2-dev: the wave devices over ALSA.
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev jackd2
+  libjack-jackd2-dev libasound2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

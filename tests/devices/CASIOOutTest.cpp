@@ -161,7 +161,7 @@ TEST_F(CASIOOutTest, InputOneFeedsTheFirstPairWhateverItsChannel)
     TestDriverSetup setup;
     setup.inputs = 6;
     Configure(setup);
-    engine.PrepareInputsToOutputs();
+    engine.PrepareInputsToOutputs(0, 2);
     CASIOOut out;
     // Input 1 on channels 5/6, input 2 on channels 1/2.
     ASSERT_EQ(out.Open(0, "Test", "In 5", "In 1", "Out 1"), 0);

@@ -38,7 +38,8 @@ int UpwardCrossings(const std::vector<float>& x, int from, int to)
 {
     int count = 0;
     for (int i = from + 1; i < to; ++i)
-        count += x[static_cast<std::size_t>(i - 1)] < 0.0f && x[static_cast<std::size_t>(i)] >= 0.0f;
+        count += x[static_cast<std::size_t>(i - 1)] < 0.0f
+                 && x[static_cast<std::size_t>(i)] >= 0.0f;
     return count;
 }
 
@@ -85,8 +86,8 @@ TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
             (direction ? inputPorts : outputPorts).push_back(channel.name);
         }
     }
-    EXPECT_EQ(inputPorts,
-              (std::vector<std::string>{"system:capture_1", "system:capture_3", "system:capture_5"}));
+    EXPECT_EQ(inputPorts, (std::vector<std::string>{"system:capture_1", "system:capture_3",
+                                                    "system:capture_5"}));
     ASSERT_EQ(outputPorts.size(), 12u);
     EXPECT_EQ(outputPorts.front(), "system:playback_1");
     EXPECT_EQ(outputPorts.back(), "system:playback_23");

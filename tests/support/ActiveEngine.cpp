@@ -10,7 +10,7 @@ void ActiveEngine::PrepareConstants(float left, float right)
     ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();
 }
 
-void ActiveEngine::PrepareInputsToOutputs()
+void ActiveEngine::PrepareInputsToOutputs(int leftPlane, int rightPlane)
 {
     network = std::make_unique<Network>();
     int receives[4];
@@ -18,8 +18,8 @@ void ActiveEngine::PrepareInputsToOutputs()
         r = network->Make(L"AUDIO_RECEIVE");
     const int l = network->Make(L"AUDIO_SEND");
     const int r = network->Make(L"AUDIO_SEND");
-    network->Patch(receives[0], L"RECEIVE", l, L"SEND");
-    network->Patch(receives[2], L"RECEIVE", r, L"SEND");
+    network->Patch(receives[leftPlane], L"RECEIVE", l, L"SEND");
+    network->Patch(receives[rightPlane], L"RECEIVE", r, L"SEND");
     ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();
 }
 

@@ -20,9 +20,9 @@ public:
 
     // Both outputs carry constants: left `left`, right `right`.
     void PrepareConstants(float left, float right);
-    // Input planes 0 and 2 (the first plane of each input pair) to the
-    // left and right outputs.
-    void PrepareInputsToOutputs();
+    // Input plane `leftPlane` to the left output, `rightPlane` to the
+    // right.
+    void PrepareInputsToOutputs(int leftPlane, int rightPlane);
     // A sine of `freqHz` and amplitude `level` on the left, of twice the
     // frequency and half the amplitude on the right.
     void PrepareTones(float freqHz, float level);

@@ -29,8 +29,8 @@ JackCapture::~JackCapture()
 bool JackCapture::Connect(const std::string& leftSource, const std::string& rightSource)
 {
     return client != nullptr
-        && jack_connect(client, leftSource.c_str(), jack_port_name(ports[0])) == 0
-        && jack_connect(client, rightSource.c_str(), jack_port_name(ports[1])) == 0;
+           && jack_connect(client, leftSource.c_str(), jack_port_name(ports[0])) == 0
+           && jack_connect(client, rightSource.c_str(), jack_port_name(ports[1])) == 0;
 }
 
 bool JackCapture::WaitFor(int count, int maxWaitMs) const
@@ -46,7 +46,8 @@ bool JackCapture::WaitFor(int count, int maxWaitMs) const
 
 bool JackCapture::SetBufferSize(int period)
 {
-    return client != nullptr && jack_set_buffer_size(client, static_cast<jack_nframes_t>(period)) == 0;
+    return client != nullptr
+           && jack_set_buffer_size(client, static_cast<jack_nframes_t>(period)) == 0;
 }
 
 int JackCapture::Process(jack_nframes_t n, void* self)
