@@ -51,6 +51,7 @@ bool WaitForFile(const std::string& path, std::uintmax_t bytes)
 class CMmeOutTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { alsa_test::InstallDevices(); }
+    static void TearDownTestSuite() { alsa_test::RemoveDevices(); }
     void SetUp() override
     {
         while (platform::TakePostedMessageId() != 0) {
@@ -175,7 +176,9 @@ TEST_F(CMmeOutTest, AFileDeviceHoldsTheRenderedSignalAtTheBlockLatency)
     for (; f < frames && level > 0.0f; ++f) {
         for (int c = 0; c < 2; ++c) {
             const auto want = static_cast<std::int16_t>(expected(f, c) * level);
-            ASSERT_EQ(played[2 * f + static_cast<std::size_t>(c)], want) << f - blockStart;
+            ASSERT_EQ(played[2 * f + static_cast<std::size_t>(c)], want)
+                << f - blockStart << " of the fade from " << blockStart << ", first change at "
+                << fadeStart << ", " << frames << " frames";
         }
         level -= 1.0f / 4800.0f;
         level = std::max(level, 0.0f);
@@ -193,11 +196,15 @@ TEST_F(CMmeOutTest, StopReturnsWhenTheDeviceHoldsItsBlocks)
 {
     engine.PrepareConstants(0.5f, 0.5f);
     CMmeOut out;
-    ASSERT_EQ(out.Open(kBufferSize, "MMEデバイス", "", "", "dorve_stall"), 0);
+    // Blocks of 100 frames: the eight slots and the device's buffer take
+    // far less than the 4800 frames of the fade before the device holds
+    // every block, so the fade cannot end the thread.
+    ASSERT_EQ(out.Open(800, "MMEデバイス", "", "", "dorve_stall"), 0);
     ASSERT_EQ(out.Start(), 0);
     // The device never gives a block back: the fade cannot come, and Stop
     // asks the thread to end instead of waiting for it.
     EXPECT_EQ(out.Stop(), 0);
+    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "a device that waits has not failed";
     EXPECT_EQ(out.Close(), 0);
     EXPECT_EQ(out.Start(), 1007) << "the buffers went with the thread";
 }

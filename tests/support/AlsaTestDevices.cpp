@@ -29,6 +29,12 @@ std::string Device(const std::string& name, const std::string& body)
 
 } // namespace
 
+void RemoveDevices()
+{
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
+}
+
 std::string OutputFile()
 {
     return Folder() + "/out.raw";
@@ -46,7 +52,9 @@ void InstallDevices()
     out << "pcm_type.dorvetest { lib \"" << platform::ProgramFolder()
         << "alsa/libasound_module_pcm_dorvetest.so\" }\n";
     out << Device("dorve_null", "type null");
-    out << Device("dorve_out", "type file slave.pcm \"dorve_null\" file \"" + OutputFile()
+    out << Device("dorve_clock", "type dorvetest");
+    // Played in real time, so that a run lasts as long as it sounds.
+    out << Device("dorve_out", "type file slave.pcm \"dorve_clock\" file \"" + OutputFile()
                                    + "\" format \"raw\"");
     out << Device("dorve_in", "type file slave.pcm \"dorve_null\" file \"/dev/null\" infile \""
                                   + InputFile() + "\" format \"raw\"");

@@ -1,56 +1,88 @@
 // An ALSA device for tests, loaded by ALSA from a test configuration
 // ("type dorvetest"): it accepts exactly one rate and channel count in
 // 16-bit samples, so that a device refusing the host's format can be
-// opened, and with "stall 1" it never takes a sample out of its buffer, as
+// opened; it plays (or records silence) in real time, a period per tick of
+// a timer; and with "stall 1" it never takes a sample out of its buffer, as
 // a device that holds its blocks does.
 
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 struct TestPcm {
     snd_pcm_ioplug_t io;
-    int pipe[2];
+    int timer; // ticks once per period while running; never when stalled
     bool stall;
-    snd_pcm_uframes_t position;
+    std::chrono::steady_clock::time_point started;
 };
 
-int Start(snd_pcm_ioplug_t*)
+void Arm(TestPcm* pcm, long periodNs)
 {
+    itimerspec tick{};
+    tick.it_interval.tv_sec = periodNs / 1000000000;
+    tick.it_interval.tv_nsec = periodNs % 1000000000;
+    tick.it_value = tick.it_interval;
+    timerfd_settime(pcm->timer, 0, &tick, nullptr);
+}
+
+int Start(snd_pcm_ioplug_t* io)
+{
+    auto* pcm = static_cast<TestPcm*>(io->private_data);
+    pcm->started = std::chrono::steady_clock::now();
+    if (!pcm->stall)
+        Arm(pcm, static_cast<long>(io->period_size * 1000000000ull / io->rate));
     return 0;
 }
 
-int Stop(snd_pcm_ioplug_t*)
+int Stop(snd_pcm_ioplug_t* io)
 {
+    Arm(static_cast<TestPcm*>(io->private_data), 0);
     return 0;
 }
 
+// Frames played (or recorded) since the start, in real time.
 snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io)
 {
     auto* pcm = static_cast<TestPcm*>(io->private_data);
-    return static_cast<snd_pcm_sframes_t>(pcm->position % io->buffer_size);
+    if (pcm->stall || io->state != SND_PCM_STATE_RUNNING)
+        return 0;
+    const auto elapsed = std::chrono::steady_clock::now() - pcm->started;
+    const auto frames = static_cast<snd_pcm_uframes_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * io->rate
+        / 1000000);
+    return static_cast<snd_pcm_sframes_t>(frames % io->buffer_size);
 }
 
-snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t*, snd_pcm_uframes_t,
-                           snd_pcm_uframes_t size)
+snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
+                           snd_pcm_uframes_t offset, snd_pcm_uframes_t size)
+{
+    if (io->stream == SND_PCM_STREAM_CAPTURE)
+        snd_pcm_areas_silence(areas, offset, io->channels, size, io->format);
+    return static_cast<snd_pcm_sframes_t>(size);
+}
+
+int PollRevents(snd_pcm_ioplug_t* io, struct pollfd*, unsigned int, unsigned short* revents)
 {
     auto* pcm = static_cast<TestPcm*>(io->private_data);
-    if (!pcm->stall)
-        pcm->position += size;
-    return static_cast<snd_pcm_sframes_t>(size);
+    std::uint64_t ticks = 0;
+    [[maybe_unused]] const ssize_t n = read(pcm->timer, &ticks, sizeof ticks);
+    *revents = io->stream == SND_PCM_STREAM_PLAYBACK ? POLLOUT : POLLIN;
+    return 0;
 }
 
 int Close(snd_pcm_ioplug_t* io)
 {
     auto* pcm = static_cast<TestPcm*>(io->private_data);
-    close(pcm->pipe[0]);
-    close(pcm->pipe[1]);
+    close(pcm->timer);
     delete pcm;
     return 0;
 }
@@ -61,6 +93,7 @@ const snd_pcm_ioplug_callback_t kCallbacks = [] {
     c.stop = Stop;
     c.pointer = Pointer;
     c.transfer = Transfer;
+    c.poll_revents = PollRevents;
     c.close = Close;
     return c;
 }();
@@ -89,7 +122,8 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(dorvetest)
     (void)root;
     auto* pcm = new TestPcm{};
     pcm->stall = stall != 0;
-    if (::pipe(pcm->pipe) != 0) {
+    pcm->timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (pcm->timer < 0) {
         delete pcm;
         return -errno;
     }
@@ -97,13 +131,11 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(dorvetest)
     pcm->io.name = "dorve test device";
     pcm->io.callback = &kCallbacks;
     pcm->io.private_data = pcm;
-    // Never readable: a stalled device never becomes ready.
-    pcm->io.poll_fd = pcm->pipe[0];
+    pcm->io.poll_fd = pcm->timer;
     pcm->io.poll_events = POLLIN;
     int error = snd_pcm_ioplug_create(&pcm->io, name, stream, mode);
     if (error < 0) {
-        close(pcm->pipe[0]);
-        close(pcm->pipe[1]);
+        close(pcm->timer);
         delete pcm;
         return error;
     }
