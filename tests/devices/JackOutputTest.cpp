@@ -33,6 +33,17 @@ void DrainMessages()
     }
 }
 
+// The message the driver's thread posts; 0 when none comes.
+int NextPostedMessage()
+{
+    for (int i = 0; i < kPatienceMs / 10; ++i) {
+        if (const int message = platform::TakePostedMessageId())
+            return message;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
 // The number of upward zero crossings in [from, to).
 int UpwardCrossings(const std::vector<float>& x, int from, int to)
 {
@@ -168,12 +179,7 @@ TEST(JackDriver, APeriodChangeDuringARunAsksForAReset)
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
     ASSERT_TRUE(capture.WaitFor(2048, kPatienceMs));
     ASSERT_TRUE(capture.SetBufferSize(512));
-    int message = 0;
-    for (int i = 0; i < kPatienceMs / 10 && message == 0; ++i) {
-        message = platform::TakePostedMessageId();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(message, 1013);
+    EXPECT_EQ(NextPostedMessage(), 1013);
     // Blocks of the new size no longer reach the host: silence, and Stop
     // does not wait for a fade that cannot come.
     const int at = capture.Frames();
@@ -201,12 +207,7 @@ TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
             ASSERT_TRUE(capture.WaitFor(4096, kPatienceMs));
         }
         server.Kill();
-        int message = 0;
-        for (int i = 0; i < kPatienceMs / 10 && message == 0; ++i) {
-            message = platform::TakePostedMessageId();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(message, 1013);
+        EXPECT_EQ(NextPostedMessage(), 1013);
         EXPECT_EQ(out.Stop(), 0);
         EXPECT_EQ(out.Close(), 0);
         EXPECT_EQ(platform::TakePostedMessageId(), 0) << "one message";
