@@ -11,6 +11,7 @@
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"
 #include "support/JackServer.h"
+#include "support/RenderLog.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     ActiveEngine engine;
     // 1000 Hz at 0.5 on the left, 2000 Hz at 0.25 on the right.
     engine.PrepareTones(1000.0f, 0.5f);
+    ResetRenderLog();
     CASIOOut out;
     ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
     ASSERT_EQ(out.Start(), 0);
@@ -120,6 +122,7 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
     ASSERT_TRUE(capture.WaitFor(kRate, kPatienceMs));
     EXPECT_EQ(out.Stop(), 0);
+    EXPECT_EQ(firstRenderFrames.load(), 0) << "the client's thread renders a warm-up block first";
     const int stoppedAt = capture.Frames();
     ASSERT_TRUE(capture.WaitFor(stoppedAt + 4096, kPatienceMs));
     const std::vector<float>& left = capture.Left();
