@@ -218,8 +218,8 @@ private:
                     continue;
                 std::vector<unsigned char>& fed = bench.inputs[c.channel];
                 const std::size_t n = std::min(fed.size(), bufferBytes);
-                std::memcpy(c.halves[index], fed.data(), n);
-                std::memset(c.halves[index] + n, 0, bufferBytes - n);
+                std::fill(c.halves[index], c.halves[index] + bufferBytes, 0);
+                std::copy_n(fed.begin(), n, c.halves[index]);
                 fed.erase(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(n));
             }
             lock.unlock();
@@ -294,7 +294,7 @@ TEST_DRIVER_EXPORT int DorveTestDriverTakeOutput(int channel, void* bytes, int s
     const std::lock_guard<std::mutex> lock(TheBench().mutex);
     const std::vector<unsigned char>& out = TheBench().outputs[channel];
     const std::size_t n = std::min(out.size(), static_cast<std::size_t>(std::max(size, 0)));
-    std::memcpy(bytes, out.data(), n);
+    std::copy_n(out.begin(), n, static_cast<unsigned char*>(bytes));
     return static_cast<int>(out.size());
 }
 
