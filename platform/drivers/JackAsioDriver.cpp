@@ -42,8 +42,14 @@ JackAsioDriver::~JackAsioDriver()
     if (started)
         stop();
     disposeBuffers();
+    CloseClient();
+}
+
+void JackAsioDriver::CloseClient()
+{
     if (client != nullptr)
         jack_client_close(client);
+    client = nullptr;
 }
 
 void JackAsioDriver::SetError(const char* text)
@@ -64,7 +70,6 @@ bool JackAsioDriver::init(void*)
     captureNames = PhysicalPorts(client, JackPortIsOutput);
     playbackNames = PhysicalPorts(client, JackPortIsInput);
     if (jack_set_process_callback(client, ProcessThunk, this) != 0
-        || jack_set_thread_init_callback(client, ThreadStartThunk, this) != 0
         || jack_set_buffer_size_callback(client, BufferSizeThunk, this) != 0) {
         SetError("The JACK server refused the driver's callbacks");
         jack_client_close(client);
@@ -97,6 +102,7 @@ int JackAsioDriver::start()
     if (started)
         return asio::kAsioOk;
     bufferIndex = 0;
+    warmedUp = false;
     running.store(true, std::memory_order_release);
     if (jack_activate(client) != 0) {
         running.store(false);
@@ -124,9 +130,11 @@ int JackAsioDriver::stop()
         return asio::kAsioOk;
     running.store(false, std::memory_order_release);
     started = false;
-    // Returns once the client's thread has left its last cycle; a server
-    // that has gone away answers at once.
-    if (!serverGone.load())
+    // Returns once the client's thread has left its last cycle. With the
+    // server gone only closing the client ends that thread.
+    if (serverGone.load())
+        CloseClient();
+    else
         jack_deactivate(client);
     return asio::kAsioOk;
 }
@@ -252,7 +260,11 @@ int JackAsioDriver::disposeBuffers()
 {
     if (started)
         stop();
-    if (client != nullptr && !serverGone.load()) {
+    if (serverGone.load()) {
+        // The client's threads may still be ending: only closing the
+        // client waits for them.
+        CloseClient();
+    } else if (client != nullptr) {
         for (const Channel& c : channels)
             jack_port_unregister(client, c.port);
     }
@@ -272,14 +284,6 @@ int JackAsioDriver::outputReady()
 int JackAsioDriver::ProcessThunk(jack_nframes_t frames, void* self)
 {
     return static_cast<JackAsioDriver*>(self)->Process(frames);
-}
-
-void JackAsioDriver::ThreadStartThunk(void* self)
-{
-    auto* driver = static_cast<JackAsioDriver*>(self);
-    const asio::ASIOCallbacks* host = driver->callbacks.load();
-    if (host != nullptr && host->audioThreadStarted != nullptr)
-        host->audioThreadStarted();
 }
 
 void JackAsioDriver::ShutdownThunk(jack_status_t, const char*, void* self)
@@ -324,12 +328,22 @@ int JackAsioDriver::Process(jack_nframes_t frames) noexcept
         SilenceOutputs(frames);
         return 0;
     }
+    const asio::ASIOCallbacks* host = callbacks.load(std::memory_order_relaxed);
+    if (!warmedUp) {
+        // The first cycle lets the host make what its thread needs before
+        // its first buffer, and plays silence. (libjack's thread-start hook
+        // would not do: it runs on the client's notification thread too.)
+        warmedUp = true;
+        if (host->audioThreadStarted != nullptr)
+            host->audioThreadStarted();
+        SilenceOutputs(frames);
+        return 0;
+    }
     const std::size_t bytes = frames * sizeof(float);
     for (const Channel& c : channels) {
         if (c.isInput)
             std::memcpy(c.halves[bufferIndex], jack_port_get_buffer(c.port, frames), bytes);
     }
-    const asio::ASIOCallbacks* host = callbacks.load(std::memory_order_relaxed);
     if (timeInfoMode) {
         timeRecord = asio::ASIOTime{};
         host->bufferSwitchTimeInfo(&timeRecord, bufferIndex, 1);

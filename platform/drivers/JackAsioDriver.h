@@ -6,9 +6,9 @@
 // registers a port of its own and connects it to the physical port when it
 // starts.
 //
-// Threads: the operations run on the host's user-interface thread; Process,
-// the thread-start hook and the shutdown and buffer-size notices run on the
-// JACK client's thread. The two sides share only the atomics below, and
+// Threads: the operations run on the host's user-interface thread; Process
+// and the shutdown and buffer-size notices run on the JACK client's
+// threads. The two sides share only the atomics below, and
 // start and stop order them through jack_activate and jack_deactivate.
 
 #include "platform/asio/AsioDriver.h"
@@ -57,7 +57,6 @@ private:
     };
 
     static int ProcessThunk(jack_nframes_t frames, void* self);
-    static void ThreadStartThunk(void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
     static int BufferSizeThunk(jack_nframes_t frames, void* self);
 
@@ -66,6 +65,7 @@ private:
     // Asks the host once per set of buffers to reset the driver.
     void RequestReset() noexcept;
     void SetError(const char* text);
+    void CloseClient();
 
     jack_client_t* client = nullptr;
     std::vector<std::string> captureNames;
@@ -76,6 +76,7 @@ private:
     bool timeInfoMode = false;
     int bufferFrames = 0;
     int bufferIndex = 0;
+    bool warmedUp = false; // client's thread only, after start
     bool started = false;
     asio::ASIOTime timeRecord{};
     std::atomic<bool> running{false};
