@@ -36,6 +36,13 @@ protected:
 
     void Configure(const TestDriverSetup& setup) { control.Configure(setup); }
 
+    // Opens the output on the driver's first output pair and starts it.
+    static void StartOutput(CASIOOut& out)
+    {
+        ASSERT_EQ(out.Open(0, "Test", "", "", "Out 1"), 0);
+        ASSERT_EQ(out.Start(), 0);
+    }
+
     static std::vector<float> Floats(const std::vector<unsigned char>& bytes)
     {
         std::vector<float> values(bytes.size() / 4);
@@ -197,8 +204,7 @@ TEST_F(CASIOOutTest, StopFadesOutOverTheNext4800FramesAndStaysSilent)
     Configure({});
     engine.PrepareConstants(0.5f, -0.5f);
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "Test", "", "", "Out 1"), 0);
-    ASSERT_EQ(out.Start(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartOutput(out));
     ASSERT_TRUE(control.Step(3));
     std::future<int> stopped = std::async(std::launch::async, [&] { return out.Stop(); });
     // The driver keeps calling back while Stop waits for the fade.
@@ -252,8 +258,7 @@ TEST_F(CASIOOutTest, StopEndsWhenTheDriverNoLongerCallsBack)
     Configure({});
     engine.PrepareConstants(0.5f, 0.5f);
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "Test", "", "", "Out 1"), 0);
-    ASSERT_EQ(out.Start(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartOutput(out));
     ASSERT_TRUE(control.Step(1));
     // No buffer switch comes: the fade never can, and Stop does not wait
     // for it beyond one poll.
@@ -266,8 +271,7 @@ TEST_F(CASIOOutTest, RendersAWarmUpBlockOnTheDriverThreadBeforeTheFirstBuffer)
     Configure({});
     engine.PrepareConstants(0.5f, 0.5f);
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "Test", "", "", "Out 1"), 0);
-    ASSERT_EQ(out.Start(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartOutput(out));
     ASSERT_TRUE(control.Step(2));
     EXPECT_EQ(control.ThreadStarts(), 1);
     EXPECT_EQ(firstRenderFrames.load(), 0);

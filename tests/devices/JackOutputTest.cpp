@@ -55,6 +55,16 @@ int UpwardCrossings(const std::vector<float>& x, int from, int to)
     return count;
 }
 
+// Opens and starts the output on the server's first playback pair, and
+// has the capture record it until `frames` frames are in.
+void StartRun(CASIOOut& out, JackCapture& capture, int frames)
+{
+    ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
+    ASSERT_EQ(out.Start(), 0);
+    ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
+    ASSERT_TRUE(capture.WaitFor(frames, kPatienceMs));
+}
+
 float Peak(const std::vector<float>& x, int from, int to)
 {
     float peak = 0.0f;
@@ -116,11 +126,8 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     engine.PrepareTones(1000.0f, 0.5f);
     ResetRenderLog();
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
-    ASSERT_EQ(out.Start(), 0);
     JackCapture capture(4 * kRate);
-    ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
-    ASSERT_TRUE(capture.WaitFor(kRate, kPatienceMs));
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate));
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(firstRenderFrames.load(), 0) << "the client's thread renders a warm-up block first";
     const int stoppedAt = capture.Frames();
@@ -176,11 +183,8 @@ TEST(JackDriver, APeriodChangeDuringARunAsksForAReset)
     ActiveEngine engine;
     engine.PrepareConstants(0.25f, 0.25f);
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
-    ASSERT_EQ(out.Start(), 0);
     JackCapture capture(kRate);
-    ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
-    ASSERT_TRUE(capture.WaitFor(2048, kPatienceMs));
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 2048));
     ASSERT_TRUE(capture.SetBufferSize(512));
     EXPECT_EQ(NextPostedMessage(), 1013);
     // Blocks of the new size no longer reach the host: silence, and Stop
@@ -202,12 +206,9 @@ TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
     engine.PrepareTones(1000.0f, 0.5f);
     {
         CASIOOut out;
-        ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
-        ASSERT_EQ(out.Start(), 0);
         {
             JackCapture capture(kRate);
-            ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
-            ASSERT_TRUE(capture.WaitFor(4096, kPatienceMs));
+            ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4096));
         }
         server.Kill();
         EXPECT_EQ(NextPostedMessage(), 1013);
@@ -218,11 +219,8 @@ TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
 
     ASSERT_TRUE(server.Restart());
     CASIOOut out;
-    ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
-    ASSERT_EQ(out.Start(), 0);
     JackCapture capture(kRate);
-    ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
-    ASSERT_TRUE(capture.WaitFor(kRate / 2, kPatienceMs));
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate / 2));
     EXPECT_NEAR(Peak(capture.Left(), 4800, kRate / 2), 0.5f, 1e-3f);
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
