@@ -1,11 +1,11 @@
 #include "TestDriverControl.h"
 
+#include "TempFolder.h"
+
 #include "platform/asio/ClassId.h"
 #include "platform/asio/DriverFactory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
