@@ -58,9 +58,10 @@ std::string TestDriverClassIdText(int unit)
 
 void UseMachineRegistrations(const std::vector<DriverRegistration>& drivers)
 {
+    // Removed with its files when the program ends.
+    static TempFolder folder;
     static int serial = 0;
-    const std::string path = std::filesystem::temp_directory_path().string() + "/dorve-machine-"
-                             + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".reg";
+    const std::filesystem::path path = folder / ("machine-" + std::to_string(++serial) + ".reg");
     std::ofstream out(path, std::ios::trunc);
     out << "[Software\\Classes\\clsid]\n";
     for (const DriverRegistration& d : drivers) {
