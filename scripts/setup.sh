@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing
 # else: the OpenMP runtime is GCC's libgomp, which comes with g++, as do
-# the sanitizer runtimes; FFTW serves the tests only.
+# the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
+# serves the tests only.
 set -euo pipefail
 # jackd2 and libjack-jackd2-dev: the JACK driver and the dummy servers its
 # tests start; libasound2-dev: the wave devices over ALSA.

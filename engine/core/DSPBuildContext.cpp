@@ -2,6 +2,7 @@
 
 #include "AlignedFloats.h"
 #include "EngineErrors.h"
+#include "StepGroups.h"
 
 #include <algorithm>
 #include <climits>
@@ -205,6 +206,9 @@ int DSPBuildContext::CompileProgram()
         }
         *out++ = {0, nullptr, nullptr, nullptr};
     }
+    // After the addresses are handed out: groups keep every step in place.
+    if (step_groups::Enabled() && step_groups::Form(*engine, engine->programStorage, length) != 0)
+        return SetErrorMessage(kErrInternal);
     engine->program = engine->programStorage;
     return 0;
 }

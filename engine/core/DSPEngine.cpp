@@ -3,6 +3,7 @@
 #include "AlignedFloats.h"
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
+#include "StepGroup.h"
 #include "engine/dsp_objects/AM_Matrix.h"
 #include "engine/dsp_objects/Compressor.h"
 #include "engine/dsp_objects/Convolver.h"
@@ -26,6 +27,7 @@ DSPEngine::DSPEngine() noexcept
 DSPEngine::~DSPEngine()
 {
     delete[] programStorage;
+    delete[] groups;
     FreeAlignedFloats(values);
     delete[] terms;
     FreeAlignedFloats(weights);
@@ -75,6 +77,30 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 break;
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+                break;
+            case kOpOscPulseGroup:
+                Oscillator::PulseGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                step += 3;
+                break;
+            case kOpOscRampGroup:
+                Oscillator::RampGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                step += 3;
+                break;
+            case kOpOscSineGroup:
+                Oscillator::SineGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                step += 3;
+                break;
+            case kOpFilterLowPassGroup:
+                IIRFilter::LowPassGroup(*static_cast<const StepGroup*>(step->body));
+                step += 3;
+                break;
+            case kOpFilterHighPassGroup:
+                IIRFilter::HighPassGroup(*static_cast<const StepGroup*>(step->body));
+                step += 3;
+                break;
+            case kOpFilterBandPassGroup:
+                IIRFilter::BandPassGroup(*static_cast<const StepGroup*>(step->body));
+                step += 3;
                 break;
             case kOpDistortion:
                 static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);

@@ -59,6 +59,8 @@ public:
 
     // Storage of all levels' lists; `program` points into it.
     structDSP_STEP* programStorage = nullptr;
+    // The records of the group steps, or null.
+    struct StepGroup* groups = nullptr;
 };
 
 using PortTerm = DSPEngine::structPATCHING_ROW;

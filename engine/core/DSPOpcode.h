@@ -37,4 +37,15 @@ enum DSPOpcode : int {
     kOpAMMatrix1 = 300161,
     kOpAMMatrix2 = 300162,
     kOpInverse = 300170,
+
+    // Group steps: made at compilation from four consecutive steps of one
+    // routine (StepGroups.h), never emitted by a class. The step carrying
+    // one stands first of its four; the other three keep their own codes
+    // and are passed over.
+    kOpOscPulseGroup = 900060,
+    kOpOscRampGroup = 900061,
+    kOpOscSineGroup = 900062,
+    kOpFilterLowPassGroup = 900090,
+    kOpFilterHighPassGroup = 900091,
+    kOpFilterBandPassGroup = 900092,
 };

@@ -7,6 +7,7 @@
 #include "EngineErrors.h"
 #include "EngineGlobals.h"
 #include "FloatingPointGuard.h"
+#include "ParallelLoop.h"
 #include "engine/include/DorveExports.h"
 
 #include <algorithm>
@@ -197,6 +198,7 @@ DORVE_EXPORT int PrepareDSP()
     EngineGlobals& g = Globals();
     if (g.theDSPEngine != nullptr)
         return SetErrorMessage(kErrRunning);
+    ForkGovernor::StartAfresh();
     g.theDSPEngine = new (std::nothrow) DSPEngine();
     if (g.theDSPEngine == nullptr)
         return SetErrorText(kFatalErrorText);
@@ -222,6 +224,10 @@ DORVE_EXPORT int DoSample(const float* input, float* output, int frames)
     if (engine == nullptr || input == nullptr || output == nullptr)
         return -1;
     const FloatingPointGuard denormalsFlushed;
+    // The warm-up: what the first forking block would set up happens now,
+    // before sound is due.
+    if (frames == 0)
+        WarmUpTeam();
     return engine->DoSample(input, output, frames, engine->TakeClickEdges());
 }
 

@@ -3,7 +3,7 @@
 #include "FftKernels.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/EngineErrors.h"
-#include "engine/core/FloatingPointGuard.h"
+#include "engine/core/ParallelLoop.h"
 
 #include <emmintrin.h>
 #include <omp.h>
@@ -84,7 +84,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
     workAreaInts = FftWorkAreaInts(fftPoints);
-    threadCount = std::max(1, omp_get_max_threads());
+    threadCount = std::max(1, TeamSize());
     workAreas = AllocFftWorkAreas(static_cast<std::size_t>(threadCount)
                                   * static_cast<std::size_t>(workAreaInts));
     if (workAreas == nullptr)
@@ -209,23 +209,16 @@ void Convolver::ComputePartitions(int first, int end) noexcept
                                * static_cast<std::size_t>(fftPoints);
     // The team never outgrows the work areas sized at set-up, whatever the
     // client does to the OpenMP settings later.
-    const int team = std::min(threadCount, omp_get_max_threads());
-    const bool fork = team > 1 && end - first > 1 && points >= kMinPointsPerFork;
-    // Decided here rather than by the region's if clause: a region whose
-    // clause is false still sets up a team of one in the runtime.
-    if (!fork) {
+    const int team = std::min(threadCount, TeamSize());
+    if (points < kMinPointsPerFork) {
         for (int k = first; k < end; ++k)
             ComputePartition(k, workAreas);
         return;
     }
-#pragma omp parallel num_threads(team)
-    {
-        const FloatingPointGuard denormalsFlushed;
-        int* workArea = workAreas + static_cast<std::size_t>(omp_get_thread_num()) * workAreaInts;
-#pragma omp for schedule(static)
-        for (int k = first; k < end; ++k)
-            ComputePartition(k, workArea);
-    }
+    RunGoverned(governor, first, end, team, [this](int k) {
+        ComputePartition(k,
+                         workAreas + static_cast<std::size_t>(omp_get_thread_num()) * workAreaInts);
+    });
 }
 
 // Partition k of every pair for the next block, from the spectrum of the

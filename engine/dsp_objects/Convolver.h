@@ -6,8 +6,9 @@
 // the second halves of the previous block's, and one is filled for the next
 // block. DoDSP runs on the audio thread, once per sample; the work of a
 // block is spread over a few sub-steps of the next block, each forking an
-// OpenMP team when its work outweighs the cost of the fork.
+// OpenMP team when its work outweighs the cost of the fork (engine/core/ParallelLoop.h).
 
+#include "engine/core/ForkGovernor.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cstddef>
@@ -85,6 +86,8 @@ struct Convolver {
     int rotation = 0;
     int pairCount = 0;
     int threadCount = 0;
+    // Decides whether the partition loop forks, from what forks cost.
+    ForkGovernor governor;
 
 private:
     void SumAhead() noexcept;

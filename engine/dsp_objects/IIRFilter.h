@@ -1,9 +1,12 @@
 #pragma once
 // The IIR filter's body and its three per-sample biquads, run in place by
-// the interpreter. The coefficients are recomputed every sample from the
-// FREQ and Q ports, so both can be modulated at audio rate.
+// the interpreter, and the group steps that run four filters of one type at
+// once with the same arithmetic lane by lane. The coefficients are
+// recomputed every sample from the FREQ and Q ports, so both can be
+// modulated at audio rate.
 
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/StepGroup.h"
 
 #include <cmath>
 
@@ -32,6 +35,9 @@ struct IIRFilter {
         float r;
     };
 
+    // libm's single-precision sine and cosine: the correctly rounded pair
+    // measured no faster in groups of four and slower one by one, where the
+    // filters of a chain must run.
     [[gnu::always_inline]] Shape Prepare(float freqHz, float q) const noexcept
     {
         Shape s;
@@ -95,6 +101,13 @@ struct IIRFilter {
         const float y = x * (s.alpha * s.r) + x2 * (b2 * s.r) - y2 * (a2 * s.r) - y1 * (a1 * s.r);
         Store(x, y, output);
     }
+
+    // Four steps of one type, none of which reads the output of one before
+    // it in the group: their ports are read first, then the four filters
+    // run side by side.
+    static void LowPassGroup(const StepGroup& group) noexcept;
+    static void HighPassGroup(const StepGroup& group) noexcept;
+    static void BandPassGroup(const StepGroup& group) noexcept;
 };
 
 } // namespace DSP_OBJECTS

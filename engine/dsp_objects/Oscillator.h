@@ -1,8 +1,12 @@
 #pragma once
 // The oscillator's body and its three per-sample waveforms, run in place by
-// the interpreter. The phase is kept in cycles in [0, 1).
+// the interpreter, and the group steps that run four oscillators of one
+// waveform at once with the same arithmetic lane by lane. The phase is kept
+// in cycles in [0, 1).
 
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/SinglePrecisionSine.h"
+#include "engine/core/StepGroup.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +22,11 @@ struct Oscillator {
     // number.
     static bool CountsAsFullWidth(float w) noexcept { return !(w < 1.0f) && !(w > 1.0f); }
 
+    // The remainder modulo 4 keeps the wrap bounded however large the
+    // phase; below 4 in magnitude it is the phase itself. A phase that is
+    // no longer a finite number restarts at 0.
+    static float Reduced(float p) noexcept { return std::isfinite(p) ? std::fmod(p, 4.0f) : 0.0f; }
+
     // Resets on a sync edge, advances by the PITCH port and wraps; returns
     // the shape value of the PW port through `pw`.
     [[gnu::always_inline]] float Advance(const PortTerm* inputs, std::uint32_t clickEdges,
@@ -29,11 +38,8 @@ struct Oscillator {
         const float pitch = EvaluatePort(t);
         pw = EvaluatePort(t);
         float p = phase + pitch * samplePeriod;
-        // The remainder modulo 4 keeps the wrap bounded however large the
-        // phase; below 4 in magnitude it is the phase itself. A phase that
-        // is no longer a finite number restarts at 0.
         if (!(std::fabs(p) < 4.0f))
-            p = std::isfinite(p) ? std::fmod(p, 4.0f) : 0.0f;
+            p = Reduced(p);
         p += 4.0f;
         if (p < 4.0f)
             p += 4.0f;
@@ -67,21 +73,29 @@ struct Oscillator {
             *output = static_cast<float>(1.0 - (2.0 * p) / w);
     }
 
+    static constexpr double kPi = 3.14159265358979;
+
     [[gnu::always_inline]] void Sine(const PortTerm* inputs, std::uint32_t clickEdges,
                                      float* output) noexcept
     {
-        constexpr double kPi = 3.14159265358979;
         float pw;
         const float p = Advance(inputs, clickEdges, pw);
         const float w = static_cast<float>(1.0 - 0.01 * pw);
         const float twoPhase = 2.0f * p;
         if (CountsAsFullWidth(w))
-            *output = std::sin(static_cast<float>(twoPhase * kPi));
+            *output = float_sine::Sine(static_cast<float>(twoPhase * kPi));
         else if (p > w)
             *output = 0.0f;
         else
-            *output = std::sin(static_cast<float>(twoPhase * kPi / w));
+            *output = float_sine::Sine(static_cast<float>(twoPhase * kPi / w));
     }
+
+    // Four steps of one waveform, none of which reads the output of one
+    // before it in the group: their ports are read first, then the four
+    // run side by side.
+    static void PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
 };
 
 } // namespace DSP_OBJECTS

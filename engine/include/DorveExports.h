@@ -3,6 +3,13 @@
 // name. Each returns an int: 0, an index or a count on success, -1 on
 // failure with the text kept for LastError.
 //
+// DoSample(input, output, 0), with valid buffers and 0 frames, is the audio
+// thread's warm-up: it renders nothing and returns 0 (taking the click
+// edges, as every call does), and it creates the calling thread's worker
+// team and whatever else the first forking block on that thread would
+// allocate. A client calls it on its audio thread when the audio starts,
+// before sound is due, so that no block ever starts threads or allocates.
+//
 // DORVE_EXPORTS(X) lists every export once as X(name, result, parameters);
 // the engine declares its definitions from it, the linker's version script
 // and the test of the library's exported names are made from it, and

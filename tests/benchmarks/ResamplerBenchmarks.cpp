@@ -71,8 +71,10 @@ void Render(benchmark::State& state, const Setup& s, float targetRate)
     std::vector<float> in(kBlock * planes);
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = 0.25f * static_cast<float>((i * 7919) % 17) / 17.0f;
+    // Threads 0: the runtime's default team.
     const int savedThreads = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    if (threads > 0)
+        omp_set_num_threads(threads);
     // 200 untimed blocks let the rate glide to its target and the thread
     // team start.
     RenderBlocks(state, net, in, s.channels, 200, "ns_per_outer_sample");
@@ -112,6 +114,7 @@ void BM_WideLatency10(benchmark::State& state)
 }
 BENCHMARK(BM_WideLatency10)
     ->ArgNames({"channels", "threads"})
-    ->ArgsProduct({{2, 4, 8, 16, 32}, {1, 2}});
+    ->ArgsProduct({{2, 4, 8, 16, 32}, {1, 2}})
+    ->Args({16, 0});
 
 } // namespace

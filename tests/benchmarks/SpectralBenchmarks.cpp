@@ -6,6 +6,7 @@
 #include "BlockBenchmark.h"
 #include "engine/core/FloatingPointGuard.h"
 #include "engine/dsp_objects/FftKernels.h"
+#include "support/HeavyNetworks.h"
 
 #include <omp.h>
 
@@ -80,18 +81,7 @@ void BM_Convolver(benchmark::State& state)
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     Network net(SharedEngine(), kRateHz);
-    const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int conv = net.Make(L"CONVOLVER");
-    net.SetInt(conv, L"FFT_SIZE", fftSize);
-    const int element = net.Make(L"CONVOLVER_ELEMENT");
-    std::vector<float> response = Noise(static_cast<std::size_t>(seconds) * kRateHz, 3);
-    for (std::size_t j = 0; j < response.size(); ++j)
-        response[j] *= static_cast<float>(
-            std::exp(-6.9 * static_cast<double>(j) / response.size()));
-    net.SetBulk(element, L"IR", response);
-    net.Append(conv, element);
-    net.Patch(rx, L"RECEIVE", conv, L"INPUT");
-    net.Patch(element, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+    AddConvolver(net, DecayingNoise(static_cast<std::size_t>(seconds) * kRateHz, 3), fftSize);
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderBlocks(state, net, Noise(kBlock, 2), 1);

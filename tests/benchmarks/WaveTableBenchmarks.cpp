@@ -6,6 +6,7 @@
 // with a team.
 
 #include "BlockBenchmark.h"
+#include "support/HeavyNetworks.h"
 
 #include <omp.h>
 
@@ -78,21 +79,9 @@ BENCHMARK(BM_StereoFilePlayer)->ArgName("accuracy")->Arg(0)->Arg(1);
 // positions, all mixed into one send. Arg: ACCURACY.
 void BM_RecordingTableReaders(benchmark::State& state)
 {
-    const int readers = static_cast<int>(state.range(1));
     Network net;
-    const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int table = net.Make(L"WAVETABLE_REC");
-    net.Set(table, L"BUF_SIZE", 100.0f);
-    net.SetInt(table, L"ACCURACY", static_cast<int>(state.range(0)));
-    net.Patch(rx, L"RECEIVE", table, L"INPUT");
-    const int send = net.Make(L"AUDIO_SEND");
-    for (int i = 0; i < readers; ++i) {
-        const int reader = net.Make(L"WAVE_READER");
-        net.Base(reader, L"POSITION", 0.23f * static_cast<float>(i));
-        net.Patch(rx, L"RECEIVE", reader, L"POSITION", 10.0f);
-        net.Append(table, reader);
-        net.Patch(reader, L"OUTPUT", send, L"SEND", 1.0f / static_cast<float>(readers));
-    }
+    AddRecordingTableReaders(net, static_cast<int>(state.range(1)),
+                             static_cast<int>(state.range(0)));
     Prepare(state, net);
     RenderAndReport(state, net, 1, 1);
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -195,6 +197,63 @@ TEST(FftKernels, WorkAreaContentBetweenCallsDoesNotMatter)
     for (std::size_t j = 0; j < data.size(); ++j) {
         EXPECT_EQ(first[j], second[j]) << j;
         EXPECT_EQ(first[j], third[j]) << j;
+    }
+}
+
+// Hash of the output bits of one transform of pseudo-random points in
+// [-1, 1) (a linear congruential sequence seeded with 12345 + N), as the
+// kernels computed them one butterfly at a time before the passes ran four
+// butterflies side by side: the four-lane passes keep every bit.
+std::uint64_t TransformHash(int points, bool inverse)
+{
+    Transform t(points);
+    std::vector<float> a(2 * static_cast<std::size_t>(points));
+    std::uint32_t s = 12345u + static_cast<std::uint32_t>(points);
+    for (float& v : a) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<int>(s >> 8)) / 8388608.0f - 1.0f;
+    }
+    if (inverse)
+        t.Inverse(a);
+    else
+        t.Forward(a);
+    std::uint64_t h = 1469598103934665603ull;
+    for (const float f : a) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int k = 0; k < 4; ++k) {
+            h ^= (bits >> (8 * k)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+TEST(FftKernels, EveryBitAsTheScalarKernelsGaveIt)
+{
+    struct Row {
+        int points;
+        bool inverse;
+        std::uint64_t hash;
+    };
+    const Row rows[] = {
+        {2, false, 0xa6c123667692d94eull},    {2, true, 0xa6c123667692d94eull},
+        {4, false, 0x4f1aca26886d91e1ull},    {4, true, 0x1b0ff39805ad379dull},
+        {8, false, 0x60fbeea840ff452dull},    {8, true, 0x05dbfc0d9c52e275ull},
+        {16, false, 0x0e6e2961da79f95full},   {16, true, 0x6f6ff65fdae35503ull},
+        {32, false, 0x966b25bfcd885a0eull},   {32, true, 0x81be9afff0ccaecfull},
+        {64, false, 0x5df6806d6290cbadull},   {64, true, 0xf17c076da5d0f0d6ull},
+        {128, false, 0xed249810933fc559ull},  {128, true, 0xdb1cc716d3556989ull},
+        {256, false, 0xae9b943bd2f61cfbull},  {256, true, 0x91397993e3239370ull},
+        {512, false, 0xcfa66b3781233f72ull},  {512, true, 0x07b4283041a0a274ull},
+        {1024, false, 0x4d81e574c1608a60ull}, {1024, true, 0x1c4559c6d9008924ull},
+        {2048, false, 0xfec6f2e22209b196ull}, {2048, true, 0x8ca66cf243c4ec69ull},
+        {4096, false, 0xf90e97fc7dba3c37ull}, {4096, true, 0xc9ac06e5d71bab53ull},
+        {8192, false, 0x78a03158c1db6e70ull}, {8192, true, 0x8feb411945ca4aa6ull},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.points << (row.inverse ? " inverse" : " forward"));
+        EXPECT_EQ(TransformHash(row.points, row.inverse), row.hash);
     }
 }
 

@@ -1,0 +1,231 @@
+#pragma once
+// The sine of a single-precision argument, correctly rounded: the float
+// nearest to the true value. The oscillator's sine takes it, in the scalar
+// form for one object or the four-lane form for a group of four; both run
+// the same double-precision operations in the same order, so they give the
+// same bits.
+//
+// |x| below 2^-12: sin x rounds to x (the next term is under half a unit
+// in the last place). Up to kFastLimit: the argument is reduced by the
+// nearest multiple of pi in three exact parts, an odd polynomial of degree
+// 13 gives the sine of the remainder within 2^-43 of its value, and the
+// result is rounded to float
+// unless it lies within kAmbiguity units of 2^-52 of a midpoint between two
+// floats, where that error could tip the rounding; then (about one
+// argument in 30,000), above kFastLimit, for infinities and NaN, the
+// argument goes to the extended-precision slow path. The exhaustive test
+// checks every float up to kFastLimit against a reference.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace float_sine {
+
+// Largest magnitude of the fast path: the multiple of pi stays below 2^16,
+// so it times each 36-bit part of pi is exact.
+inline constexpr float kFastLimit = 65536.0f;
+
+// The slow path: the extended-precision sine rounded to float.
+float SineSlow(float x) noexcept;
+
+namespace detail {
+
+inline constexpr double kInversePi = 0x1.45f306dc9c883p-2;
+inline constexpr double kPi1 = 0x1.921fb54440000p+1;
+inline constexpr double kPi2 = 0x1.68c234c4c0000p-38;
+inline constexpr double kPi3 = 0x1.98a2e03700000p-76;
+// Adding 1.5 * 2^52 rounds to an integer held in the low bits.
+inline constexpr double kShifter = 0x1.8p52;
+// sin r = r + r z (c1 + c2 z + ... + c6 z^5), z = r^2, |r| <= pi/2: a
+// weighted minimax fit, relative error below 2^-43.
+inline constexpr double kC1 = -0x1.5555555549300p-3;
+inline constexpr double kC2 = 0x1.1111110b13b15p-7;
+inline constexpr double kC3 = -0x1.a019fdb0b62b3p-13;
+inline constexpr double kC4 = 0x1.71dd09e337a3cp-19;
+inline constexpr double kC5 = -0x1.ae073111720b3p-26;
+inline constexpr double kC6 = 0x1.531436bab0e70p-33;
+inline constexpr std::uint32_t kTinyBits = 0x39800000u; // 2^-12
+inline constexpr std::uint32_t kFastLimitBits = 0x47800000u;
+// Units of the last place of a double within which a result is taken as
+// near a midpoint: several times the fast path's error.
+inline constexpr std::int32_t kAmbiguity = 1 << 13;
+inline constexpr std::int32_t kMidpoint = 1 << 28;
+
+// The same operation sequence on one double or on two lanes of doubles.
+inline double Add(double a, double b) noexcept
+{
+    return a + b;
+}
+inline double Sub(double a, double b) noexcept
+{
+    return a - b;
+}
+inline double Mul(double a, double b) noexcept
+{
+    return a * b;
+}
+inline __m128d Add(__m128d a, __m128d b) noexcept
+{
+    return _mm_add_pd(a, b);
+}
+inline __m128d Sub(__m128d a, __m128d b) noexcept
+{
+    return _mm_sub_pd(a, b);
+}
+inline __m128d Mul(__m128d a, __m128d b) noexcept
+{
+    return _mm_mul_pd(a, b);
+}
+template <typename D>
+D Splat(double v) noexcept;
+template <>
+inline double Splat<double>(double v) noexcept
+{
+    return v;
+}
+template <>
+inline __m128d Splat<__m128d>(double v) noexcept
+{
+    return _mm_set1_pd(v);
+}
+
+// r = x - k pi with k = round(x / pi), below 2^16, in three parts (the
+// first subtraction is exact); the shifted k's low bit says whether to
+// negate.
+template <typename D>
+[[gnu::always_inline]] inline D Reduce(D x, D& shifted) noexcept
+{
+    shifted = Add(Mul(x, Splat<D>(kInversePi)), Splat<D>(kShifter));
+    const D k = Sub(shifted, Splat<D>(kShifter));
+    return Sub(Sub(Sub(x, Mul(k, Splat<D>(kPi1))), Mul(k, Splat<D>(kPi2))), Mul(k, Splat<D>(kPi3)));
+}
+
+// sin r for |r| <= pi/2, the polynomial summed in pairs of terms (Estrin's
+// scheme) to keep the chain of dependent operations short.
+template <typename D>
+[[gnu::always_inline]] inline D SinOfRemainder(D r) noexcept
+{
+    const D z = Mul(r, r);
+    const D z2 = Mul(z, z);
+    const D a = Add(Splat<D>(kC1), Mul(Splat<D>(kC2), z));
+    const D b = Add(Splat<D>(kC3), Mul(Splat<D>(kC4), z));
+    const D c = Add(Splat<D>(kC5), Mul(Splat<D>(kC6), z));
+    const D p = Add(a, Mul(z2, Add(b, Mul(z2, c))));
+    return Add(r, Mul(Mul(r, z), p));
+}
+
+inline std::uint32_t MagnitudeBits(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits & 0x7fffffffu;
+}
+
+inline std::uint64_t Bits(double y) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    return bits;
+}
+
+// Negates y where the multiple of pi is odd.
+inline double Signed(double y, double shifted) noexcept
+{
+    const std::uint64_t flip = (Bits(shifted) & 1u) << 63;
+    const std::uint64_t bits = Bits(y) ^ flip;
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// Rounds a fast-path result, or takes the slow path when the bits below
+// float precision put it within kAmbiguity units of a midpoint.
+inline float Round(double y, float x) noexcept
+{
+    const std::int32_t low = static_cast<std::int32_t>(Bits(y) & 0x1fffffffu);
+    const std::int32_t offset = low - (kMidpoint - kAmbiguity);
+    return offset >= 0 && offset <= 2 * kAmbiguity ? SineSlow(x) : static_cast<float>(y);
+}
+
+} // namespace detail
+
+// sin x, correctly rounded.
+[[gnu::always_inline]] inline float Sine(float x) noexcept
+{
+    using namespace detail;
+    const std::uint32_t m = MagnitudeBits(x);
+    if (m < kTinyBits)
+        return x;
+    if (m > kFastLimitBits)
+        return SineSlow(x);
+    double shifted;
+    const double r = Reduce(static_cast<double>(x), shifted);
+    return Round(Signed(SinOfRemainder(r), shifted), x);
+}
+
+namespace detail {
+
+// Two lanes of Signed.
+inline __m128d Signed(__m128d y, __m128d shifted) noexcept
+{
+    const __m128i parity = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1));
+    return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
+}
+
+// Bits 0 and 1: the two lanes whose result lies near a midpoint.
+inline int NearMidpoints(__m128d y) noexcept
+{
+    const __m128i low = _mm_and_si128(_mm_castpd_si128(y), _mm_set1_epi64x(0x1fffffff));
+    const __m128i offset = _mm_sub_epi32(low, _mm_set1_epi32(kMidpoint - kAmbiguity));
+    const __m128i near = _mm_and_si128(_mm_cmpgt_epi32(offset, _mm_set1_epi32(-1)),
+                                       _mm_cmplt_epi32(offset, _mm_set1_epi32(2 * kAmbiguity + 1)));
+    const int bits = _mm_movemask_ps(_mm_castsi128_ps(near));
+    return (bits & 1) | ((bits >> 1) & 2);
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// Lanes set in `lanes` (bits 0 to 3) take SineSlow(x) instead.
+inline __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
+{
+    alignas(16) float values[4];
+    alignas(16) float arguments[4];
+    _mm_store_ps(values, v);
+    _mm_store_ps(arguments, x);
+    for (int i = 0; i < 4; ++i)
+        if ((lanes >> i) & 1)
+            values[i] = SineSlow(arguments[i]);
+    return _mm_load_ps(values);
+}
+
+} // namespace detail
+
+// sin of four floats, each lane as Sine gives it.
+[[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
+{
+    using namespace detail;
+    const __m128d low = _mm_cvtps_pd(x);
+    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+    __m128d shiftedLow, shiftedHigh;
+    const __m128d rl = Reduce(low, shiftedLow);
+    const __m128d rh = Reduce(high, shiftedHigh);
+    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
+    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
+    const __m128 tiny = _mm_castsi128_ps(
+        _mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
+    const int slowLanes = _mm_movemask_ps(
+        _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
+    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
+    const __m128 y = Select(tiny, x, rounded);
+    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~_mm_movemask_ps(tiny))
+                      | slowLanes;
+    return lanes == 0 ? y : PatchLanes(y, x, lanes);
+}
+
+} // namespace float_sine

@@ -1,0 +1,66 @@
+#pragma once
+// The record of one group step (StepGroups.h): the four objects' bodies and
+// output cells, and each port of the four in the form that reads fastest.
+// A port that is its base alone in all four lanes is a constant; one that
+// is a single one-slot term and the base in all four is read with one
+// multiplication and two additions of four lanes; any other is evaluated
+// lane by lane. Each form does EvaluatePort's arithmetic in its order, so
+// every lane gets the value the step alone would read.
+
+#include "PortEvaluation.h"
+
+#include <xmmintrin.h>
+
+struct GroupPort {
+    enum class Kind : int { kConstant, kOneTerm, kGeneral };
+    Kind kind = Kind::kGeneral;
+    // kConstant: 0 + base, as EvaluatePort sums it; kOneTerm: the bases.
+    alignas(16) float base[4] = {};
+    // kOneTerm: the terms' gains and cells.
+    alignas(16) float gain[4] = {};
+    const float* source[4] = {};
+    // kGeneral: each lane's first term of this port.
+    const PortTerm* first[4] = {};
+};
+
+struct StepGroup {
+    static constexpr int kLanes = 4;
+    static constexpr int kMaxPorts = 3;
+    void* bodies[kLanes] = {};
+    float* outputs[kLanes] = {};
+    GroupPort ports[kMaxPorts];
+};
+
+// The four lanes' values of a port.
+[[gnu::always_inline]] inline __m128 EvaluateGroupPort(const GroupPort& p) noexcept
+{
+    switch (p.kind) {
+    case GroupPort::Kind::kConstant:
+        return _mm_load_ps(p.base);
+    case GroupPort::Kind::kOneTerm: {
+        const __m128 s = _mm_setr_ps(*p.source[0], *p.source[1], *p.source[2], *p.source[3]);
+        const __m128 acc = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(s, _mm_load_ps(p.gain)));
+        return _mm_add_ps(acc, _mm_load_ps(p.base));
+    }
+    default: {
+        const PortTerm* t0 = p.first[0];
+        const PortTerm* t1 = p.first[1];
+        const PortTerm* t2 = p.first[2];
+        const PortTerm* t3 = p.first[3];
+        const float v0 = EvaluatePort(t0);
+        const float v1 = EvaluatePort(t1);
+        const float v2 = EvaluatePort(t2);
+        const float v3 = EvaluatePort(t3);
+        return _mm_setr_ps(v0, v1, v2, v3);
+    }
+    }
+}
+
+// Writes four lanes to the group's output cells.
+[[gnu::always_inline]] inline void ScatterOutputs(const StepGroup& g, __m128 values) noexcept
+{
+    alignas(16) float v[4];
+    _mm_store_ps(v, values);
+    for (int k = 0; k < StepGroup::kLanes; ++k)
+        *g.outputs[k] = v[k];
+}

@@ -1,0 +1,183 @@
+#include "StepGroups.h"
+
+#include "DSPOpcode.h"
+#include "StepGroup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace step_groups {
+namespace {
+
+constexpr int kLanes = StepGroup::kLanes;
+
+struct Groupable {
+    int opcode;
+    int groupOpcode;
+    // Ports the routine reads, in order from the step's first term.
+    int ports;
+};
+
+constexpr Groupable kGroupable[] = {
+    {kOpOscPulse, kOpOscPulseGroup, 2},
+    {kOpOscRamp, kOpOscRampGroup, 2},
+    {kOpOscSine, kOpOscSineGroup, 2},
+    {kOpFilterLowPass, kOpFilterLowPassGroup, 3},
+    {kOpFilterHighPass, kOpFilterHighPassGroup, 3},
+    {kOpFilterBandPass, kOpFilterBandPassGroup, 3},
+};
+
+const Groupable* Find(int opcode) noexcept
+{
+    for (const Groupable& g : kGroupable)
+        if (g.opcode == opcode)
+            return &g;
+    return nullptr;
+}
+
+// Whether any of the step's ports takes the cell `cell` into its sum: a
+// one-slot term on it, or a four-wide term over it with a weight other
+// than 0 (cells of weight 0 add nothing).
+bool Reads(const DSPEngine::structDSP_STEP& step, int ports, const float* cell) noexcept
+{
+    const PortTerm* t = step.inputs;
+    if (t == nullptr || cell == nullptr)
+        return false;
+    for (int p = 0; p < ports; ++p, ++t) {
+        for (; t->source != nullptr; ++t) {
+            if (t->count <= 1) {
+                if (t->source == cell)
+                    return true;
+            } else if (cell >= t->source && cell < t->source + t->count
+                       && t->weights[cell - t->source] != 0.0f) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether steps[0..kLanes) may run as one group: none reads the output of
+// one before it.
+bool Independent(const DSPEngine::structDSP_STEP* steps, int ports) noexcept
+{
+    for (int k = 1; k < kLanes; ++k)
+        for (int m = 0; m < k; ++m)
+            if (Reads(steps[k], ports, steps[m].output))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool Enabled() noexcept
+{
+    const char* value = std::getenv("DORVE_STEP_GROUPS");
+    return value == nullptr || std::strcmp(value, "0") != 0;
+}
+
+namespace {
+
+// The first term of each of the step's ports, in order.
+void FirstTerms(const DSPEngine::structDSP_STEP& step, int ports, const PortTerm** first) noexcept
+{
+    const PortTerm* t = step.inputs;
+    for (int p = 0; p < ports; ++p) {
+        first[p] = t;
+        while (t->source != nullptr)
+            ++t;
+        ++t;
+    }
+}
+
+void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexcept
+{
+    bool constant = true;
+    bool oneTerm = true;
+    for (int k = 0; k < kLanes; ++k) {
+        const PortTerm* t = first[k];
+        constant = constant && t->source == nullptr;
+        oneTerm = oneTerm && t->source != nullptr && t->count <= 1 && t[1].source == nullptr;
+        port.first[k] = t;
+    }
+    if (constant) {
+        port.kind = GroupPort::Kind::kConstant;
+        for (int k = 0; k < kLanes; ++k)
+            port.base[k] = 0.0f + first[k]->gain;
+    } else if (oneTerm) {
+        port.kind = GroupPort::Kind::kOneTerm;
+        for (int k = 0; k < kLanes; ++k) {
+            port.source[k] = first[k]->source;
+            port.gain[k] = first[k]->gain;
+            port.base[k] = first[k][1].gain;
+        }
+    } else {
+        port.kind = GroupPort::Kind::kGeneral;
+    }
+}
+
+void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps, int ports) noexcept
+{
+    const PortTerm* first[kLanes][StepGroup::kMaxPorts] = {};
+    for (int k = 0; k < kLanes; ++k) {
+        group.bodies[k] = steps[k].body;
+        group.outputs[k] = steps[k].output;
+        FirstTerms(steps[k], ports, first[k]);
+    }
+    for (int p = 0; p < ports; ++p) {
+        const PortTerm* lanes[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] = first[k][p];
+        DescribePort(group.ports[p], lanes);
+    }
+}
+
+// Calls found(i, groupable) for the first step of every group.
+template <typename Found>
+void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, const Found& found)
+{
+    std::size_t i = 0;
+    while (i < length) {
+        const Groupable* g = Find(program[i].opcode);
+        std::size_t run = 0;
+        while (g != nullptr && i + run < length && program[i + run].opcode == g->opcode
+               && program[i + run].inputs != nullptr && program[i + run].output != nullptr
+               && run < kLanes)
+            ++run;
+        if (run == kLanes && Independent(program + i, g->ports)) {
+            found(i, *g);
+            i += kLanes;
+        } else {
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
+{
+    std::size_t count = 0;
+    EachGroup(program, length, [&count](std::size_t, const Groupable&) { ++count; });
+    if (count == 0)
+        return 0;
+    engine.groups = new (std::nothrow) StepGroup[count];
+    if (engine.groups == nullptr)
+        return -1;
+    StepGroup* next = engine.groups;
+    // The opcodes change only after every group is found: a group's first
+    // step no longer carries the routine's own code.
+    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
+        Describe(*next, program + i, g.ports);
+        ++next;
+    });
+    next = engine.groups;
+    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
+        program[i].opcode = g.groupOpcode;
+        program[i].body = next++;
+    });
+    return 0;
+}
+
+} // namespace step_groups

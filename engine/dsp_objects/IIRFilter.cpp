@@ -1,0 +1,139 @@
+#include "IIRFilter.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+
+namespace DSP_OBJECTS {
+namespace {
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// IIRFilter::Limit lane by lane.
+inline __m128 LimitLanes(__m128 v, float lo, float hi) noexcept
+{
+    const __m128 low = _mm_set1_ps(lo);
+    const __m128 high = _mm_set1_ps(hi);
+    const __m128 raised = Select(_mm_cmpge_ps(v, low), v, low);
+    return Select(_mm_cmpgt_ps(raised, high), high, raised);
+}
+
+// The ports and histories of four filters, side by side.
+struct Lanes {
+    __m128 x, freqHz, q, y1, y2, x1, x2, angularFactor;
+};
+
+inline Lanes Gather(const StepGroup& g) noexcept
+{
+    const IIRFilter* const f[4] = {
+        static_cast<const IIRFilter*>(g.bodies[0]), static_cast<const IIRFilter*>(g.bodies[1]),
+        static_cast<const IIRFilter*>(g.bodies[2]), static_cast<const IIRFilter*>(g.bodies[3])};
+    return {EvaluateGroupPort(g.ports[0]),
+            EvaluateGroupPort(g.ports[1]),
+            EvaluateGroupPort(g.ports[2]),
+            _mm_setr_ps(f[0]->y1, f[1]->y1, f[2]->y1, f[3]->y1),
+            _mm_setr_ps(f[0]->y2, f[1]->y2, f[2]->y2, f[3]->y2),
+            _mm_setr_ps(f[0]->x1, f[1]->x1, f[2]->x1, f[3]->x1),
+            _mm_setr_ps(f[0]->x2, f[1]->x2, f[2]->x2, f[3]->x2),
+            _mm_setr_ps(f[0]->angularFactor, f[1]->angularFactor, f[2]->angularFactor,
+                        f[3]->angularFactor)};
+}
+
+// IIRFilter::Store lane by lane.
+inline void StoreLanes(const StepGroup& g, const Lanes& l, __m128 y) noexcept
+{
+    alignas(16) float out[4];
+    alignas(16) float y1[4];
+    alignas(16) float x[4];
+    alignas(16) float x1[4];
+    _mm_store_ps(out, y);
+    _mm_store_ps(y1, l.y1);
+    _mm_store_ps(x, l.x);
+    _mm_store_ps(x1, l.x1);
+    for (int k = 0; k < 4; ++k) {
+        IIRFilter& f = *static_cast<IIRFilter*>(g.bodies[k]);
+        f.y2 = y1[k];
+        f.y1 = out[k];
+        f.x2 = x1[k];
+        f.x1 = x[k];
+        *g.outputs[k] = out[k];
+    }
+}
+
+// IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
+// for each lane.
+struct LaneShape {
+    __m128 sn, cs, alpha, r;
+};
+
+inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, __m128 angularFactor) noexcept
+{
+    LaneShape s;
+    alignas(16) float w[4];
+    alignas(16) float sn[4];
+    alignas(16) float cs[4];
+    _mm_store_ps(w, _mm_mul_ps(freqHz, angularFactor));
+    for (int k = 0; k < 4; ++k)
+        ::sincosf(w[k], &sn[k], &cs[k]);
+    s.sn = _mm_load_ps(sn);
+    s.cs = _mm_load_ps(cs);
+    s.alpha = _mm_mul_ps(_mm_div_ps(s.sn, q), _mm_set1_ps(2.0f));
+    s.r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_set1_ps(1.0f), s.alpha));
+    return s;
+}
+
+// x b0 + x2 b2 - y2 a2 + x1 b1 - y1 a1, left to right, each coefficient
+// times r first; b0 and b2 are equal in the low-pass and high-pass.
+inline __m128 Biquad(const Lanes& l, const LaneShape& s, __m128 b0, __m128 b1) noexcept
+{
+    const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
+    const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
+    const __m128 b0r = _mm_mul_ps(b0, s.r);
+    __m128 y = _mm_add_ps(_mm_mul_ps(l.x, b0r), _mm_mul_ps(l.x2, b0r));
+    y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
+    y = _mm_add_ps(y, _mm_mul_ps(l.x1, _mm_mul_ps(b1, s.r)));
+    return _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
+}
+
+} // namespace
+
+void IIRFilter::LowPassGroup(const StepGroup& group) noexcept
+{
+    Lanes l = Gather(group);
+    const LaneShape s = PrepareLanes(LimitLanes(l.freqHz, 20.0f, 20000.0f),
+                                     LimitLanes(l.q, 0.01f, 100.0f), l.angularFactor);
+    const __m128 b1 = _mm_sub_ps(_mm_set1_ps(1.0f), s.cs);
+    const __m128 b0 = _mm_mul_ps(_mm_set1_ps(0.5f), b1);
+    StoreLanes(group, l, Biquad(l, s, b0, b1));
+}
+
+void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
+{
+    Lanes l = Gather(group);
+    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    // -1 - cs in double precision, rounded to float.
+    const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(s.cs));
+    const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(s.cs, s.cs)));
+    const __m128 b1 = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    const __m128 b0 = _mm_mul_ps(_mm_set1_ps(-0.5f), b1);
+    StoreLanes(group, l, Biquad(l, s, b0, b1));
+}
+
+void IIRFilter::BandPassGroup(const StepGroup& group) noexcept
+{
+    Lanes l = Gather(group);
+    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
+    const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
+    const __m128 b2 = _mm_sub_ps(_mm_setzero_ps(), s.alpha);
+    __m128 y = _mm_add_ps(_mm_mul_ps(l.x, _mm_mul_ps(s.alpha, s.r)),
+                          _mm_mul_ps(l.x2, _mm_mul_ps(b2, s.r)));
+    y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
+    y = _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
+    StoreLanes(group, l, y);
+}
+
+} // namespace DSP_OBJECTS

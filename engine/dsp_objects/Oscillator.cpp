@@ -1,0 +1,147 @@
+#include "Oscillator.h"
+
+#include <emmintrin.h>
+
+namespace DSP_OBJECTS {
+namespace {
+
+// Four floats as two pairs of doubles, and back.
+struct Wide {
+    __m128d low;
+    __m128d high;
+};
+
+inline Wide Widen(__m128 x) noexcept
+{
+    return {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+}
+
+inline __m128 Narrow(Wide x) noexcept
+{
+    return _mm_movelh_ps(_mm_cvtpd_ps(x.low), _mm_cvtpd_ps(x.high));
+}
+
+template <typename Operation>
+inline Wide Each(Wide x, Operation op) noexcept
+{
+    return {op(x.low), op(x.high)};
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// What Advance gives each of the four oscillators: their ports are read
+// first (no step of the group reads another's output of this sample), then
+// the phases reset, advance and wrap lane by lane with Advance's
+// arithmetic.
+struct Advanced {
+    __m128 phase;
+    __m128 pw;
+};
+
+inline Advanced AdvanceGroup(const StepGroup& g, std::uint32_t clickEdges) noexcept
+{
+    Oscillator* const o[4] = {
+        static_cast<Oscillator*>(g.bodies[0]), static_cast<Oscillator*>(g.bodies[1]),
+        static_cast<Oscillator*>(g.bodies[2]), static_cast<Oscillator*>(g.bodies[3])};
+    const __m128 pitch = EvaluateGroupPort(g.ports[0]);
+    const __m128 pw = EvaluateGroupPort(g.ports[1]);
+    const __m128i sync = _mm_and_si128(
+        _mm_setr_epi32(static_cast<int>(o[0]->syncMask), static_cast<int>(o[1]->syncMask),
+                       static_cast<int>(o[2]->syncMask), static_cast<int>(o[3]->syncMask)),
+        _mm_set1_epi32(static_cast<int>(clickEdges)));
+    const __m128 kept = _mm_castsi128_ps(_mm_cmpeq_epi32(sync, _mm_setzero_si128()));
+    const __m128 phase = _mm_and_ps(
+        kept, _mm_setr_ps(o[0]->phase, o[1]->phase, o[2]->phase, o[3]->phase));
+    const __m128 period = _mm_setr_ps(o[0]->samplePeriod, o[1]->samplePeriod, o[2]->samplePeriod,
+                                      o[3]->samplePeriod);
+    const __m128 four = _mm_set1_ps(4.0f);
+    __m128 p = _mm_add_ps(phase, _mm_mul_ps(pitch, period));
+    const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    // Also the lanes that are not a number.
+    const int far = _mm_movemask_ps(_mm_cmplt_ps(magnitude, four)) ^ 0xf;
+    if (far != 0) {
+        alignas(16) float reduced[4];
+        _mm_store_ps(reduced, p);
+        for (int k = 0; k < 4; ++k)
+            if ((far >> k) & 1)
+                reduced[k] = Oscillator::Reduced(reduced[k]);
+        p = _mm_load_ps(reduced);
+    }
+    p = _mm_add_ps(p, four);
+    p = _mm_add_ps(p, _mm_and_ps(_mm_cmplt_ps(p, four), four));
+    p = _mm_sub_ps(p, _mm_cvtepi32_ps(_mm_cvttps_epi32(p)));
+    alignas(16) float wrapped[4];
+    _mm_store_ps(wrapped, p);
+    for (int k = 0; k < 4; ++k)
+        o[k]->phase = wrapped[k];
+    return {p, pw};
+}
+
+// w = 1 - 0.01 PW in double, rounded to float.
+inline __m128 Width(__m128 pw) noexcept
+{
+    return Narrow(Each(Widen(pw), [](__m128d v) {
+        return _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.01), v));
+    }));
+}
+
+// Lanes whose width counts as 1 (also a width that is not a number).
+inline __m128 FullWidth(__m128 w) noexcept
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    return _mm_xor_ps(_mm_or_ps(_mm_cmplt_ps(w, one), _mm_cmpgt_ps(w, one)),
+                      _mm_castsi128_ps(_mm_set1_epi32(-1)));
+}
+
+} // namespace
+
+void Oscillator::PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+{
+    const Advanced a = AdvanceGroup(group, clickEdges);
+    const __m128 threshold = Narrow(Each(Widen(a.pw), [](__m128d v) {
+        return _mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(0.005), v));
+    }));
+    ScatterOutputs(group,
+                   Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)));
+}
+
+void Oscillator::RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+{
+    const Advanced a = AdvanceGroup(group, clickEdges);
+    const __m128 w = Width(a.pw);
+    const Wide twoPhase = Each(Widen(a.phase),
+                               [](__m128d p) { return _mm_mul_pd(_mm_set1_pd(2.0), p); });
+    const __m128 plain = Narrow(
+        Each(twoPhase, [](__m128d v) { return _mm_sub_pd(_mm_set1_pd(1.0), v); }));
+    const Wide wide = Widen(w);
+    const __m128 narrowed = Narrow(
+        {_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.low, wide.low)),
+         _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.high, wide.high))});
+    const __m128 shaped = Select(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
+    ScatterOutputs(group, Select(FullWidth(w), plain, shaped));
+}
+
+void Oscillator::SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+{
+    const Advanced a = AdvanceGroup(group, clickEdges);
+    const __m128 w = Width(a.pw);
+    const __m128 full = FullWidth(w);
+    const Wide angle = Each(Widen(_mm_mul_ps(_mm_set1_ps(2.0f), a.phase)),
+                            [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
+    // The usual case, every width 1, needs no division.
+    if (_mm_movemask_ps(full) == 0xf) {
+        ScatterOutputs(group, float_sine::Sine4(Narrow(angle)));
+        return;
+    }
+    const Wide wide = Widen(w);
+    const __m128 squeezed = Narrow(
+        {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
+    const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
+    const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
+    ScatterOutputs(group, _mm_andnot_ps(resting, sine));
+}
+
+} // namespace DSP_OBJECTS

@@ -1,0 +1,191 @@
+// Every float from 0 to the fast path's limit against the float nearest to
+// its true sine, in the scalar and the four-lane forms, and the negative
+// arguments as their mirror; a long test, the range split across the
+// machine's threads. The reference is the double-precision libm value,
+// settled by quadruple precision where it lies too near a midpoint between
+// floats to round safely. Also counts where libm's own sinf, which the
+// oscillator used before, differs.
+
+#include "engine/core/SinglePrecisionSine.h"
+
+#include <gtest/gtest.h>
+#include <quadmath.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+float FromBits(std::uint32_t bits)
+{
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+std::uint32_t Bits(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Distance in floats between two finite values of one sign.
+std::uint32_t UlpDistance(float a, float b)
+{
+    const std::uint32_t x = Bits(a) & 0x7fffffffu;
+    const std::uint32_t y = Bits(b) & 0x7fffffffu;
+    return x > y ? x - y : y - x;
+}
+
+// The float nearest to f(x): the libm double rounds safely unless it lies
+// within a few units of 2^-53 of a midpoint between floats.
+template <typename Double, typename Quad>
+float Nearest(float x, Double doubleFunction, Quad quadFunction)
+{
+    const double y = doubleFunction(static_cast<double>(x));
+    std::uint64_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    const std::int64_t low = static_cast<std::int64_t>(bits & 0x1fffffffu);
+    if (std::llabs(low - (1 << 28)) > 16)
+        return static_cast<float>(y);
+    return static_cast<float>(quadFunction(static_cast<__float128>(x)));
+}
+
+struct Tally {
+    std::uint64_t wrong = 0;
+    std::uint64_t laneMismatches = 0;
+    std::uint64_t asymmetric = 0;
+    std::uint64_t libmDiffers = 0;
+    std::uint64_t libmDiffersInCycle = 0;
+    std::uint32_t libmWorstUlps = 0;
+    std::uint32_t firstWrong = 0;
+    bool anyWrong = false;
+
+    void Add(const Tally& t)
+    {
+        wrong += t.wrong;
+        laneMismatches += t.laneMismatches;
+        asymmetric += t.asymmetric;
+        libmDiffers += t.libmDiffers;
+        libmDiffersInCycle += t.libmDiffersInCycle;
+        libmWorstUlps = std::max(libmWorstUlps, t.libmWorstUlps);
+        if (t.anyWrong && (!anyWrong || t.firstWrong < firstWrong)) {
+            firstWrong = t.firstWrong;
+            anyWrong = true;
+        }
+    }
+};
+
+// The largest argument of the oscillator: 2 pi, rounded to float.
+const std::uint32_t kCycleEndBits = Bits(6.2831855f);
+
+void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
+{
+    for (std::uint32_t b = first; b < end; b += 4) {
+        alignas(16) float x[4];
+        alignas(16) float lanes[4];
+        alignas(16) float mirrored[4];
+        for (std::uint32_t i = 0; i < 4; ++i)
+            x[i] = FromBits(std::min(b + i, end - 1));
+        _mm_store_ps(lanes, float_sine::Sine4(_mm_load_ps(x)));
+        _mm_store_ps(mirrored, float_sine::Sine4(_mm_xor_ps(_mm_load_ps(x), _mm_set1_ps(-0.0f))));
+        for (std::uint32_t i = 0; i < 4 && b + i < end; ++i) {
+            const float v = x[i];
+            const float s = float_sine::Sine(v);
+            if (Bits(lanes[i]) != Bits(s))
+                ++t.laneMismatches;
+            if (Bits(float_sine::Sine(-v)) != Bits(-s) || Bits(mirrored[i]) != Bits(-s))
+                ++t.asymmetric;
+            const float expected = Nearest(
+                v, [](double a) { return std::sin(a); }, [](__float128 a) { return sinq(a); });
+            if (Bits(s) != Bits(expected)) {
+                ++t.wrong;
+                if (!t.anyWrong) {
+                    t.anyWrong = true;
+                    t.firstWrong = b + i;
+                }
+            }
+            const float libm = ::sinf(v);
+            if (Bits(libm) != Bits(expected)) {
+                ++t.libmDiffers;
+                t.libmDiffersInCycle += b + i <= kCycleEndBits;
+                t.libmWorstUlps = std::max(t.libmWorstUlps, UlpDistance(libm, expected));
+            }
+        }
+    }
+}
+
+TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
+{
+    const std::uint32_t endBits = Bits(float_sine::kFastLimit) + 1;
+    constexpr std::uint32_t kChunk = 1u << 16;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    std::atomic<std::uint32_t> next{0};
+    std::vector<Tally> tallies(threads);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < threads; ++w)
+        workers.emplace_back([&, w] {
+            for (;;) {
+                const std::uint32_t first = next.fetch_add(kChunk);
+                if (first >= endBits)
+                    return;
+                CheckBlock(first, std::min(first + kChunk, endBits), tallies[w]);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    Tally total;
+    for (const Tally& t : tallies)
+        total.Add(t);
+
+    EXPECT_EQ(total.wrong, 0u);
+    if (total.anyWrong)
+        ADD_FAILURE() << "first wrong argument " << FromBits(total.firstWrong) << " (bits 0x"
+                      << std::hex << total.firstWrong << ")";
+    EXPECT_EQ(total.laneMismatches, 0u);
+    EXPECT_EQ(total.asymmetric, 0u);
+    // libm is faithful: where it differs, by one float.
+    EXPECT_LE(total.libmWorstUlps, 1u);
+    std::printf("floats checked: %u; libm sinf differs from the nearest float at %llu arguments "
+                "(%llu in [0, 2 pi]), by at most %u ulp\n",
+                endBits, static_cast<unsigned long long>(total.libmDiffers),
+                static_cast<unsigned long long>(total.libmDiffersInCycle), total.libmWorstUlps);
+}
+
+// Tiny arguments, those beyond the fast path, infinities and NaN: the same
+// in both forms.
+TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
+{
+    const float cases[] = {65536.0078f,
+                           1.0e6f,
+                           -3.0e7f,
+                           1.0e38f,
+                           std::numeric_limits<float>::max(),
+                           -1.0e20f,
+                           0.0f,
+                           -0.0f,
+                           std::numeric_limits<float>::denorm_min(),
+                           1.0e-30f};
+    for (const float x : cases) {
+        SCOPED_TRACE(x);
+        const float s = float_sine::Sine(x);
+        EXPECT_EQ(Bits(s), Bits(static_cast<float>(sinq(static_cast<__float128>(x)))));
+        EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(s));
+    }
+    for (const float x :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_TRUE(std::isnan(float_sine::Sine(x)));
+        EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))));
+    }
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Which steps of a compiled program become groups: four consecutive steps
+// of one groupable routine, none reading the output of one before it, never
+// across the end of a level.
+
+#include "engine/core/DSPOpcode.h"
+#include "engine/core/StepGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Step = DSPEngine::structDSP_STEP;
+
+// A program from a pattern: 'o' a sine oscillator step, 'f' a low-pass
+// step, 'x' a step of another routine, '|' the end of a level. Every
+// step's two or three ports read nothing unless `reads` links them.
+struct Program {
+    std::vector<Step> steps;
+    std::vector<PortTerm> terms;
+    float cells[64] = {};
+
+    explicit Program(const std::string& pattern)
+    {
+        terms.reserve(pattern.size() * 4);
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            const char c = pattern[i];
+            const int opcode = c == 'o'   ? kOpOscSine
+                               : c == 'f' ? kOpFilterLowPass
+                               : c == 'x' ? kOpDelay
+                                          : 0;
+            Step step{opcode, nullptr, opcode == 0 ? nullptr : cells + i, nullptr};
+            if (opcode != 0) {
+                step.inputs = terms.data() + terms.size();
+                for (int p = 0; p < 3; ++p)
+                    terms.push_back(PortTerm{0, nullptr, {0.0f}});
+            }
+            steps.push_back(step);
+        }
+    }
+
+    // Step `reader`'s first port takes step `source`'s output (a one-slot
+    // term, or a four-wide term over its cell with the given weight).
+    void Reads(std::size_t reader, std::size_t source, int count = 1, float weight = 1.0f)
+    {
+        PortTerm* t = const_cast<PortTerm*>(steps[reader].inputs);
+        if (count == 1) {
+            *t = PortTerm{1, steps[source].output, {0.5f}};
+            return;
+        }
+        weights[source % 4] = weight;
+        PortTerm term{4, cells + (source & ~std::size_t{3}), {0.0f}};
+        term.weights = weights;
+        *t = term;
+    }
+
+    std::string Grouped()
+    {
+        DSPEngine engine;
+        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
+        std::string marks;
+        for (const Step& s : steps)
+            marks += s.opcode > 900000 ? 'G' : '.';
+        return marks;
+    }
+
+    float weights[4] = {};
+};
+
+TEST(StepGroupForm, FourIndependentStepsOfOneRoutine)
+{
+    struct Row {
+        const char* pattern;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"oooo", "G..."},
+        {"ooooooooo", "G...G...."},
+        {"ooo", "..."},
+        {"oooxoooo", "....G..."},
+        {"oofooooff", "...G....."},
+        {"ffffoooo", "G...G..."},
+        // Never across the end of a level.
+        {"oo|oooo", "...G..."},
+        {"ooo|o", "....."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(Program(row.pattern).Grouped(), row.expected);
+    }
+}
+
+TEST(StepGroupForm, AStepReadingAnEarlierOneOfItsFourEndsTheGroup)
+{
+    Program chain("ooooo");
+    chain.Reads(2, 1);
+    // 1 and 2 may not share a group: the window slides past step 1.
+    EXPECT_EQ(chain.Grouped(), ".....");
+
+    Program later("oooooo");
+    later.Reads(2, 1);
+    EXPECT_EQ(later.Grouped(), "..G...");
+
+    // Reading a later step (its previous sample) or itself is allowed.
+    Program backwards("oooo");
+    backwards.Reads(0, 3);
+    backwards.Reads(2, 2);
+    EXPECT_EQ(backwards.Grouped(), "G...");
+
+    // A four-wide term over an earlier step's cell counts only where its
+    // weight is not 0.
+    Program wideZero("oooo");
+    wideZero.Reads(3, 1, 4, 0.0f);
+    EXPECT_EQ(wideZero.Grouped(), "G...");
+    Program wide("oooo");
+    wide.Reads(3, 1, 4, 0.25f);
+    EXPECT_EQ(wide.Grouped(), "....");
+}
+
+} // namespace
