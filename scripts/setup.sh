@@ -8,8 +8,11 @@
 # the IPA Japanese fonts; their tests need a bare X server (xvfb-run, xauth),
 # xdotool, xwininfo and ImageMagick.
 set -euo pipefail
+# jackd2 and libjack-jackd2-dev: the JACK driver and the dummy servers its
+# tests start; libasound2-dev: the wave devices over ALSA.
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
-  libsndfile1-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick)
+  libsndfile1-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick
+  jackd2 libjack-jackd2-dev libasound2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the device
+# tests (threads of ours handing data over) with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,3 +9,7 @@ bash scripts/build.sh build -DDORVE_WERROR=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
 bash scripts/build.sh build-asan -DDORVE_WERROR=ON -DDORVE_SANITIZE=ON -DDORVE_BENCHMARKS=OFF
 (cd build-asan && ctest --output-on-failure -j"$(nproc)")
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVE_WERROR=ON -DDORVE_TSAN=ON \
+  -DDORVE_BENCHMARKS=OFF
+cmake --build build-tsan -j"$(nproc)" --target device_tests
+(cd build-tsan && ctest --output-on-failure -L devices -j"$(nproc)")

@@ -1,0 +1,154 @@
+#include "AsioHost.h"
+
+#include "AsioDriverList.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace AsioHost {
+namespace {
+
+// Read by OutputReady on the driver's thread; set only while no driver
+// runs.
+std::atomic<platform::asio::IAsioDriver*> currentDriver{nullptr};
+
+platform::asio::IAsioDriver* Current()
+{
+    return currentDriver.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+platform::asio::IAsioDriver* CurrentDriver()
+{
+    return Current();
+}
+
+void SetCurrentDriver(platform::asio::IAsioDriver* driver)
+{
+    currentDriver.store(driver, std::memory_order_relaxed);
+}
+
+int Init(ASIODriverInfo* info)
+{
+    info->driverVersion = 0;
+    std::strcpy(info->name, "No ASIO Driver");
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr)
+        return kAsioNoDriver;
+    if (!driver->init(info->sysRef)) {
+        driver->getErrorMessage(info->errorMessage);
+        info->errorMessage[sizeof info->errorMessage - 1] = '\0';
+        SetCurrentDriver(nullptr);
+        return kAsioNoDriver;
+    }
+    std::strcpy(info->errorMessage, "No ASIO Driver Error");
+    driver->getDriverName(info->name);
+    info->name[sizeof info->name - 1] = '\0';
+    info->driverVersion = driver->getDriverVersion();
+    return 0;
+}
+
+void Exit()
+{
+    if (Current() != nullptr && TheAsioDriverList() != nullptr)
+        TheAsioDriverList()->ReleaseCurrent();
+    SetCurrentDriver(nullptr);
+}
+
+int Start()
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->start() : kAsioNoDriver;
+}
+
+int Stop()
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->stop() : kAsioNoDriver;
+}
+
+int GetChannels(int* inputs, int* outputs)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr) {
+        *inputs = *outputs = 0;
+        return kAsioNoDriver;
+    }
+    return driver->getChannels(inputs, outputs);
+}
+
+int GetLatencies(int* input, int* output)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr) {
+        *input = *output = 0;
+        return kAsioNoDriver;
+    }
+    return driver->getLatencies(input, output);
+}
+
+int GetBufferSize(int* minSize, int* maxSize, int* preferred, int* granularity)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr) {
+        *minSize = *maxSize = *preferred = *granularity = 0;
+        return kAsioNoDriver;
+    }
+    return driver->getBufferSize(minSize, maxSize, preferred, granularity);
+}
+
+int CanSampleRate(double rate)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->canSampleRate(rate) : kAsioNoDriver;
+}
+
+int GetSampleRate(double* rate)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->getSampleRate(rate) : kAsioNoDriver;
+}
+
+int SetSampleRate48000()
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->setSampleRate(48000.0) : kAsioNoDriver;
+}
+
+int GetChannelInfo(ASIOChannelInfo* info)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr) {
+        info->channelGroup = -1;
+        info->type = 0;
+        std::strcpy(info->name, "None");
+        return kAsioNoDriver;
+    }
+    return driver->getChannelInfo(info);
+}
+
+int CreateBuffers(ASIOBufferInfo* infos, int count, int frames, const ASIOCallbacks* callbacks)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    if (driver == nullptr) {
+        for (int i = 0; i < count; ++i)
+            infos[i].buffers[0] = infos[i].buffers[1] = nullptr;
+        return kAsioNoDriver;
+    }
+    return driver->createBuffers(infos, count, frames, callbacks);
+}
+
+int DisposeBuffers()
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->disposeBuffers() : kAsioNoDriver;
+}
+
+int OutputReady()
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? driver->outputReady() : kAsioNoDriver;
+}
+
+} // namespace AsioHost

@@ -1,0 +1,371 @@
+#include "JackAsioDriver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace platform::drivers {
+namespace {
+
+constexpr const char* kClientName = "PELTAN";
+constexpr const char* kDriverName = "JACK";
+constexpr int kDriverVersion = 1;
+
+void CopyText(char* to, std::size_t size, const std::string& text)
+{
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+std::vector<std::string> PhysicalPorts(jack_client_t* client, unsigned long direction)
+{
+    std::vector<std::string> names;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsPhysical | direction);
+    if (ports == nullptr)
+        return names;
+    for (const char** p = ports; *p != nullptr; ++p)
+        names.emplace_back(*p);
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
+} // namespace
+
+// {18F2BD93-BAEA-4D7C-A7A7-1927979867D8}
+const asio::ClassId JackAsioDriver::kClassId{
+    0x18F2BD93, 0xBAEA, 0x4D7C, {0xA7, 0xA7, 0x19, 0x27, 0x97, 0x98, 0x67, 0xD8}};
+
+JackAsioDriver::~JackAsioDriver()
+{
+    if (started)
+        stop();
+    disposeBuffers();
+    CloseClient();
+}
+
+void JackAsioDriver::CloseClient()
+{
+    if (client != nullptr)
+        jack_client_close(client);
+    client = nullptr;
+}
+
+void JackAsioDriver::SetError(const char* text)
+{
+    CopyText(errorText, sizeof errorText, text);
+}
+
+bool JackAsioDriver::init(void*)
+{
+    if (client != nullptr)
+        return true;
+    jack_status_t status{};
+    client = jack_client_open(kClientName, JackNoStartServer, &status);
+    if (client == nullptr) {
+        SetError("The JACK server is not running");
+        return false;
+    }
+    captureNames = PhysicalPorts(client, JackPortIsOutput);
+    playbackNames = PhysicalPorts(client, JackPortIsInput);
+    if (jack_set_process_callback(client, ProcessThunk, this) != 0
+        || jack_set_buffer_size_callback(client, BufferSizeThunk, this) != 0) {
+        SetError("The JACK server refused the driver's callbacks");
+        jack_client_close(client);
+        client = nullptr;
+        return false;
+    }
+    jack_on_info_shutdown(client, ShutdownThunk, this);
+    return true;
+}
+
+void JackAsioDriver::getDriverName(char name[32])
+{
+    CopyText(name, 32, kDriverName);
+}
+
+int JackAsioDriver::getDriverVersion()
+{
+    return kDriverVersion;
+}
+
+void JackAsioDriver::getErrorMessage(char message[124])
+{
+    CopyText(message, 124, errorText);
+}
+
+int JackAsioDriver::start()
+{
+    if (client == nullptr || channels.empty() || serverGone.load())
+        return asio::kAsioNotPresent;
+    if (started)
+        return asio::kAsioOk;
+    bufferIndex = 0;
+    warmedUp = false;
+    running.store(true, std::memory_order_release);
+    if (jack_activate(client) != 0) {
+        running.store(false);
+        return asio::kAsioHardwareFault;
+    }
+    started = true;
+    for (const Channel& c : channels) {
+        const char* own = jack_port_name(c.port);
+        const int result =
+            c.isInput ? jack_connect(client,
+                                     captureNames[static_cast<std::size_t>(c.channel)].c_str(), own)
+                      : jack_connect(client, own,
+                                     playbackNames[static_cast<std::size_t>(c.channel)].c_str());
+        if (result != 0 && result != EEXIST) {
+            stop();
+            return asio::kAsioHardwareFault;
+        }
+    }
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::stop()
+{
+    if (!started)
+        return asio::kAsioOk;
+    running.store(false, std::memory_order_release);
+    started = false;
+    // Returns once the client's thread has left its last cycle. With the
+    // server gone only closing the client ends that thread.
+    if (serverGone.load())
+        CloseClient();
+    else
+        jack_deactivate(client);
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::getChannels(int* inputs, int* outputs)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    *inputs = static_cast<int>(captureNames.size());
+    *outputs = static_cast<int>(playbackNames.size());
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::getLatencies(int* input, int* output)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    *input = *output = static_cast<int>(jack_get_buffer_size(client));
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::getBufferSize(int* minSize, int* maxSize, int* preferred, int* granularity)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    // The server's period is the only size a client can run at.
+    *minSize = *maxSize = *preferred = static_cast<int>(jack_get_buffer_size(client));
+    *granularity = 0;
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::canSampleRate(double rate)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    return rate == static_cast<double>(jack_get_sample_rate(client)) ? asio::kAsioOk
+                                                                     : asio::kAsioNoClock;
+}
+
+int JackAsioDriver::getSampleRate(double* rate)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    *rate = static_cast<double>(jack_get_sample_rate(client));
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::setSampleRate(double rate)
+{
+    // A client cannot change the server's rate; it can only agree with it.
+    return canSampleRate(rate);
+}
+
+int JackAsioDriver::getChannelInfo(asio::ASIOChannelInfo* info)
+{
+    if (client == nullptr)
+        return asio::kAsioNotPresent;
+    const std::vector<std::string>& names = info->isInput ? captureNames : playbackNames;
+    if (info->channel < 0 || static_cast<std::size_t>(info->channel) >= names.size())
+        return asio::kAsioInvalidParameter;
+    info->isActive = std::any_of(channels.begin(), channels.end(), [&](const Channel& c) {
+        return c.isInput == (info->isInput != 0) && c.channel == info->channel;
+    });
+    info->channelGroup = 0;
+    info->type = asio::kFloat32LSB;
+    CopyText(info->name, sizeof info->name, names[static_cast<std::size_t>(info->channel)]);
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int frames,
+                                  const asio::ASIOCallbacks* hostCallbacks)
+{
+    if (client == nullptr || serverGone.load())
+        return asio::kAsioNotPresent;
+    if (!channels.empty() || started)
+        return asio::kAsioInvalidMode;
+    if (frames != static_cast<int>(jack_get_buffer_size(client)))
+        return asio::kAsioInvalidMode;
+    if (infos == nullptr || count < 0 || hostCallbacks == nullptr)
+        return asio::kAsioInvalidParameter;
+    for (int i = 0; i < count; ++i) {
+        const std::vector<std::string>& names = infos[i].isInput ? captureNames : playbackNames;
+        if (infos[i].channelNum < 0
+            || static_cast<std::size_t>(infos[i].channelNum) >= names.size())
+            return asio::kAsioInvalidParameter;
+    }
+    try {
+        halfBuffers.assign(static_cast<std::size_t>(count) * 2 * static_cast<std::size_t>(frames),
+                           0.0f);
+        channels.reserve(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        halfBuffers.clear();
+        return asio::kAsioNoMemory;
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool isInput = infos[i].isInput != 0;
+        const std::string portName = std::string(isInput ? "in_" : "out_")
+                                     + std::to_string(infos[i].channelNum + 1);
+        jack_port_t* port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                               isInput ? JackPortIsInput : JackPortIsOutput, 0);
+        if (port == nullptr) {
+            disposeBuffers();
+            return asio::kAsioHardwareFault;
+        }
+        float* first = halfBuffers.data() + static_cast<std::size_t>(i) * 2 * frames;
+        channels.push_back({isInput, infos[i].channelNum, port, {first, first + frames}});
+        infos[i].buffers[0] = first;
+        infos[i].buffers[1] = first + frames;
+    }
+    bufferFrames = frames;
+    resetRequested.store(false);
+    timeInfoMode = hostCallbacks->asioMessage != nullptr
+                   && hostCallbacks->bufferSwitchTimeInfo != nullptr
+                   && hostCallbacks->asioMessage(asio::kSelectorSupported, asio::kSupportsTimeInfo,
+                                                 nullptr, nullptr)
+                          == 1
+                   && hostCallbacks->asioMessage(asio::kSupportsTimeInfo, 0, nullptr, nullptr) == 1;
+    callbacks.store(hostCallbacks);
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::disposeBuffers()
+{
+    if (started)
+        stop();
+    if (serverGone.load()) {
+        // The client's threads may still be ending: only closing the
+        // client waits for them.
+        CloseClient();
+    } else if (client != nullptr) {
+        for (const Channel& c : channels)
+            jack_port_unregister(client, c.port);
+    }
+    const bool hadBuffers = !channels.empty();
+    channels.clear();
+    halfBuffers.clear();
+    callbacks.store(nullptr);
+    return hadBuffers ? asio::kAsioOk : asio::kAsioInvalidMode;
+}
+
+int JackAsioDriver::outputReady()
+{
+    // Outputs are handed to the server when the host's callback returns.
+    return asio::kAsioOk;
+}
+
+int JackAsioDriver::ProcessThunk(jack_nframes_t frames, void* self)
+{
+    return static_cast<JackAsioDriver*>(self)->Process(frames);
+}
+
+void JackAsioDriver::ShutdownThunk(jack_status_t, const char*, void* self)
+{
+    auto* driver = static_cast<JackAsioDriver*>(self);
+    driver->serverGone.store(true);
+    driver->running.store(false);
+    driver->RequestReset();
+}
+
+int JackAsioDriver::BufferSizeThunk(jack_nframes_t frames, void* self)
+{
+    auto* driver = static_cast<JackAsioDriver*>(self);
+    const asio::ASIOCallbacks* host = driver->callbacks.load();
+    if (host == nullptr || static_cast<int>(frames) == driver->bufferFrames)
+        return 0;
+    // The host's buffers no longer fit the server's period: the host can
+    // take the new size or has to rebuild the driver.
+    if (host->asioMessage(asio::kBufferSizeChange, static_cast<int>(frames), nullptr, nullptr) != 1)
+        driver->RequestReset();
+    return 0;
+}
+
+void JackAsioDriver::RequestReset() noexcept
+{
+    const asio::ASIOCallbacks* host = callbacks.load();
+    if (host != nullptr && !resetRequested.exchange(true))
+        host->asioMessage(asio::kResetRequest, 0, nullptr, nullptr);
+}
+
+void JackAsioDriver::SilenceOutputs(jack_nframes_t frames) noexcept
+{
+    for (const Channel& c : channels) {
+        if (!c.isInput)
+            std::memset(jack_port_get_buffer(c.port, frames), 0, frames * sizeof(float));
+    }
+}
+
+int JackAsioDriver::Process(jack_nframes_t frames) noexcept
+{
+    if (!running.load(std::memory_order_acquire) || static_cast<int>(frames) != bufferFrames) {
+        SilenceOutputs(frames);
+        return 0;
+    }
+    const asio::ASIOCallbacks* host = callbacks.load(std::memory_order_relaxed);
+    if (!warmedUp) {
+        // The first cycle lets the host make what its thread needs before
+        // its first buffer, and plays silence. (libjack's thread-start hook
+        // would not do: it runs on the client's notification thread too.)
+        warmedUp = true;
+        if (host->audioThreadStarted != nullptr)
+            host->audioThreadStarted();
+        SilenceOutputs(frames);
+        return 0;
+    }
+    const std::size_t bytes = frames * sizeof(float);
+    for (const Channel& c : channels) {
+        if (c.isInput)
+            std::memcpy(c.halves[bufferIndex], jack_port_get_buffer(c.port, frames), bytes);
+    }
+    if (timeInfoMode) {
+        timeRecord = asio::ASIOTime{};
+        host->bufferSwitchTimeInfo(&timeRecord, bufferIndex, 1);
+    } else {
+        host->bufferSwitch(bufferIndex, 1);
+    }
+    for (const Channel& c : channels) {
+        if (!c.isInput)
+            std::memcpy(jack_port_get_buffer(c.port, frames), c.halves[bufferIndex], bytes);
+    }
+    bufferIndex ^= 1;
+    return 0;
+}
+
+} // namespace platform::drivers
+
+extern "C" __attribute__((visibility("default"))) int
+DorveCreateAsioDriver(const platform::asio::ClassId* classId, platform::asio::IAsioDriver** driver)
+{
+    using platform::drivers::JackAsioDriver;
+    if (classId == nullptr || driver == nullptr || !(*classId == JackAsioDriver::kClassId))
+        return platform::asio::kClassNotAvailable;
+    *driver = new (std::nothrow) JackAsioDriver;
+    return *driver != nullptr ? 0 : platform::asio::kOutOfMemory;
+}

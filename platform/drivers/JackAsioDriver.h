@@ -1,0 +1,88 @@
+#pragma once
+// The pro-audio driver over a JACK server. Its channels are the server's
+// physical audio ports (inputs: the capture ports, outputs: the playback
+// ports), named as the server names them; it runs at the server's rate and
+// period only, in 32-bit floats. For each channel the host uses, the driver
+// registers a port of its own and connects it to the physical port when it
+// starts.
+//
+// Threads: the operations run on the host's user-interface thread; Process
+// and the shutdown and buffer-size notices run on the JACK client's
+// threads. The two sides share only the atomics below, and
+// start and stop order them through jack_activate and jack_deactivate.
+
+#include "platform/asio/AsioDriver.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace platform::drivers {
+
+class JackAsioDriver final : public asio::IAsioDriver {
+public:
+    static const asio::ClassId kClassId;
+
+    JackAsioDriver() = default;
+    ~JackAsioDriver() override;
+    JackAsioDriver(const JackAsioDriver&) = delete;
+    JackAsioDriver& operator=(const JackAsioDriver&) = delete;
+
+    bool init(void* sysRef) override;
+    void getDriverName(char name[32]) override;
+    int getDriverVersion() override;
+    void getErrorMessage(char message[124]) override;
+    int start() override;
+    int stop() override;
+    int getChannels(int* inputs, int* outputs) override;
+    int getLatencies(int* input, int* output) override;
+    int getBufferSize(int* minSize, int* maxSize, int* preferred, int* granularity) override;
+    int canSampleRate(double rate) override;
+    int getSampleRate(double* rate) override;
+    int setSampleRate(double rate) override;
+    int getChannelInfo(asio::ASIOChannelInfo* info) override;
+    int createBuffers(asio::ASIOBufferInfo* infos, int count, int frames,
+                      const asio::ASIOCallbacks* callbacks) override;
+    int disposeBuffers() override;
+    int outputReady() override;
+
+private:
+    struct Channel {
+        bool isInput;
+        int channel;
+        jack_port_t* port;
+        float* halves[2];
+    };
+
+    static int ProcessThunk(jack_nframes_t frames, void* self);
+    static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
+    static int BufferSizeThunk(jack_nframes_t frames, void* self);
+
+    int Process(jack_nframes_t frames) noexcept;
+    void SilenceOutputs(jack_nframes_t frames) noexcept;
+    // Asks the host once per set of buffers to reset the driver.
+    void RequestReset() noexcept;
+    void SetError(const char* text);
+    void CloseClient();
+
+    jack_client_t* client = nullptr;
+    std::vector<std::string> captureNames;
+    std::vector<std::string> playbackNames;
+    std::vector<Channel> channels;
+    std::vector<float> halfBuffers;
+    std::atomic<const asio::ASIOCallbacks*> callbacks{nullptr};
+    bool timeInfoMode = false;
+    int bufferFrames = 0;
+    int bufferIndex = 0;
+    bool warmedUp = false; // client's thread only, after start
+    bool started = false;
+    asio::ASIOTime timeRecord{};
+    std::atomic<bool> running{false};
+    std::atomic<bool> serverGone{false};
+    std::atomic<bool> resetRequested{false};
+    char errorText[124] = "";
+};
+
+} // namespace platform::drivers

@@ -1,0 +1,15 @@
+#pragma once
+// The wave devices of the machine: ALSA's PCM devices as its name hints
+// list them, each named by the name that opens it. A device that can play
+// is an output device, one that can record an input device; ids count from
+// 0 in the hints' order.
+
+#include <string>
+#include <vector>
+
+namespace platform::wave {
+
+std::vector<std::string> OutputDeviceNames();
+std::vector<std::string> InputDeviceNames();
+
+} // namespace platform::wave

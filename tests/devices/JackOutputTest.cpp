@@ -1,0 +1,229 @@
+// The pro-audio output through the JACK driver on dummy servers that each
+// test starts under its own name: the server's ports as channels, a tone
+// captured by another client with its level, rate and channel order, the
+// fade of Stop, and what a server at the wrong rate, a period change or a
+// killed server do to a run.
+
+#include "host/AsioDriverList.h"
+#include "host/AsioHost.h"
+#include "host/CASIOOut.h"
+#include "platform/PostedMessages.h"
+#include "support/ActiveEngine.h"
+#include "support/JackCapture.h"
+#include "support/JackServer.h"
+#include "support/RenderLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kRate = 48000;
+// Waits for a server or a capture on a loaded machine: far beyond what
+// they take, only so that a broken server fails the test instead of
+// hanging it.
+constexpr int kPatienceMs = 30000;
+
+void DrainMessages()
+{
+    while (platform::TakePostedMessageId() != 0) {
+    }
+}
+
+// The message the driver's thread posts; 0 when none comes.
+int NextPostedMessage()
+{
+    for (int i = 0; i < kPatienceMs / 10; ++i) {
+        if (const int message = platform::TakePostedMessageId())
+            return message;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+// The number of upward zero crossings in [from, to).
+int UpwardCrossings(const std::vector<float>& x, int from, int to)
+{
+    int count = 0;
+    for (int i = from + 1; i < to; ++i)
+        count += x[static_cast<std::size_t>(i - 1)] < 0.0f
+                 && x[static_cast<std::size_t>(i)] >= 0.0f;
+    return count;
+}
+
+// Opens and starts the output on the server's first playback pair, and
+// has the capture record it until `frames` frames are in.
+void StartRun(CASIOOut& out, JackCapture& capture, int frames)
+{
+    ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
+    ASSERT_EQ(out.Start(), 0);
+    ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
+    ASSERT_TRUE(capture.WaitFor(frames, kPatienceMs));
+}
+
+float Peak(const std::vector<float>& x, int from, int to)
+{
+    float peak = 0.0f;
+    for (int i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(x[static_cast<std::size_t>(i)]));
+    return peak;
+}
+
+TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
+{
+    JackServer server({kRate, 256, 5, 30});
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(AsioLoadDriver("JACK", 0));
+    platform::asio::ASIODriverInfo info{};
+    ASSERT_EQ(AsioHost::Init(&info), 0);
+    EXPECT_STREQ(info.name, "JACK");
+    int inputs = 0, outputs = 0;
+    ASSERT_EQ(AsioHost::GetChannels(&inputs, &outputs), 0);
+    EXPECT_EQ(inputs, 5);
+    EXPECT_EQ(outputs, 30);
+    int minSize = 0, maxSize = 0, preferred = 0, granularity = -1;
+    ASSERT_EQ(AsioHost::GetBufferSize(&minSize, &maxSize, &preferred, &granularity), 0);
+    EXPECT_EQ(preferred, 256);
+    EXPECT_EQ(minSize, 256);
+    EXPECT_EQ(maxSize, 256);
+    double rate = 0.0;
+    ASSERT_EQ(AsioHost::GetSampleRate(&rate), 0);
+    EXPECT_EQ(rate, 48000.0);
+
+    // Ports as the hardware dialog lists them: one per channel pair, named
+    // by its first channel, at most 16 inputs and 24 outputs.
+    std::vector<std::string> inputPorts, outputPorts;
+    for (int direction : {1, 0}) {
+        const int used = direction ? std::min(inputs, 16) : std::min(outputs, 24);
+        for (int c = 0; c < used; c += 2) {
+            platform::asio::ASIOChannelInfo channel{};
+            channel.channel = c;
+            channel.isInput = direction;
+            ASSERT_EQ(AsioHost::GetChannelInfo(&channel), 0);
+            EXPECT_EQ(channel.type, platform::asio::kFloat32LSB);
+            (direction ? inputPorts : outputPorts).push_back(channel.name);
+        }
+    }
+    EXPECT_EQ(inputPorts, (std::vector<std::string>{"system:capture_1", "system:capture_3",
+                                                    "system:capture_5"}));
+    ASSERT_EQ(outputPorts.size(), 12u);
+    EXPECT_EQ(outputPorts.front(), "system:playback_1");
+    EXPECT_EQ(outputPorts.back(), "system:playback_23");
+    AsioHost::Exit();
+    DeleteAsioDriverList();
+}
+
+TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    ActiveEngine engine;
+    // 1000 Hz at 0.5 on the left, 2000 Hz at 0.25 on the right.
+    engine.PrepareTones(1000.0f, 0.5f);
+    ResetRenderLog();
+    CASIOOut out;
+    JackCapture capture(4 * kRate);
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate));
+    EXPECT_EQ(out.Stop(), 0);
+    EXPECT_EQ(firstRenderFrames.load(), 0) << "the client's thread renders a warm-up block first";
+    const int stoppedAt = capture.Frames();
+    ASSERT_TRUE(capture.WaitFor(stoppedAt + 4096, kPatienceMs));
+    const std::vector<float>& left = capture.Left();
+    const std::vector<float>& right = capture.Right();
+
+    // A second of steady tone: the level and, from the cycles in 48000
+    // samples, the rate; each channel where it belongs.
+    const int from = 4800;
+    const int to = from + kRate;
+    ASSERT_GT(stoppedAt, to);
+    EXPECT_NEAR(Peak(left, from, to), 0.5f, 1e-3f);
+    EXPECT_NEAR(Peak(right, from, to), 0.25f, 1e-3f);
+    EXPECT_NEAR(UpwardCrossings(left, from, to), 1000, 1);
+    EXPECT_NEAR(UpwardCrossings(right, from, to), 2000, 1);
+
+    // The fade: silence follows, and the 4800 frames before it lie under a
+    // straight line from full level to 0.
+    int end = capture.Frames();
+    while (end > 0 && left[static_cast<std::size_t>(end - 1)] == 0.0f)
+        --end;
+    ASSERT_GT(end, 4800 + 480);
+    ASSERT_LT(end, capture.Frames() - 256) << "silence after the fade";
+    for (int i = end - 4800; i < end; ++i) {
+        const float bound = 0.5f * static_cast<float>(end - i) / 4800.0f + 2e-3f;
+        ASSERT_LE(std::fabs(left[static_cast<std::size_t>(i)]), bound) << end - i;
+        ASSERT_LE(std::fabs(right[static_cast<std::size_t>(i)]), bound) << end - i;
+    }
+    EXPECT_NEAR(Peak(left, end - 4800 - 480, end - 4800), 0.5f, 2e-3f) << "full level before";
+    EXPECT_EQ(Peak(left, end, capture.Frames()), 0.0f);
+    EXPECT_EQ(Peak(right, end, capture.Frames()), 0.0f);
+    EXPECT_EQ(out.Close(), 0);
+}
+
+TEST(JackDriver, AServerAt44100IsRefused)
+{
+    JackServer server({44100, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    ActiveEngine engine;
+    engine.PrepareConstants(0.0f, 0.0f);
+    CASIOOut out;
+    EXPECT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 1007);
+    EXPECT_EQ(out.Start(), 1007);
+    EXPECT_EQ(out.Close(), 0);
+}
+
+TEST(JackDriver, APeriodChangeDuringARunAsksForAReset)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    DrainMessages();
+    ActiveEngine engine;
+    engine.PrepareConstants(0.25f, 0.25f);
+    CASIOOut out;
+    JackCapture capture(kRate);
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 2048));
+    ASSERT_TRUE(capture.SetBufferSize(512));
+    EXPECT_EQ(NextPostedMessage(), 1013);
+    // Blocks of the new size no longer reach the host: silence, and Stop
+    // does not wait for a fade that cannot come.
+    const int at = capture.Frames();
+    ASSERT_TRUE(capture.WaitFor(at + 2048, kPatienceMs));
+    EXPECT_EQ(Peak(capture.Left(), at + 1024, at + 2048), 0.0f);
+    EXPECT_EQ(out.Stop(), 0);
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "one message";
+}
+
+TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    DrainMessages();
+    ActiveEngine engine;
+    engine.PrepareTones(1000.0f, 0.5f);
+    {
+        CASIOOut out;
+        {
+            JackCapture capture(kRate);
+            ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4096));
+        }
+        server.Kill();
+        EXPECT_EQ(NextPostedMessage(), 1013);
+        EXPECT_EQ(out.Stop(), 0);
+        EXPECT_EQ(out.Close(), 0);
+        EXPECT_EQ(platform::TakePostedMessageId(), 0) << "one message";
+    }
+
+    ASSERT_TRUE(server.Restart());
+    CASIOOut out;
+    JackCapture capture(kRate);
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate / 2));
+    EXPECT_NEAR(Peak(capture.Left(), 4800, kRate / 2), 0.5f, 1e-3f);
+    EXPECT_EQ(out.Stop(), 0);
+    EXPECT_EQ(out.Close(), 0);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#include "ActiveEngine.h"
+
+void ActiveEngine::PrepareConstants(float left, float right)
+{
+    network = std::make_unique<Network>();
+    const int l = network->Make(L"AUDIO_SEND");
+    const int r = network->Make(L"AUDIO_SEND");
+    network->Base(l, L"SEND", left);
+    network->Base(r, L"SEND", right);
+    ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();
+}
+
+void ActiveEngine::PrepareInputsToOutputs(int leftPlane, int rightPlane)
+{
+    network = std::make_unique<Network>();
+    int receives[4];
+    for (int& r : receives)
+        r = network->Make(L"AUDIO_RECEIVE");
+    const int l = network->Make(L"AUDIO_SEND");
+    const int r = network->Make(L"AUDIO_SEND");
+    network->Patch(receives[leftPlane], L"RECEIVE", l, L"SEND");
+    network->Patch(receives[rightPlane], L"RECEIVE", r, L"SEND");
+    ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();
+}
+
+void ActiveEngine::PrepareTones(float freqHz, float level)
+{
+    network = std::make_unique<Network>();
+    const int sends[2] = {network->Make(L"AUDIO_SEND"), network->Make(L"AUDIO_SEND")};
+    for (int k = 0; k < 2; ++k) {
+        const int osc = network->Make(L"OSCILLATOR");
+        network->SetInt(osc, L"WAVEFORM", 2);
+        network->Base(osc, L"PITCH", freqHz * static_cast<float>(k + 1));
+        network->Base(osc, L"PW", 0.0f);
+        network->Patch(osc, L"OUTPUT", sends[k], L"SEND", level / static_cast<float>(k + 1));
+    }
+    ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A JACK client that records what other clients send: two input ports,
+// connected to the given source ports, into memory preallocated for
+// `capacity` frames per channel.
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class JackCapture {
+public:
+    explicit JackCapture(int capacity);
+    ~JackCapture();
+    JackCapture(const JackCapture&) = delete;
+    JackCapture& operator=(const JackCapture&) = delete;
+
+    bool Connect(const std::string& leftSource, const std::string& rightSource);
+    // Frames captured so far.
+    int Frames() const { return frames.load(std::memory_order_acquire); }
+    // Waits (without limit beyond `maxWaitMs`) until `count` frames are in.
+    bool WaitFor(int count, int maxWaitMs) const;
+    const std::vector<float>& Left() const { return left; }
+    const std::vector<float>& Right() const { return right; }
+    // Asks the server to run at another period.
+    bool SetBufferSize(int period);
+
+private:
+    static int Process(jack_nframes_t n, void* self);
+
+    jack_client_t* client = nullptr;
+    jack_port_t* ports[2] = {nullptr, nullptr};
+    std::vector<float> left;
+    std::vector<float> right;
+    std::atomic<int> frames{0};
+};

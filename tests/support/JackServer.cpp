@@ -1,0 +1,98 @@
+#include "JackServer.h"
+
+#include <jack/jack.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// How long a server may take to come up on a loaded machine.
+constexpr auto kStartLimit = std::chrono::seconds(20);
+
+bool TakesClients()
+{
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
+    if (probe == nullptr)
+        return false;
+    jack_client_close(probe);
+    return true;
+}
+
+} // namespace
+
+JackServer::JackServer(const Setup& setup) : setup(setup)
+{
+    static int serial = 0;
+    name = "dorve-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    // Clients never start a server of their own.
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    running = Launch();
+}
+
+JackServer::~JackServer()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        Reap();
+    }
+}
+
+void JackServer::Kill()
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        Reap();
+    }
+    running = false;
+}
+
+bool JackServer::Restart()
+{
+    Kill();
+    running = Launch();
+    return running;
+}
+
+void JackServer::Reap()
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+bool JackServer::Launch()
+{
+    const std::string rate = std::to_string(setup.rate);
+    const std::string period = std::to_string(setup.period);
+    const std::string captures = std::to_string(setup.captures);
+    const std::string playbacks = std::to_string(setup.playbacks);
+    pid = fork();
+    if (pid == 0) {
+        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r",
+               rate.c_str(), "-p", period.c_str(), "-C", captures.c_str(), "-P", playbacks.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        if (TakesClients())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A JACK server with the dummy backend for one test: started under a name
+// of its own (so tests can run side by side), made the default server of
+// this process's clients, stopped when the object goes.
+
+#include <string>
+#include <sys/types.h>
+
+class JackServer {
+public:
+    struct Setup {
+        int rate = 48000;
+        int period = 256;
+        int captures = 2;
+        int playbacks = 2;
+    };
+
+    explicit JackServer(const Setup& setup);
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    // Whether the server came up and takes clients.
+    bool Running() const { return running; }
+    // Ends the server at once, as a crash would.
+    void Kill();
+    // Starts it again under the same name.
+    bool Restart();
+
+private:
+    bool Launch();
+    void Reap();
+
+    Setup setup;
+    std::string name;
+    pid_t pid = -1;
+    bool running = false;
+};

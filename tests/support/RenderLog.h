@@ -1,0 +1,14 @@
+#pragma once
+// What the device tests' render routine saw: the number of blocks and the
+// frames of the first one (the warm-up block has 0).
+
+#include <atomic>
+
+extern std::atomic<int> renderCalls;
+extern std::atomic<int> firstRenderFrames;
+
+inline void ResetRenderLog()
+{
+    renderCalls.store(0);
+    firstRenderFrames.store(-1);
+}
