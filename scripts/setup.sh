@@ -4,10 +4,11 @@
 # the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
 # serves the tests only. libjpeg draws the effect pictures at build time
 # (and the tests decode them); libsndfile is the tests' own WAV reader and
-# writer, independent of the host's.
+# writer, independent of the host's, and so is sox, which also writes the
+# WAV fixtures of the host's tests.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
-  libsndfile1-dev)
+  libsndfile1-dev sox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

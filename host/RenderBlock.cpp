@@ -1,0 +1,32 @@
+#include "RenderBlock.h"
+
+#include <cmath>
+
+std::atomic<CCachedWavFileIO*> activeRecorder{nullptr};
+
+void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
+                 int frames, float gain, float clipHigh, float clipLow) noexcept
+{
+    doSample(inputPlanes, outputPlanes, frames);
+    if (frames <= 0)
+        return;
+
+    if (CCachedWavFileIO* recorder = activeRecorder.load(std::memory_order_acquire))
+        recorder->StoreBlock(outputPlanes, frames);
+
+    const int count = 2 * frames;
+    if (gain != 1.0f)
+        for (int i = 0; i < count; ++i)
+            outputPlanes[i] *= gain;
+
+    if (clipHigh != 0.0f) {
+        for (int i = 0; i < count; ++i) {
+            float x = outputPlanes[i];
+            if (x > clipHigh)
+                x = clipHigh;
+            if (x < clipLow)
+                x = clipLow;
+            outputPlanes[i] = std::isnan(x) ? 0.0f : x;
+        }
+    }
+}

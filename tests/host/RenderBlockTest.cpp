@@ -1,0 +1,137 @@
+// The render routine: the engine's block, then the recording of it, then
+// the device's gain and clipping.
+
+#include "host/RenderBlock.h"
+#include "support/TempFolder.h"
+#include "support/WavFileView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The engine's block: the planes a test sets, whatever the input.
+std::vector<float> engineOutput;
+const float* engineInputSeen = nullptr;
+
+int FakeDoSample(const float* input, float* output, int frames)
+{
+    engineInputSeen = input;
+    std::memcpy(output, engineOutput.data(), sizeof(float) * 2 * frames);
+    return 0;
+}
+
+struct RecorderScope {
+    explicit RecorderScope(CCachedWavFileIO& recorder) { activeRecorder.store(&recorder); }
+    ~RecorderScope() { activeRecorder.store(nullptr); }
+};
+
+TEST(RenderBlock, EachDeviceGetsItsRangeAndTheRecordingTheEnginesValues)
+{
+    struct Row {
+        float engine;
+        float asio;   // gain 1, clip +-0.9999
+        float mme;    // gain 32768, clip 32766 / -32767
+        float noClip; // gain 1, clip high 0
+        std::int16_t recorded16;
+    };
+    const Row rows[] = {
+        {2.0f, 0.9999f, 32766.0f, 2.0f, 32766},
+        {-2.0f, -0.9999f, -32767.0f, -2.0f, -32767},
+        {kNaN, 0.0f, 0.0f, kNaN, 0},
+        {kInf, 0.9999f, 32766.0f, kInf, 32766},
+        {-kInf, -0.9999f, -32767.0f, -kInf, -32767},
+        {0.5f, 0.5f, 16384.0f, 0.5f, 16384},
+        {-0.25f, -0.25f, -8192.0f, -0.25f, -8192},
+        {0.99995f, 0.9999f, 32766.0f, 0.99995f, 32766},
+        {0.0f, 0.0f, 0.0f, 0.0f, 0},
+    };
+    const int frames = static_cast<int>(std::size(rows));
+    engineOutput.assign(2 * frames, 0.0f);
+    for (int i = 0; i < frames; ++i) {
+        engineOutput[i] = rows[i].engine;          // left
+        engineOutput[frames + i] = rows[i].engine; // right
+    }
+    struct Device {
+        const char* name;
+        OutputRange range;
+        float Row::*expected;
+    };
+    const Device devices[] = {
+        {"ASIO", kAsioOutputRange, &Row::asio},
+        {"MME", kMmeOutputRange, &Row::mme},
+        {"no clipping", {1.0f, 0.0f, -0.5f}, &Row::noClip},
+    };
+    TempFolder folder;
+    for (const Device& device : devices) {
+        for (int kind : {0, 1, 2}) { // no recording, 16-bit, float
+            SCOPED_TRACE(testing::Message() << device.name << ", recording kind " << kind);
+            CCachedWavFileIO recorder;
+            const std::filesystem::path path = folder / "render.wav";
+            if (kind != 0) {
+                ASSERT_TRUE(recorder.OpenForRecording(kind, path.string(), 1024));
+            }
+            RecorderScope scope(recorder);
+            std::vector<float> out(2 * frames, 123.0f);
+            const float in[4] = {};
+            RenderBlock(FakeDoSample, in, out.data(), frames, device.range.gain,
+                        device.range.clipHigh, device.range.clipLow);
+            EXPECT_EQ(engineInputSeen, in);
+            for (int i = 0; i < frames; ++i) {
+                SCOPED_TRACE(rows[i].engine);
+                const float expected = rows[i].*device.expected;
+                for (int plane = 0; plane < 2; ++plane) {
+                    const float got = out[plane * frames + i];
+                    if (std::isnan(expected)) {
+                        EXPECT_TRUE(std::isnan(got));
+                    } else {
+                        EXPECT_EQ(got, expected);
+                    }
+                }
+            }
+            if (kind == 0)
+                continue;
+            ASSERT_TRUE(recorder.Close());
+            const WavFileView file(path);
+            for (int i = 0; i < frames; ++i) {
+                SCOPED_TRACE(rows[i].engine);
+                if (kind == CCachedWavFileIO::kInt16) {
+                    EXPECT_EQ(file.Int16Samples().at(2 * i), rows[i].recorded16);
+                    EXPECT_EQ(file.Int16Samples().at(2 * i + 1), rows[i].recorded16);
+                } else {
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &rows[i].engine, 4);
+                    EXPECT_EQ(file.Float32SampleBits().at(2 * i), bits);
+                    EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), bits);
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderBlock, WithoutARecorderOrFramesOnlyTheEngineAndTheRangeRun)
+{
+    engineOutput = {3.0f, -3.0f};
+    std::vector<float> out(2, 0.0f);
+    RenderBlock(FakeDoSample, nullptr, out.data(), 1, kMmeOutputRange.gain,
+                kMmeOutputRange.clipHigh, kMmeOutputRange.clipLow);
+    EXPECT_EQ(engineInputSeen, nullptr);
+    EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f}));
+
+    // A recorder whose file could not be made stores nothing and never waits.
+    CCachedWavFileIO failed;
+    EXPECT_FALSE(failed.OpenForRecording(1, "/nonexistent-folder/x.wav", 1024));
+    RecorderScope scope(failed);
+    for (int block = 0; block < 1000; ++block)
+        RenderBlock(FakeDoSample, nullptr, out.data(), 1, 1.0f, 0.9999f, -0.9999f);
+    EXPECT_EQ(out, (std::vector<float>{0.9999f, -0.9999f}));
+}
+
+} // namespace
