@@ -86,7 +86,10 @@ void ExpectSignal(const WavFileView& file, int kind, int frames)
 
 std::string Soxi(const char* option, const std::filesystem::path& file)
 {
-    return CommandOutput(std::string("soxi ") + option + " " + Quoted(file.string()));
+    // soxi warns that a float file has the 16-byte format chunk the format
+    // fixes; the warning is not what is tested.
+    return CommandOutput(std::string("soxi ") + option + " " + Quoted(file.string())
+                         + " 2>/dev/null");
 }
 
 TEST(Recorder, FilesHaveTheExactHeaderSizesAndSamples)
