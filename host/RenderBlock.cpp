@@ -1,15 +1,22 @@
 #include "RenderBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
+std::atomic<dorve::DSPEngineClient*> activeEngineClient{nullptr};
 std::atomic<CCachedWavFileIO*> activeRecorder{nullptr};
 
-void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
-                 int frames, float gain, float clipHigh, float clipLow) noexcept
+void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames, float gain,
+                 float clipHigh, float clipLow) noexcept
 {
-    doSample(inputPlanes, outputPlanes, frames);
     if (frames <= 0)
         return;
+    dorve::DSPEngineClient* client = activeEngineClient.load(std::memory_order_acquire);
+    if (client == nullptr) {
+        std::fill_n(outputPlanes, 2 * frames, 0.0f);
+        return;
+    }
+    client->api.DoSample(inputPlanes, outputPlanes, frames);
 
     if (CCachedWavFileIO* recorder = activeRecorder.load(std::memory_order_acquire))
         recorder->StoreBlock(outputPlanes, frames);

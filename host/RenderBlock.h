@@ -5,13 +5,14 @@
 // Runs on the audio thread; allocates nothing, takes no lock, and waits
 // only in the recorder's hand-off when its writer is a whole half behind.
 
-#include "engine/include/DorveExports.h"
+#include "client/DSPEngineClient.h"
 #include "host/CCachedWavFileIO.h"
 
 #include <atomic>
 
-// The play run's recorder, or null: set before the output opens, cleared
-// only after the output object is gone.
+// The play run's engine client and recorder, or null: set before the
+// output opens, cleared only after the output object is gone.
+extern std::atomic<dorve::DSPEngineClient*> activeEngineClient;
 extern std::atomic<CCachedWavFileIO*> activeRecorder;
 
 // Per-device number ranges.
@@ -26,6 +27,7 @@ inline constexpr OutputRange kMmeOutputRange{32768.0f, 32766.0f, -32767.0f};
 // `inputPlanes`: two planes per live input (input 1's pair first), or null;
 // `outputPlanes`: left then right, `frames` each. The recording holds the
 // engine's output before gain and clipping. A NaN the engine gives becomes
-// 0 wherever clipping applies, so no device conversion meets it.
-void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
-                 int frames, float gain, float clipHigh, float clipLow) noexcept;
+// 0 wherever clipping applies, so no device conversion meets it. Without an
+// engine client the block is silence.
+void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames, float gain,
+                 float clipHigh, float clipLow) noexcept;

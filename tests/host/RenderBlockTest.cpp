@@ -33,7 +33,20 @@ struct RecorderScope {
     ~RecorderScope() { activeRecorder.store(nullptr); }
 };
 
-TEST(RenderBlock, EachDeviceGetsItsRangeAndTheRecordingTheEnginesValues)
+// The play run's engine client, its DoSample replaced by the fake engine.
+class RenderBlockWithFakeEngine : public testing::Test {
+protected:
+    RenderBlockWithFakeEngine()
+    {
+        client.api.DoSample = FakeDoSample;
+        activeEngineClient.store(&client);
+    }
+    ~RenderBlockWithFakeEngine() override { activeEngineClient.store(nullptr); }
+
+    dorve::DSPEngineClient client;
+};
+
+TEST_F(RenderBlockWithFakeEngine, EachDeviceGetsItsRangeAndTheRecordingTheEnginesValues)
 {
     struct Row {
         float engine;
@@ -81,8 +94,8 @@ TEST(RenderBlock, EachDeviceGetsItsRangeAndTheRecordingTheEnginesValues)
             RecorderScope scope(recorder);
             std::vector<float> out(2 * frames, 123.0f);
             const float in[4] = {};
-            RenderBlock(FakeDoSample, in, out.data(), frames, device.range.gain,
-                        device.range.clipHigh, device.range.clipLow);
+            RenderBlock(in, out.data(), frames, device.range.gain, device.range.clipHigh,
+                        device.range.clipLow);
             EXPECT_EQ(engineInputSeen, in);
             for (int i = 0; i < frames; ++i) {
                 SCOPED_TRACE(rows[i].engine);
@@ -116,12 +129,12 @@ TEST(RenderBlock, EachDeviceGetsItsRangeAndTheRecordingTheEnginesValues)
     }
 }
 
-TEST(RenderBlock, WithoutARecorderOrFramesOnlyTheEngineAndTheRangeRun)
+TEST_F(RenderBlockWithFakeEngine, WithoutARecorderOnlyTheEngineAndTheRangeRun)
 {
     engineOutput = {3.0f, -3.0f};
     std::vector<float> out(2, 0.0f);
-    RenderBlock(FakeDoSample, nullptr, out.data(), 1, kMmeOutputRange.gain,
-                kMmeOutputRange.clipHigh, kMmeOutputRange.clipLow);
+    RenderBlock(nullptr, out.data(), 1, kMmeOutputRange.gain, kMmeOutputRange.clipHigh,
+                kMmeOutputRange.clipLow);
     EXPECT_EQ(engineInputSeen, nullptr);
     EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f}));
 
@@ -130,8 +143,56 @@ TEST(RenderBlock, WithoutARecorderOrFramesOnlyTheEngineAndTheRangeRun)
     EXPECT_FALSE(failed.OpenForRecording(1, "/nonexistent-folder/x.wav", 1024));
     RecorderScope scope(failed);
     for (int block = 0; block < 1000; ++block)
-        RenderBlock(FakeDoSample, nullptr, out.data(), 1, 1.0f, 0.9999f, -0.9999f);
+        RenderBlock(nullptr, out.data(), 1, 1.0f, 0.9999f, -0.9999f);
     EXPECT_EQ(out, (std::vector<float>{0.9999f, -0.9999f}));
+}
+
+TEST(RenderBlock, WithoutAnEngineClientTheBlockIsSilence)
+{
+    std::vector<float> out(4, 1.0f);
+    RenderBlock(nullptr, out.data(), 2, 1.0f, 0.9999f, -0.9999f);
+    EXPECT_EQ(out, std::vector<float>(4, 0.0f));
+}
+
+// The real engine through the host's own client: input planes straight to
+// the output planes, rendered, recorded and clipped.
+TEST(RenderBlock, TheEnginesBlockThroughTheHostsClient)
+{
+    dorve::DSPEngineClient client;
+    ASSERT_EQ(client.Load(), 0);
+    const dorve::EngineApi& api = client.api;
+    int receiveClass = -1, sendClass = -1, receiveProp = -1, sendProp = -1;
+    client.Check(api.GetClassIndexByName(L"AUDIO_RECEIVE", &receiveClass));
+    client.Check(api.GetClassIndexByName(L"AUDIO_SEND", &sendClass));
+    client.Check(api.GetPropIndexByIndexName(receiveClass, L"RECEIVE", &receiveProp));
+    client.Check(api.GetPropIndexByIndexName(sendClass, L"SEND", &sendProp));
+    client.SetSamplingRate(48000);
+    for (int plane = 0; plane < 2; ++plane) {
+        const int receive = client.Check(api.MakeCalcObject(receiveClass));
+        const int send = client.Check(api.MakeCalcObject(sendClass));
+        client.Check(api.Patch(receive, receiveProp, send, sendProp, 1.0f));
+    }
+    client.PrepareDSP();
+
+    TempFolder folder;
+    const std::filesystem::path path = folder / "engine.wav";
+    CCachedWavFileIO recorder;
+    ASSERT_TRUE(recorder.OpenForRecording(CCachedWavFileIO::kInt16, path.string(), 61440));
+    activeEngineClient.store(&client);
+    {
+        RecorderScope scope(recorder);
+        const std::vector<float> in = {2.0f, -2.0f, 0.5f, 0.0f, -2.0f, 2.0f, -0.5f, 0.25f};
+        std::vector<float> out(8, 0.0f);
+        RenderBlock(in.data(), out.data(), 4, kMmeOutputRange.gain, kMmeOutputRange.clipHigh,
+                    kMmeOutputRange.clipLow);
+        EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f, 16384.0f, 0.0f, -32767.0f, 32766.0f,
+                                           -16384.0f, 8192.0f}));
+    }
+    activeEngineClient.store(nullptr);
+    ASSERT_TRUE(recorder.Close());
+    client.Release();
+    EXPECT_EQ(WavFileView(path).Int16Samples(),
+              (std::vector<std::int16_t>{32766, -32767, -32767, 32766, 16384, -16384, 0, 8192}));
 }
 
 } // namespace
