@@ -182,9 +182,9 @@ bool ReadWaveSource(WaveSource& source, ByteSource& file, bool stereo, std::wstr
         }
         const std::size_t frames = got / format.blockAlign;
         samples.resize(frames * format.channels);
-        if (format.formatTag == kTagFloat)
+        if (format.formatTag == kTagFloat && !samples.empty())
             std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-        else
+        else if (format.formatTag != kTagFloat)
             ConvertPcm(bytes.data(), samples.size(), sampleBytes, samples.data());
         bytes = {};
         source.samplingRate = static_cast<int>(format.sampleRate);

@@ -5,10 +5,11 @@
 # serves the tests only. libjpeg draws the effect pictures at build time
 # (and the tests decode them); libsndfile is the tests' own WAV reader and
 # writer, independent of the host's, and so is sox, which also writes the
-# WAV fixtures of the host's tests.
+# WAV fixtures of the host's tests. clang and its libFuzzer runtime build
+# the WAV reader's fuzz target.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
-  libsndfile1-dev sox)
+  libsndfile1-dev sox clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

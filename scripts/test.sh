@@ -8,3 +8,4 @@ bash scripts/build.sh build -DDORVE_WERROR=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
 bash scripts/build.sh build-asan -DDORVE_WERROR=ON -DDORVE_SANITIZE=ON -DDORVE_BENCHMARKS=OFF
 (cd build-asan && ctest --output-on-failure -j"$(nproc)")
+bash scripts/fuzz.sh 60
