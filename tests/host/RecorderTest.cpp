@@ -5,6 +5,7 @@
 #include "host/CCachedWavFileIO.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
+#include "support/AllocationCounter.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFileView.h"
@@ -303,6 +304,13 @@ TEST(Recorder, OpeningFailuresLeaveTheirMessageAndTheFailedState)
 
     EXPECT_FALSE(recorder.OpenForRecording(2, "/dev/full", 61440));
     EXPECT_EQ(recorder.ErrorText(), L"/dev/full: No space left on device");
+    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
+
+    {
+        const AllocationLimit refuse(1 << 20);
+        EXPECT_FALSE(recorder.OpenForRecording(1, (folder / "big.wav").string(), 2048 * 1024));
+    }
+    EXPECT_EQ(recorder.ErrorText(), LoadHostString(3000));
     EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
 
     // A buffer too small for a frame pair is made large enough.

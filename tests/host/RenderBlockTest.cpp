@@ -2,6 +2,7 @@
 // the device's gain and clipping.
 
 #include "host/RenderBlock.h"
+#include "support/AllocationCounter.h"
 #include "support/TempFolder.h"
 #include "support/WavFileView.h"
 
@@ -183,8 +184,10 @@ TEST(RenderBlock, TheEnginesBlockThroughTheHostsClient)
         RecorderScope scope(recorder);
         const std::vector<float> in = {2.0f, -2.0f, 0.5f, 0.0f, -2.0f, 2.0f, -0.5f, 0.25f};
         std::vector<float> out(8, 0.0f);
+        const AllocationCounter allocations;
         RenderBlock(in.data(), out.data(), 4, kMmeOutputRange.gain, kMmeOutputRange.clipHigh,
                     kMmeOutputRange.clipLow);
+        EXPECT_EQ(allocations.Count(), 0u) << "the audio thread allocates nothing";
         EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f, 16384.0f, 0.0f, -32767.0f, 32766.0f,
                                            -16384.0f, 8192.0f}));
     }

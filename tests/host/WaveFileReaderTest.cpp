@@ -5,6 +5,7 @@
 #include "host/WaveFileReader.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
+#include "support/AllocationCounter.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFixtures.h"
@@ -202,6 +203,26 @@ TEST(WaveFileReader, ShortDataKeepsItsWholeFramesAndAnEmptyChunkLoadsEmpty)
     EXPECT_EQ(empty.source.frames, 0);
     EXPECT_EQ(empty.source.channels, 2);
     EXPECT_NE(empty.source.samples, nullptr);
+}
+
+TEST(WaveFileReader, ASourceTooLargeForTheMemoryGetsItsMessage)
+{
+    // A mono file for a stereo input: 1 MiB of samples, 2 MiB as floats,
+    // 4 MiB as planes; each limit refuses one of the three.
+    const Bytes file = Riff(
+        Join({Chunk("fmt ", FormatBody(1, 1, 48000, 16)), Chunk("data", Bytes(1 << 20))}));
+    for (std::size_t limit : {std::size_t{1} << 19, std::size_t{3} << 19, std::size_t{3} << 20}) {
+        SCOPED_TRACE(limit);
+        Loaded loaded{false, {}, {}};
+        {
+            const AllocationLimit refuse(limit);
+            MemoryByteSource source(file.data(), file.size());
+            loaded.ok = ReadWaveSource(loaded.source, source, true, loaded.error);
+        }
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.error, LoadHostString(3000));
+        EXPECT_EQ(loaded.source.samples, nullptr);
+    }
 }
 
 TEST(WaveFileReader, FilesThatCannotBeOpenedGiveThePlatformsMessage)
