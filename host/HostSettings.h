@@ -38,7 +38,7 @@ struct HostSettings {
 };
 
 // Fills `settings` (every field starts at its default, the audio folder at
-// `programFolder`) from the store; a missing key, value, or a value of the
+// `programFolder`, given without a trailing '/') from the store; a missing key, value, or a value of the
 // other type keeps the default, and so does a text longer than 255 bytes.
 // The result is the main dialog's stored rectangle, when one counts as
 // stored.
