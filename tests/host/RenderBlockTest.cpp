@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,6 +148,48 @@ TEST_F(RenderBlockWithFakeEngine, WithoutARecorderOnlyTheEngineAndTheRangeRun)
     for (int block = 0; block < 1000; ++block)
         RenderBlock(nullptr, out.data(), 1, 1.0f, 0.9999f, -0.9999f);
     EXPECT_EQ(out, (std::vector<float>{0.9999f, -0.9999f}));
+}
+
+// An engine whose every block continues one signal, remembering what it
+// rendered.
+std::vector<float> rendered; // interleaved left, right
+int renderedFrames = 0;
+
+int SignalDoSample(const float*, float* output, int frames)
+{
+    for (int i = 0; i < frames; ++i, ++renderedFrames) {
+        output[i] = std::sin(0.001f * static_cast<float>(renderedFrames)) * 1.5f;
+        output[frames + i] = static_cast<float>(renderedFrames % 977) / 977.0f - 0.5f;
+        rendered.push_back(output[i]);
+        rendered.push_back(output[frames + i]);
+    }
+    return 0;
+}
+
+TEST_F(RenderBlockWithFakeEngine, ARunWithASlowWriterRecordsExactlyWhatWasRendered)
+{
+    client.api.DoSample = SignalDoSample;
+    TempFolder folder;
+    const std::filesystem::path path = folder / "slow.wav";
+    CCachedWavFileIO recorder([] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
+    ASSERT_TRUE(recorder.OpenForRecording(CCachedWavFileIO::kFloat32, path.string(), 4096));
+    rendered.clear();
+    renderedFrames = 0;
+    {
+        RecorderScope scope(recorder);
+        std::vector<float> out(2 * 256);
+        for (int block = 0; block < 100; ++block)
+            RenderBlock(nullptr, out.data(), 64 + block % 3 * 96, kMmeOutputRange.gain,
+                        kMmeOutputRange.clipHigh, kMmeOutputRange.clipLow);
+    }
+    ASSERT_TRUE(recorder.Close());
+    const std::vector<std::uint32_t> recorded = WavFileView(path).Float32SampleBits();
+    ASSERT_EQ(recorded.size(), rendered.size());
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &rendered[i], 4);
+        ASSERT_EQ(recorded[i], bits) << "sample " << i;
+    }
 }
 
 TEST(RenderBlock, WithoutAnEngineClientTheBlockIsSilence)
