@@ -23,13 +23,15 @@ std::uint16_t WavFileView::U16(std::size_t at) const
 std::vector<std::int16_t> WavFileView::Int16Samples() const
 {
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     return samples;
 }
 
 std::vector<std::uint32_t> WavFileView::Float32SampleBits() const
 {
     std::vector<std::uint32_t> samples((bytes.size() - 44) / 4);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
     return samples;
 }
