@@ -9,14 +9,23 @@ std::atomic<CCachedWavFileIO*> activeRecorder{nullptr};
 void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames, float gain,
                  float clipHigh, float clipLow) noexcept
 {
-    if (frames <= 0)
-        return;
     dorve::DSPEngineClient* client = activeEngineClient.load(std::memory_order_acquire);
     if (client == nullptr) {
-        std::fill_n(outputPlanes, 2 * frames, 0.0f);
+        if (frames > 0)
+            std::fill_n(outputPlanes, 2 * frames, 0.0f);
         return;
     }
-    client->api.DoSample(inputPlanes, outputPlanes, frames);
+    RenderBlock(client->api.DoSample, inputPlanes, outputPlanes, frames, gain, clipHigh, clipLow);
+}
+
+void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
+                 int frames, float gain, float clipHigh, float clipLow) noexcept
+{
+    // A block of 0 frames still reaches the engine: the device code warms
+    // the audio thread up with one.
+    doSample(inputPlanes, outputPlanes, frames);
+    if (frames <= 0)
+        return;
 
     if (CCachedWavFileIO* recorder = activeRecorder.load(std::memory_order_acquire))
         recorder->StoreBlock(outputPlanes, frames);

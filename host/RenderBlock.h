@@ -31,3 +31,6 @@ inline constexpr OutputRange kMmeOutputRange{32768.0f, 32766.0f, -32767.0f};
 // engine client the block is silence.
 void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames, float gain,
                  float clipHigh, float clipLow) noexcept;
+// The same with the engine's DoSample given, for device code that holds it.
+void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
+                 int frames, float gain, float clipHigh, float clipLow) noexcept;
