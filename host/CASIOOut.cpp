@@ -1,6 +1,6 @@
 #include "CASIOOut.h"
 
-#include "ActiveEngineClient.h"
+#include "RenderBlock.h"
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"

@@ -1,6 +1,6 @@
 #include "CMmeOut.h"
 
-#include "ActiveEngineClient.h"
+#include "RenderBlock.h"
 #include "RenderBlock.h"
 #include "platform/PostedMessages.h"
 #include "platform/wave/WaveDeviceNames.h"

@@ -4,15 +4,17 @@
 # the sanitizer runtimes and libquadmath (the sine test's reference); FFTW
 # serves the tests only. libjpeg draws the effect pictures at build time
 # (and the tests decode them); libsndfile is the tests' own WAV reader and
-# writer, independent of the host's. The windows need wxWidgets on GTK 3 and
-# the IPA Japanese fonts; their tests need a bare X server (xvfb-run, xauth),
-# xdotool, xwininfo and ImageMagick.
+# writer, independent of the host's, and so is sox, which also writes the
+# WAV fixtures of the host's tests. clang and its libFuzzer runtime build
+# the WAV reader's fuzz target. The windows need wxWidgets on GTK 3 and the
+# IPA Japanese fonts; their tests need a bare X server (xvfb-run, xauth),
+# xdotool, xwininfo and ImageMagick. jackd2 and libjack-jackd2-dev: the JACK
+# driver and the dummy servers its tests start; libasound2-dev: the wave
+# devices over ALSA.
 set -euo pipefail
-# jackd2 and libjack-jackd2-dev: the JACK driver and the dummy servers its
-# tests start; libasound2-dev: the wave devices over ALSA.
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
-  libsndfile1-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth xdotool x11-utils imagemagick
-  jackd2 libjack-jackd2-dev libasound2-dev)
+  libsndfile1-dev sox clang libclang-rt-14-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth
+  xdotool x11-utils imagemagick jackd2 libjack-jackd2-dev libasound2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,3 +13,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVE_WERROR=ON -DD
   -DDORVE_BENCHMARKS=OFF
 cmake --build build-tsan -j"$(nproc)" --target device_tests
 (cd build-tsan && ctest --output-on-failure -L devices -j"$(nproc)")
+bash scripts/fuzz.sh 60

@@ -1,5 +1,31 @@
 #include "ActiveEngine.h"
 
+#include "RenderLog.h"
+
+std::atomic<int> renderCalls{0};
+std::atomic<int> firstRenderFrames{-1};
+
+namespace {
+
+dorve::exports::DoSample engineDoSample = nullptr;
+
+int LoggedDoSample(const float* input, float* output, int frames)
+{
+    if (renderCalls.fetch_add(1) == 0)
+        firstRenderFrames.store(frames);
+    return engineDoSample(input, output, frames);
+}
+
+} // namespace
+
+ActiveEngine::ActiveEngine()
+{
+    EXPECT_EQ(client.Load(), 0);
+    engineDoSample = client.api.DoSample;
+    client.api.DoSample = LoggedDoSample;
+    activeEngineClient.store(&client);
+}
+
 void ActiveEngine::PrepareConstants(float left, float right)
 {
     network = std::make_unique<Network>();

@@ -2,7 +2,7 @@
 // A play run's engine as the device tests need it: the engine client that
 // the outputs render through, and a network built on the same engine.
 
-#include "host/ActiveEngineClient.h"
+#include "host/RenderBlock.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,9 @@
 
 class ActiveEngine {
 public:
-    ActiveEngine()
-    {
-        EXPECT_EQ(client.Load(), 0);
-        activeEngineClient.store(&client);
-    }
+    // The client's DoSample goes through a logging stand-in, so the tests
+    // see the blocks the devices render (RenderLog.h).
+    ActiveEngine();
     ~ActiveEngine() { activeEngineClient.store(nullptr); }
 
     // Both outputs carry constants: left `left`, right `right`.

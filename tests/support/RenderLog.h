@@ -1,5 +1,5 @@
 #pragma once
-// What the device tests' render routine saw: the number of blocks and the
+// What the engine's DoSample saw in the device tests: the number of blocks and the
 // frames of the first one (the warm-up block has 0).
 
 #include <atomic>

@@ -1,0 +1,88 @@
+#pragma once
+// Direct recording of the performance into a WAV file: stereo at 48000 Hz,
+// 16-bit integers or 32-bit floats, a 44-byte header whose two sizes are
+// filled when the recording closes.
+//
+// Threads: OpenForRecording and Close on the user-interface thread;
+// StoreBlock on the audio thread (through the render routine); the file is
+// written by the recorder's own writer thread at below-normal priority. The
+// buffer is a ring of two halves: the audio thread fills one while the
+// writer writes the other. No lock: the write offset is written only by the
+// audio thread, the half flag only by the writer, the run flag only by
+// Close. The audio thread waits (yielding) only when it would overwrite a
+// half the writer has not written yet, so no sample is lost or written
+// twice, and never once the writer has failed.
+//
+// Nothing here shows a message: a failure leaves its text in ErrorText()
+// (read it after Close) and State() turns to kFailed; the caller shows it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CCachedWavFileIO {
+public:
+    enum State : int { kClosed = 0, kRecording = 1, kFailed = 3 };
+    enum SampleKind : int { kInt16 = 1, kFloat32 = 2 };
+    static constexpr unsigned kHeaderBytes = 44;
+
+    // `beforeHalfWrite`, when given, runs on the writer thread each time
+    // its wait for a half ends, before it looks at the run flag and writes
+    // (tests slow the writer down with it).
+    explicit CCachedWavFileIO(std::function<void()> beforeHalfWrite = {});
+    ~CCachedWavFileIO(); // closes a recording still open; never throws
+    CCachedWavFileIO(const CCachedWavFileIO&) = delete;
+    CCachedWavFileIO& operator=(const CCachedWavFileIO&) = delete;
+
+    // Sample kind 1 records 16-bit integers, any other 32-bit floats. The
+    // buffer is rounded down to a multiple of 16 bytes (at least 16), so that
+    // each half holds whole frames. False with the message in ErrorText():
+    // 2202 and the platform's text when the file cannot be made, the
+    // platform's text when the header cannot be written, 3000 without memory
+    // for the buffer, 2200 when the writer thread cannot start.
+    bool OpenForRecording(int sampleKind, const std::string& fileName, unsigned bufferBytes);
+
+    // Audio thread: records one block of planar output (left plane, then
+    // right plane, `frames` each), frame by frame, left before right.
+    void StoreBlock(const float* outputPlanes, int frames) noexcept;
+
+    // Stops the writer, writes what it had not written yet and the two
+    // sizes. After a failed writer only the sizes are written, for the whole
+    // frames already in the file, so the file is a valid WAV of what it
+    // holds. False with the platform's text when the file cannot be
+    // finished (the recording then stays open; the destructor closes it).
+    bool Close();
+
+    int GetState() const { return state.load(std::memory_order_acquire); }
+    const std::wstring& ErrorText() const { return errorText; }
+
+private:
+    void StoreSample(float x) noexcept;
+    void WaitWhileHalfFlagIs(int flag) noexcept;
+    void WriterThread();
+    bool FinishFile();
+    void Fail(std::wstring text);
+    void Reset();
+
+    std::function<void()> beforeHalfWrite;
+    bool open = false;
+    int sampleKind = kInt16;
+    std::atomic<bool> runFlag{false};
+    std::atomic<int> state{kClosed};
+    unsigned blockAlign = 0;
+    unsigned bufferSize = 0;
+    unsigned halfSize = 0;
+    unsigned audioOffset = 0; // the audio thread's own copy of the write offset
+    std::atomic<unsigned> writeOffset{0};
+    std::atomic<int> halfFlag{0};
+    std::uint64_t dataBytesInFile = 0; // the writer's, then Close's
+    std::unique_ptr<std::uint8_t[]> buffer;
+    int fd = -1;
+    std::string fileName;
+    std::wstring errorText;
+    std::wstring writerError;
+    std::thread writer;
+};

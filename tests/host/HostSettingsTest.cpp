@@ -1,0 +1,211 @@
+// The host's settings in a temporary XDG_CONFIG_HOME: defaults, a save and
+// a load, wrong types, the sentinel rectangle and buffer sizes out of range.
+
+#include "host/HostSettings.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+
+constexpr const char* kKey = "Software\\Ostralware2007\\DORVE\\AppInfo";
+
+class HostSettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        hadConfigHome = saved != nullptr;
+        savedConfigHome = hadConfigHome ? saved : "";
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadConfigHome)
+            setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    TempFolder folder;
+    bool hadConfigHome = false;
+    std::string savedConfigHome;
+};
+
+TEST_F(HostSettingsTest, AFirstStartHasTheDefaults)
+{
+    HostSettings settings;
+    settings.recBufferSize = 5;
+    EXPECT_EQ(LoadSettings(settings, "/opt/peltan"), std::nullopt);
+    EXPECT_EQ(settings.audioFilePath, "/opt/peltan");
+    EXPECT_EQ(settings.audioDeviceName, "");
+    EXPECT_EQ(settings.audioIn1Name, "");
+    EXPECT_EQ(settings.audioIn2Name, "");
+    EXPECT_EQ(settings.audioOutName, "");
+    EXPECT_EQ(settings.audioBufferSize, 0);
+    EXPECT_EQ(settings.recBufferSize, 60);
+    EXPECT_EQ(settings.recDataType, 0);
+    EXPECT_EQ(settings.processingLoad, 1);
+    EXPECT_EQ(settings.ensouWinSize, 0);
+    EXPECT_EQ(settings.boardRect, ScreenRect{});
+}
+
+TEST_F(HostSettingsTest, EveryValueSurvivesASaveAndALoad)
+{
+    HostSettings saved;
+    saved.audioFilePath = "/home/奏者/音源 \"wav\"";
+    saved.audioDeviceName = "MMEデバイス";
+    saved.audioIn1Name = "hw:0 in 1+2";
+    saved.audioIn2Name = "hw:0 in 3+4";
+    saved.audioOutName = "system:playback";
+    saved.audioBufferSize = 512;
+    saved.recBufferSize = 2048;
+    saved.recDataType = 1;
+    saved.processingLoad = 2;
+    saved.ensouWinSize = 2;
+    saved.boardRect = {-1920, 10, -100, 1000};
+    SaveSettings(saved, {-50, 20, 700, 500});
+    EXPECT_TRUE(std::filesystem::exists(folder / "PELTAN" / "settings.reg"));
+
+    HostSettings loaded;
+    EXPECT_EQ(LoadSettings(loaded, "/elsewhere"), (ScreenRect{-50, 20, 700, 500}));
+    EXPECT_EQ(loaded.audioFilePath, saved.audioFilePath);
+    EXPECT_EQ(loaded.audioDeviceName, saved.audioDeviceName);
+    EXPECT_EQ(loaded.audioIn1Name, saved.audioIn1Name);
+    EXPECT_EQ(loaded.audioIn2Name, saved.audioIn2Name);
+    EXPECT_EQ(loaded.audioOutName, saved.audioOutName);
+    EXPECT_EQ(loaded.audioBufferSize, 512);
+    EXPECT_EQ(loaded.recBufferSize, 2048);
+    EXPECT_EQ(loaded.recDataType, 1);
+    EXPECT_EQ(loaded.processingLoad, 2);
+    EXPECT_EQ(loaded.ensouWinSize, 2);
+    EXPECT_EQ(loaded.boardRect, (ScreenRect{-1920, 10, -100, 1000}));
+
+    // Numbers are stored as numbers and texts as texts.
+    const RegistryKey key = RegistryKey::Open(RegistryRoot::CurrentUser(), kKey);
+    EXPECT_EQ(key.ReadDword("MainDlgL"), static_cast<std::uint32_t>(-50));
+    EXPECT_EQ(key.ReadDword("RecBufferSize"), 2048u);
+    EXPECT_EQ(key.ReadString("AudioDeviceName"), "MMEデバイス");
+    EXPECT_EQ(key.ReadString("RecBufferSize"), std::nullopt);
+}
+
+TEST_F(HostSettingsTest, WrongTypesAndOversizedTextsKeepTheirDefaults)
+{
+    {
+        RegistryKey key = RegistryKey::Create(RegistryRoot::CurrentUser(), kKey);
+        key.WriteString("RecBufferSize", "120");
+        key.WriteString("ProcessingLoad", "2");
+        key.WriteDword("AudioDeviceName", 7);
+        key.WriteString("AudioFile_Path", std::string(300, 'a'));
+        key.WriteString("AudioOutName", std::string(255, 'b'));
+        key.WriteString("AudioIn1Name", std::string(253, 'c') + "音"); // 256 bytes
+        key.WriteDword("EnsouWinSize", 1);
+    }
+    HostSettings settings;
+    LoadSettings(settings, "/opt/peltan");
+    EXPECT_EQ(settings.recBufferSize, 60);
+    EXPECT_EQ(settings.processingLoad, 1);
+    EXPECT_EQ(settings.audioDeviceName, "");
+    EXPECT_EQ(settings.audioFilePath, "/opt/peltan");
+    EXPECT_EQ(settings.audioOutName, std::string(255, 'b'));
+    EXPECT_EQ(settings.audioIn1Name, "");
+    EXPECT_EQ(settings.ensouWinSize, 1);
+}
+
+TEST_F(HostSettingsTest, BufferSizesAreBroughtIntoRangeAndOtherNumbersHandedOnAsStored)
+{
+    struct Case {
+        std::uint32_t audioBuffer, recBuffer;
+        int expectedAudio, expectedRec;
+    };
+    const Case cases[] = {
+        {10000, 1, 10000, 1},
+        {10001, 0, 10000, 1},
+        {0xFFFFFFFF, 2049, 0, 2048},
+        {0x80000000, 0x7FFFFFFF, 0, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.audioBuffer << ", " << c.recBuffer);
+        {
+            RegistryKey key = RegistryKey::Create(RegistryRoot::CurrentUser(), kKey);
+            key.WriteDword("AudioBufferSize", c.audioBuffer);
+            key.WriteDword("RecBufferSize", c.recBuffer);
+            key.WriteDword("ProcessingLoad", 7);
+            key.WriteDword("RecDataType", 0xFFFFFFFF);
+        }
+        HostSettings settings;
+        LoadSettings(settings, "/");
+        EXPECT_EQ(settings.audioBufferSize, c.expectedAudio);
+        EXPECT_EQ(settings.recBufferSize, c.expectedRec);
+        EXPECT_EQ(settings.processingLoad, 7);
+        EXPECT_EQ(settings.recDataType, -1);
+    }
+}
+
+TEST_F(HostSettingsTest, RectanglesCountAsStoredUnlessTheyHoldTheSentinelPoint)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> edges;
+        std::optional<ScreenRect> main;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"only left 50", {{"MainDlgL", 50}}, std::nullopt},
+        {"all four 0",
+         {{"MainDlgL", 0}, {"MainDlgT", 0}, {"MainDlgR", 0}, {"MainDlgB", 0}},
+         ScreenRect{0, 0, 0, 0}},
+        {"left and top", {{"MainDlgL", 30}, {"MainDlgT", 40}}, std::nullopt},
+        {"right edge at the point", {{"MainDlgR", 99999}}, ScreenRect{0, 0, 99999, 100000}},
+        {"left past the point", {{"MainDlgL", 100000}}, ScreenRect{100000, 0, 100000, 100000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "PELTAN");
+        {
+            RegistryKey key = RegistryKey::Create(RegistryRoot::CurrentUser(), kKey);
+            for (const auto& [name, value] : c.edges)
+                key.WriteDword(name, static_cast<std::uint32_t>(value));
+            key.WriteDword("EnsouDlgT", 5); // the board alone stays the empty rectangle
+        }
+        HostSettings settings;
+        EXPECT_EQ(LoadSettings(settings, "/"), c.main);
+        EXPECT_EQ(settings.boardRect, ScreenRect{});
+    }
+}
+
+TEST_F(HostSettingsTest, ADamagedStoreLoadsWhatItCanAndKeepsTheRest)
+{
+    std::filesystem::create_directories(folder / "PELTAN");
+    std::ofstream(folder / "PELTAN" / "settings.reg")
+        << "[Software\\Ostralware2007\\DORVE\\AppInfo]\n"
+           "\"AudioDeviceName\"=sz:\"JACK\"\n"
+           "\"RecBufferSize\"=dword:00\x01\n"
+           "\"ProcessingLoad\"=dword:00000002\n"
+           "[Software\\Other\\Program]\n"
+           "\"Kept\"=sz:\"yes\"\n"
+           "\"AudioOutName\"=sz:\"cut in the mid";
+    HostSettings settings;
+    LoadSettings(settings, "/");
+    EXPECT_EQ(settings.audioDeviceName, "JACK");
+    EXPECT_EQ(settings.recBufferSize, 60);
+    EXPECT_EQ(settings.processingLoad, 2);
+    EXPECT_EQ(settings.audioOutName, "");
+
+    SaveSettings(settings, {1, 2, 3, 4});
+    EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser(), "Software\\Other\\Program")
+                  .ReadString("Kept"),
+              "yes");
+    HostSettings again;
+    EXPECT_EQ(LoadSettings(again, "/"), (ScreenRect{1, 2, 3, 4}));
+    EXPECT_EQ(again.recBufferSize, 60);
+    EXPECT_EQ(again.audioDeviceName, "JACK");
+}
+
+} // namespace
