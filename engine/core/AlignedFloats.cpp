@@ -23,6 +23,20 @@ void FreeAlignedFloats(float* block) noexcept
         ::operator delete[](block, kAlignment);
 }
 
+int* AllocAlignedInts(std::size_t count) noexcept
+{
+    const std::size_t n = std::max<std::size_t>(count, 1);
+    if (n > static_cast<std::size_t>(-1) / sizeof(int))
+        return nullptr;
+    return static_cast<int*>(::operator new[](n * sizeof(int), kAlignment, std::nothrow));
+}
+
+void FreeAlignedInts(int* block) noexcept
+{
+    if (block != nullptr)
+        ::operator delete[](block, kAlignment);
+}
+
 int AllocZeroedFloats(float** block, std::size_t count)
 {
     float* p = AllocAlignedFloats(count);

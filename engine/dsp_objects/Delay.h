@@ -31,6 +31,13 @@ struct Delay {
     // below both the guard count and the line length.
     int readEnd = 0;
 
+    Delay() = default;
+    Delay(const Delay&) = delete;
+    Delay& operator=(const Delay&) = delete;
+    // Frees the line and the constant taps' arrays; the lookup data stays
+    // the run object's.
+    ~Delay();
+
     // Writes the input plus every tap's feedback into the line and returns
     // that value (THRU); the taps' outputs go to their cells.
     float DoDSP(const PortTerm* inputs) noexcept;

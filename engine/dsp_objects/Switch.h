@@ -37,10 +37,13 @@ struct Switch {
     float* values = nullptr;
     float* outputs = nullptr;
 
+    Switch() = default;
+    Switch(const Switch&) = delete;
+    Switch& operator=(const Switch&) = delete;
+    // Frees the value buffer and the smoothers' states.
+    ~Switch();
+
     void DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept;
-    // Frees the value buffer and the smoothers' states; safe on a body the
-    // build left half-made.
-    void Release() noexcept;
 };
 
 } // namespace DSP_OBJECTS

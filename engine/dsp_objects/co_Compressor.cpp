@@ -6,6 +6,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <cmath>
 #include <cstddef>
@@ -50,10 +51,7 @@ co_Compressor::co_Compressor()
     AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LOOKAHEAD", Between(0.0f, 100.0f), 0.0f);
 }
 
-co_Compressor::~co_Compressor()
-{
-    ReleaseDSP();
-}
+co_Compressor::~co_Compressor() = default;
 
 CalcObject* co_Compressor::CreateInstance() const
 {
@@ -78,10 +76,9 @@ int co_Compressor::AllocateOutputs(DSPBuildContext& context)
     }
     const std::size_t n = elements.size();
     const int opcode = n == 1 ? kOpCompressor : n == 2 ? kOpCompressor1 : kOpCompressor2;
-    body = new (std::nothrow) Compressor;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
-    return AddStep(context, opcode, body, -1);
+    if (MakeBody(body) != 0)
+        return -1;
+    return AddStep(context, opcode, body.get(), -1);
 }
 
 int co_Compressor::BindInputs(DSPBuildContext& context)
@@ -157,13 +154,7 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
 
 int co_Compressor::ReleaseDSP()
 {
-    if (body != nullptr) {
-        FreeAlignedFloats(body->channelBlock);
-        FreeAlignedFloats(body->aheadRing);
-        FreeAlignedFloats(body->meanRing);
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

@@ -1,10 +1,11 @@
 #include "co_Distortion.h"
 
+#include "BindTwoInputs.h"
 #include "Distortion.h"
-#include "ReleaseSimpleBody.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -21,10 +22,7 @@ co_Distortion::co_Distortion()
     AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f), 0.0f);
 }
 
-co_Distortion::~co_Distortion()
-{
-    ReleaseSimpleBody(body);
-}
+co_Distortion::~co_Distortion() = default;
 
 CalcObject* co_Distortion::CreateInstance() const
 {
@@ -35,12 +33,11 @@ int co_Distortion::AllocateOutputs(DSPBuildContext& context)
 {
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Distortion;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->pushBack = static_cast<float>(static_cast<double>(GetFloat(kPushBack)) * 0.01);
     const int slot = SetSlot(kOutput, context.TakeSlot());
-    return AddStep(context, kOpDistortion, body, slot);
+    return AddStep(context, kOpDistortion, body.get(), slot);
 }
 
 int co_Distortion::BindInputs(DSPBuildContext& context)
@@ -50,7 +47,8 @@ int co_Distortion::BindInputs(DSPBuildContext& context)
 
 int co_Distortion::ReleaseDSP()
 {
-    return ReleaseSimpleBody(body);
+    body.reset();
+    return 0;
 }
 
 } // namespace DSP_OBJECTS

@@ -1,10 +1,10 @@
 #include "co_Inverse.h"
 
 #include "Inverse.h"
-#include "ReleaseSimpleBody.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -21,10 +21,7 @@ co_Inverse::co_Inverse()
     AddProp(kPropFloat, kRoleParameter4, L"MIN");
 }
 
-co_Inverse::~co_Inverse()
-{
-    ReleaseSimpleBody(body);
-}
+co_Inverse::~co_Inverse() = default;
 
 CalcObject* co_Inverse::CreateInstance() const
 {
@@ -35,13 +32,12 @@ int co_Inverse::AllocateOutputs(DSPBuildContext& context)
 {
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Inverse;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->max = GetFloat(kMax);
     body->min = GetFloat(kMin);
     const int slot = SetSlot(kOutput, context.TakeSlot());
-    return AddStep(context, kOpInverse, body, slot);
+    return AddStep(context, kOpInverse, body.get(), slot);
 }
 
 int co_Inverse::BindInputs(DSPBuildContext& context)
@@ -53,7 +49,8 @@ int co_Inverse::BindInputs(DSPBuildContext& context)
 
 int co_Inverse::ReleaseDSP()
 {
-    return ReleaseSimpleBody(body);
+    body.reset();
+    return 0;
 }
 
 } // namespace DSP_OBJECTS

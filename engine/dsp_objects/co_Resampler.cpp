@@ -10,6 +10,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <algorithm>
 #include <new>
@@ -36,10 +37,7 @@ CalcObject* co_Resampler::CreateInstance() const
     return new (std::nothrow) co_Resampler();
 }
 
-co_Resampler::~co_Resampler()
-{
-    delete body;
-}
+co_Resampler::~co_Resampler() = default;
 
 int co_Resampler::AllocateOutputs(DSPBuildContext& context)
 {
@@ -76,8 +74,9 @@ int co_Resampler::AllocateOutputs(DSPBuildContext& context)
     for (co_RS_Exit* exit : exits)
         exit->SetSlot(co_RS_Exit::kSend, context.TakeSlot());
     const int latencySlot = SetSlot(kLatencyOut, context.TakeSlot());
-    body = new Resampler();
-    return AddStep(context, kOpResampler, body, latencySlot);
+    if (MakeBody(body) != 0)
+        return -1;
+    return AddStep(context, kOpResampler, body.get(), latencySlot);
 }
 
 int co_Resampler::BindInputs(DSPBuildContext& context)
@@ -144,7 +143,9 @@ int co_Resampler::ResolveLinks(DSPBuildContext& context)
 
     const std::size_t e = entrances.size();
     const std::size_t x = exits.size();
-    b.entranceValues = new float[2 * e + x]();
+    b.entranceValues = new (std::nothrow) float[2 * e + x]();
+    if (b.entranceValues == nullptr)
+        return SetErrorMessage(kErrInternal);
     b.innerInputs = b.entranceValues + e;
     b.innerOutputs = b.entranceValues + 2 * e;
 
@@ -164,8 +165,7 @@ int co_Resampler::ResolveLinks(DSPBuildContext& context)
 
 int co_Resampler::ReleaseDSP()
 {
-    delete body;
-    body = nullptr;
+    body.reset();
     return 0;
 }
 

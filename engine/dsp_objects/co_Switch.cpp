@@ -7,6 +7,7 @@
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/MouseRegistration.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -25,10 +26,7 @@ co_Switch::co_Switch()
     AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_D", Between(0, 32), 0);
 }
 
-co_Switch::~co_Switch()
-{
-    ReleaseDSP();
-}
+co_Switch::~co_Switch() = default;
 
 CalcObject* co_Switch::CreateInstance() const
 {
@@ -47,13 +45,12 @@ int co_Switch::AllocateOutputs(DSPBuildContext& context)
     }
     if (!anyTrigger)
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Switch;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     context.AlignSlots();
     for (co_SwitchElement* element : elements)
         element->SetSlot(co_SwitchElement::kOutput, context.TakeSlot());
-    return AddStep(context, kOpSwitch, body, -1);
+    return AddStep(context, kOpSwitch, body.get(), -1);
 }
 
 int co_Switch::BindInputs(DSPBuildContext& context)
@@ -113,11 +110,7 @@ int co_Switch::ResolveLinks(DSPBuildContext& context)
 
 int co_Switch::ReleaseDSP()
 {
-    if (body != nullptr) {
-        body->Release();
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 
