@@ -44,30 +44,23 @@ int co_Resampler::AllocateOutputs(DSPBuildContext& context)
     if (exits.empty() || (entrances.empty() && innerObjects.empty()))
         return SetErrorMessage(kErrNoChildren);
 
-    // Every step added until the level is restored belongs to the inner
-    // program: entrances first, then the inner objects, then the exits.
-    const int outerLevel = context.level;
-    context.level = ++context.maxLevel;
-    firstInnerStep = context.steps.size();
-    for (co_RS_Entrance* entrance : entrances) {
-        SetErrorContext(entrance->GetClassName());
-        const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
-        if (const int result = entrance->AddStep(context, kOpAudioReceive, nullptr, slot);
-            result < 0)
+    {
+        // Every step added while the level lives belongs to the inner
+        // program: entrances first, then the inner objects, then the exits.
+        const DSPBuildContext::InnerLevel innerLevel(context);
+        firstInnerStep = context.steps.size();
+        for (co_RS_Entrance* entrance : entrances) {
+            const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
+            if (entrance->AddStep(context, kOpAudioReceive, nullptr, slot) < 0)
+                return -1;
+        }
+        if (const int result = context.RunPass(innerObjects, &CalcObject::AllocateOutputs);
+            result != 0)
             return result;
+        for (co_RS_Exit* exit : exits)
+            if (exit->AddStep(context, kOpAudioSend, nullptr, -1) < 0)
+                return -1;
     }
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->AllocateOutputs(context); result != 0)
-            return result;
-    }
-    for (co_RS_Exit* exit : exits) {
-        SetErrorContext(exit->GetClassName());
-        if (const int result = exit->AddStep(context, kOpAudioSend, nullptr, -1); result < 0)
-            return result;
-    }
-    context.level = outerLevel;
-    SetErrorContext(className);
 
     // The body writes the exits' outputs as one consecutive, aligned run.
     context.AlignSlots();
@@ -96,21 +89,13 @@ int co_Resampler::BindInputs(DSPBuildContext& context)
     }
     SetErrorContext(className);
     LinkStepInputs(context);
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->BindInputs(context); result != 0)
-            return result;
-    }
-    return 0;
+    return context.RunPass(innerObjects, &CalcObject::BindInputs);
 }
 
 int co_Resampler::ResolveLinks(DSPBuildContext& context)
 {
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->ResolveLinks(context); result != 0)
-            return result;
-    }
+    if (const int result = context.RunPass(innerObjects, &CalcObject::ResolveLinks); result != 0)
+        return result;
     Resampler& b = *body;
     b.innerProgram = context.steps[firstInnerStep].compiled;
     b.exitOutputs = context.Cell(exits.front()->GetSlot(co_RS_Exit::kSend));

@@ -262,6 +262,10 @@ TEST(Resampler, PreparationErrorsNameTheObjectAtFault)
          L"内部エラーです(RESAMPLER)"},
         {"engine rate below 0", true, true, false, true, true, true, true, true, -44100,
          L"内部エラーです(RESAMPLER)"},
+        // The resampler's own check follows its inner objects' passes and
+        // still names the resampler.
+        {"engine rate 0 after an inner object", true, true, true, true, true, true, true, true, 0,
+         L"内部エラーです(RESAMPLER)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
