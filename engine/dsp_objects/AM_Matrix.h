@@ -26,6 +26,9 @@ struct AM_Matrix {
     // Frees the modes and the work area.
     ~AM_Matrix();
 
+    // The three bodies read their ports in the order co_AM_Matrix collects
+    // them: every carrier's INPUT, then every modulator's INPUT, each in
+    // append order.
     // All modes 0, nine carriers or more.
     void DoDSP(const PortTerm* inputs) noexcept;
     // All modes 0, at most eight carriers.

@@ -56,6 +56,8 @@ struct Compressor {
     // Frees the channel arrays and both rings.
     ~Compressor();
 
+    // The three bodies read their ports in the order co_Compressor collects
+    // them: every element's INPUT, in append order.
     void DoDSP(const PortTerm* inputs) noexcept;  // one channel
     void DoDSP1(const PortTerm* inputs) noexcept; // two channels
     void DoDSP2(const PortTerm* inputs) noexcept; // three or more

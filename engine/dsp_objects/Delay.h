@@ -39,7 +39,10 @@ struct Delay {
     ~Delay();
 
     // Writes the input plus every tap's feedback into the line and returns
-    // that value (THRU); the taps' outputs go to their cells.
+    // that value (THRU); the taps' outputs go to their cells. Ports, read in
+    // the order co_Delay collects them: INPUT, then TIME and FEED_BACK of
+    // every linear tap, then of every sinc tap, each in append order; the
+    // constant taps have none.
     float DoDSP(const PortTerm* inputs) noexcept;
 };
 

@@ -61,6 +61,8 @@ struct GaborFilter {
     int Init(float freqHz, float widthPeriods, int channels, int averagingLength, int samplingRate,
              bool packed);
 
+    // Both bodies read one port per element, its INPUT, in the append order
+    // in which co_GaborFilter collects them.
     // Opcode 300100: the channels padded to whole groups of four.
     [[gnu::always_inline]] void DoDSPPacked(const PortTerm* inputs) noexcept
     {

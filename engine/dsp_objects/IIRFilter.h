@@ -56,6 +56,8 @@ struct IIRFilter {
         *output = y;
     }
 
+    // The three bodies read their ports in the order co_IIRFilter collects
+    // them: INPUT, FREQ, Q.
     [[gnu::always_inline]] void LowPass(const PortTerm* inputs, float* output) noexcept
     {
         const PortTerm* t = inputs;

@@ -43,6 +43,10 @@ struct Switch {
     // Frees the value buffer and the smoothers' states.
     ~Switch();
 
+    // Ports, in the order co_Switch collects them: DECAY_TIME, read here,
+    // then for every letter that has a trigger, A to D, every element's
+    // input of that letter in append order, read through that channel's
+    // `terms`.
     void DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept;
 };
 

@@ -51,6 +51,7 @@ int co_AM_Matrix::AllocateOutputs(DSPBuildContext& context)
 
 int co_AM_Matrix::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the AM_Matrix bodies reads them.
     for (co_AM_Carrier* carrier : carriers)
         if (CollectChildConnections(context, carrier, co_AM_Carrier::kInput) < 0)
             return -1;

@@ -89,6 +89,7 @@ int co_AbstractWaveTable::AssignReaderSlots(DSPBuildContext& context)
 
 int co_AbstractWaveTable::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the WaveTableBody bodies reads them.
     const int firstSlot = autoReaders.empty()
                               ? readers.front()->GetSlot(co_WaveReader::kOutput)
                               : autoReaders.front()->GetSlot(co_AutoWaveReader::kOutput);

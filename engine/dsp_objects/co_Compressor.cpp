@@ -42,13 +42,18 @@ co_Compressor::co_Compressor()
     className = L"COMPRESSOR";
     role = kObjectParent;
     category = kCategoryOther;
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"THRESHOLD", Between(-90.0f, 0.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO", Between(0.001f, 1000.0f), 1.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"LINK", Between(0, 1), 0);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"ATTACK", Between(0.0f, 1000.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RELEASE", Between(0.0f, 1000.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LOOKAHEAD", Between(0.0f, 100.0f), 0.0f);
+    AddPropFloatDefault(kThreshold, kPropFloat, kRoleParameter4, L"THRESHOLD",
+                        Between(-90.0f, 0.0f), 0.0f);
+    AddPropFloatDefault(kRatio, kPropFloat, kRoleParameter4, L"RATIO", Between(0.001f, 1000.0f),
+                        1.0f);
+    AddPropIntDefault(kType, kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
+    AddPropIntDefault(kLink, kPropInt, kRoleParameter4, L"LINK", Between(0, 1), 0);
+    AddPropFloatDefault(kAttack, kPropFloat, kRoleParameter4, L"ATTACK", Between(0.0f, 1000.0f),
+                        0.0f);
+    AddPropFloatDefault(kRelease, kPropFloat, kRoleParameter4, L"RELEASE", Between(0.0f, 1000.0f),
+                        0.0f);
+    AddPropFloatDefault(kLookahead, kPropFloat, kRoleParameter4, L"LOOKAHEAD",
+                        Between(0.0f, 100.0f), 0.0f);
 }
 
 co_Compressor::~co_Compressor() = default;
@@ -83,6 +88,7 @@ int co_Compressor::AllocateOutputs(DSPBuildContext& context)
 
 int co_Compressor::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the Compressor bodies reads them.
     co_CompressorElement* const first = elements.front();
     const int n = static_cast<int>(elements.size());
     const int stride = ((n - 1) & ~3) + 4;

@@ -22,8 +22,8 @@ co_Convolver::co_Convolver()
     className = L"CONVOLVER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropIntRange(kFftSize, kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
 }
 
 co_Convolver::~co_Convolver() = default;
@@ -79,6 +79,7 @@ int co_Convolver::AllocateOutputs(DSPBuildContext& context)
 
 int co_Convolver::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Convolver::DoDSP reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_ConvolverElement::kOutput));
     if (CollectConnections(context, kInput) < 0)
         return -1;

@@ -27,9 +27,10 @@ co_Delay::co_Delay()
     className = L"DELAY_BODY";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"THRU");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MAX_TIME", Between(0.1f, 10000.0f), 0.1f);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kThru, kPropFloat, kRoleOutput, L"THRU");
+    AddPropFloatDefault(kMaxTime, kPropFloat, kRoleParameter4, L"MAX_TIME", Between(0.1f, 10000.0f),
+                        0.1f);
 }
 
 co_Delay::~co_Delay() = default;
@@ -105,6 +106,7 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
 
 int co_Delay::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Delay::DoDSP reads them.
     if (CollectConnections(context, kInput) < 0)
         return -1;
     body->tapOutputs = context.Cell(FirstTapSlot());

@@ -16,10 +16,11 @@ co_Distortion::co_Distortion()
     className = L"DISTORTION";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleInput, L"GAIN");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f), 0.0f);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kGain, kPropFloat, kRoleInput, L"GAIN");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropFloatDefault(kPushBack, kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f),
+                        0.0f);
 }
 
 co_Distortion::~co_Distortion() = default;
@@ -42,6 +43,7 @@ int co_Distortion::AllocateOutputs(DSPBuildContext& context)
 
 int co_Distortion::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Distortion::Process reads them.
     return BindTwoInputs(*this, context);
 }
 

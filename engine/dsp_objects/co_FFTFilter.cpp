@@ -71,8 +71,8 @@ co_FFTFilter::co_FFTFilter()
     className = L"FFT_FILTER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropIntRange(kFftSize, kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
 }
 
 co_FFTFilter::~co_FFTFilter() = default;
@@ -150,6 +150,7 @@ int co_FFTFilter::AllocateOutputs(DSPBuildContext& context)
 
 int co_FFTFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order FFTFilter::DoDSP reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_FFTElement::kOutput));
     if (CollectConnections(context, kInput) < 0)
         return -1;

@@ -16,8 +16,8 @@ co_GaborFilter::co_GaborFilter()
     className = L"GABOR_FILTER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
+    AddPropFloatRange(kFreq, kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
+    AddPropFloatRange(kWidth, kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
 }
 
 co_GaborFilter::~co_GaborFilter() = default;
@@ -55,6 +55,7 @@ int co_GaborFilter::AllocateOutputs(DSPBuildContext& context)
 
 int co_GaborFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the GaborFilter bodies reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_GaborElement::kEnvelope));
     for (co_GaborElement* element : elements)
         if (CollectChildConnections(context, element, co_GaborElement::kInput) < 0)

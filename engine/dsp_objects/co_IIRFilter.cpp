@@ -15,11 +15,11 @@ co_IIRFilter::co_IIRFilter()
     className = L"FILTER";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleInput, L"FREQ");
-    AddProp(kPropFloat, kRoleInput, L"Q");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TYPE", Between(0, 2), 0);
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kFreq, kPropFloat, kRoleInput, L"FREQ");
+    AddProp(kQ, kPropFloat, kRoleInput, L"Q");
+    AddPropIntDefault(kType, kPropInt, kRoleParameter4, L"TYPE", Between(0, 2), 0);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 co_IIRFilter::~co_IIRFilter() = default;
@@ -45,6 +45,7 @@ int co_IIRFilter::AllocateOutputs(DSPBuildContext& context)
 
 int co_IIRFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the IIRFilter bodies reads them.
     if (CollectConnections(context, kInput) < 0 || CollectConnections(context, kFreq) < 0
         || CollectConnections(context, kQ) < 0)
         return -1;

@@ -15,10 +15,10 @@ co_Inverse::co_Inverse()
     className = L"INVERSE";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropFloat, kRoleParameter4, L"MAX");
-    AddProp(kPropFloat, kRoleParameter4, L"MIN");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kMax, kPropFloat, kRoleParameter4, L"MAX");
+    AddProp(kMin, kPropFloat, kRoleParameter4, L"MIN");
 }
 
 co_Inverse::~co_Inverse() = default;
@@ -42,6 +42,7 @@ int co_Inverse::AllocateOutputs(DSPBuildContext& context)
 
 int co_Inverse::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Inverse::DoDSP reads them.
     if (CollectConnections(context, kInput) < 0)
         return -1;
     return LinkStepInputs(context);

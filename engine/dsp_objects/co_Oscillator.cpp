@@ -17,12 +17,13 @@ co_Oscillator::co_Oscillator()
     className = L"OSCILLATOR";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"PITCH");
-    AddProp(kPropFloat, kRoleInput, L"PW");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"WAVEFORM", Between(0, 2), 0);
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"SYNC_TRIGGER", Between(0, 32), 0);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"INITIAL_PHASE", Between(0.0f, 360.0f), 0.0f);
+    AddProp(kPitch, kPropFloat, kRoleInput, L"PITCH");
+    AddProp(kPw, kPropFloat, kRoleInput, L"PW");
+    AddPropIntDefault(kWaveform, kPropInt, kRoleParameter4, L"WAVEFORM", Between(0, 2), 0);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropIntDefault(kSyncTrigger, kPropInt, kRoleParameter4, L"SYNC_TRIGGER", Between(0, 32), 0);
+    AddPropFloatDefault(kInitialPhase, kPropFloat, kRoleParameter4, L"INITIAL_PHASE",
+                        Between(0.0f, 360.0f), 0.0f);
 }
 
 co_Oscillator::~co_Oscillator() = default;
@@ -47,6 +48,7 @@ int co_Oscillator::AllocateOutputs(DSPBuildContext& context)
 
 int co_Oscillator::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Oscillator::Advance reads them.
     return BindTwoInputs(*this, context);
 }
 

@@ -22,14 +22,15 @@ co_Resampler::co_Resampler()
     className = L"RESAMPLER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"SAMPLING_RATE");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MIN_RATE", Between(1000.0f, 1000000.0f),
-                        1000.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MAX_RATE", Between(1000.0f, 1000000.0f),
-                        1000000.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LATENCY", Between(0.0f, 10.0f), 0.5f);
-    AddProp(kPropFloat, kRoleInput, L"ALIAS");
-    AddProp(kPropFloat, kRoleOutput, L"LATENCY_OUT");
+    AddProp(kSamplingRate, kPropFloat, kRoleInput, L"SAMPLING_RATE");
+    AddPropFloatDefault(kMinRate, kPropFloat, kRoleParameter4, L"MIN_RATE",
+                        Between(1000.0f, 1000000.0f), 1000.0f);
+    AddPropFloatDefault(kMaxRate, kPropFloat, kRoleParameter4, L"MAX_RATE",
+                        Between(1000.0f, 1000000.0f), 1000000.0f);
+    AddPropFloatDefault(kLatency, kPropFloat, kRoleParameter4, L"LATENCY", Between(0.0f, 10.0f),
+                        0.5f);
+    AddProp(kAlias, kPropFloat, kRoleInput, L"ALIAS");
+    AddProp(kLatencyOut, kPropFloat, kRoleOutput, L"LATENCY_OUT");
 }
 
 CalcObject* co_Resampler::CreateInstance() const
@@ -74,8 +75,8 @@ int co_Resampler::AllocateOutputs(DSPBuildContext& context)
 
 int co_Resampler::BindInputs(DSPBuildContext& context)
 {
-    // Port order is the order DoDSP reads: rate, alias, then one value per
-    // entrance.
+    // Ports in the order Resampler::DoDSP reads them: rate, alias, then one
+    // value per entrance.
     if (CollectConnections(context, kSamplingRate) < 0 || CollectConnections(context, kAlias) < 0)
         return -1;
     for (co_RS_Entrance* entrance : entrances)

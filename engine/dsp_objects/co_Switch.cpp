@@ -18,12 +18,12 @@ co_Switch::co_Switch()
     className = L"SWITCH";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"DECAY_TIME");
+    AddProp(kDecayTime, kPropFloat, kRoleInput, L"DECAY_TIME");
     // Clients look the triggers up by these names, misspelling included.
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_A", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_B", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_C", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_D", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerA, kPropInt, kRoleParameter4, L"TIRGGER_A", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerB, kPropInt, kRoleParameter4, L"TIRGGER_B", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerC, kPropInt, kRoleParameter4, L"TIRGGER_C", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerD, kPropInt, kRoleParameter4, L"TIRGGER_D", Between(0, 32), 0);
 }
 
 co_Switch::~co_Switch() = default;
@@ -55,6 +55,7 @@ int co_Switch::AllocateOutputs(DSPBuildContext& context)
 
 int co_Switch::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Switch::DoDSP reads them.
     if (CollectConnections(context, kDecayTime) < 0)
         return -1;
     for (int k = 0; k < Switch::kLetters; ++k) {

@@ -43,11 +43,12 @@ co_WaveTableOSC::co_WaveTableOSC()
     className = L"WAVETABLE_OSC";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropBulkFloat, kRoleParameter4, L"TABLE");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"BASE_PITCH", Between(1.0f, 20000.0f), 1.0f);
+    AddProp(kTable, kPropBulkFloat, kRoleParameter4, L"TABLE");
+    AddPropFloatDefault(kBasePitch, kPropFloat, kRoleParameter4, L"BASE_PITCH",
+                        Between(1.0f, 20000.0f), 1.0f);
     // Optional: the engine's rate stands in while it is unset.
-    AddPropIntRange(kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
+    AddPropIntRange(kSamplingRate, kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
+    AddPropIntDefault(kAccuracy, kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
 }
 
 co_WaveTableOSC::~co_WaveTableOSC() = default;
@@ -143,6 +144,7 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
 
 int co_WaveTableOSC::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order WaveTableOSC::DoDSP reads them.
     body->outputs = context.Cell(voices.front()->GetSlot(co_WaveTableOSC_Out::kOutput));
     for (co_WaveTableOSC_Out* voice : voices)
         if (CollectChildConnections(context, voice, co_WaveTableOSC_Out::kPitch) < 0)
