@@ -1,7 +1,8 @@
 #pragma once
-// Sets the engine's OpenMP team size while it lives and restores the
-// earlier one: the test and benchmark programs share one OpenMP runtime
-// with the engine library they load.
+// Sets the OpenMP team size for the engine's parallel loops while it lives
+// and restores the size it found. The engine forks from the thread that
+// calls DoSample, the test's own, and the test program and DORVE.so share
+// one OpenMP runtime: the size set here is the one the engine's regions get.
 
 #include <omp.h>
 
