@@ -19,11 +19,11 @@ CalcObjectManager& GetCalcObjectManager()
 void StopEngine()
 {
     EngineGlobals& g = Globals();
-    if (g.theDSPEngine == nullptr)
+    DSPEngine* engine = g.theDSPEngine.exchange(nullptr, std::memory_order_acq_rel);
+    if (engine == nullptr)
         return;
     g.manager.ReleaseAllDSP();
-    delete g.theDSPEngine;
-    g.theDSPEngine = nullptr;
+    delete engine;
 }
 
 EngineGlobals::~EngineGlobals()
