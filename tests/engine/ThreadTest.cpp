@@ -5,6 +5,7 @@
 // it after the audio thread has stopped. CI runs this program under
 // ThreadSanitizer as well.
 
+#include "support/ForkingVoices.h"
 #include "support/Network.h"
 #include "support/TeamSize.h"
 
@@ -21,13 +22,10 @@ constexpr int kFrames = 256;
 // Blocks rendered after the mouse's last move: the mouse mapper's two
 // smoothing stages leave less than 1e-4 of a step after 16384 samples.
 constexpr int kSettleBlocks = 64;
-// Voices of the wavetable oscillator: enough sinc reads per sample for its
-// loop to fork the OpenMP team on the audio thread.
-constexpr int kVoices = 512;
 
 // Plane 0: an oscillator whose pitch follows the pointer's x and that the
-// left button restarts, plus the wavetable oscillator's voices. Plane 1:
-// the pointer's x as the mouse object smooths it.
+// left button restarts, plus voices that fork the OpenMP team on the audio
+// thread. Plane 1: the pointer's x as the mouse object smooths it.
 void BuildMousePlayedNetwork(Network& net)
 {
     const int click = net.Make(L"M_CLICK");
@@ -45,22 +43,7 @@ void BuildMousePlayedNetwork(Network& net)
     net.Patch(x, L"POS", osc, L"PITCH", 440.0f);
     net.Base(osc, L"PW", 0.0f);
     net.Patch(osc, L"OUTPUT", sound, L"SEND");
-
-    std::vector<float> table(1000);
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(std::sin(0.0062831853 * static_cast<double>(i)));
-    const int bank = net.Make(L"WAVETABLE_OSC");
-    net.SetBulk(bank, L"TABLE", table);
-    net.Set(bank, L"BASE_PITCH", 48.0f);
-    net.SetInt(bank, L"ACCURACY", 1); // windowed-sinc reads
-    for (int v = 0; v < kVoices; ++v) {
-        const int voice = net.Make(L"WT_OSC_OUT");
-        net.Base(voice, L"PITCH", 100.0f + static_cast<float>(v));
-        net.SetInt(voice, L"TYPE", 0);
-        net.SetInt(voice, L"TRIGGER", 0);
-        net.Append(bank, voice);
-        net.Patch(voice, L"OUTPUT", sound, L"SEND", 1.0f / kVoices);
-    }
+    AddForkingVoices(net, sound, L"SEND");
 }
 
 TEST(Threads, TheMouseMovesWhileAnotherThreadRenders)
