@@ -5,7 +5,7 @@
 // it after the audio thread has stopped. CI runs this program under
 // ThreadSanitizer as well.
 
-#include "support/ForkingVoices.h"
+#include "support/HeavyNetworks.h"
 #include "support/Network.h"
 #include "support/TeamSize.h"
 
@@ -23,11 +23,13 @@ constexpr int kFrames = 256;
 // smoothing stages leave less than 1e-4 of a step after 16384 samples.
 constexpr int kSettleBlocks = 64;
 
-// Plane 0: an oscillator whose pitch follows the pointer's x and that the
-// left button restarts, plus voices that fork the OpenMP team on the audio
-// thread. Plane 1: the pointer's x as the mouse object smooths it.
+// Plane 0: 400 windowed-sinc readers of a recording table, which fork the
+// OpenMP team on the audio thread every sample. Plane 1: an oscillator
+// whose pitch follows the pointer's x and that the left button restarts.
+// Plane 2: the pointer's x as the mouse object smooths it.
 void BuildMousePlayedNetwork(Network& net)
 {
+    AddRecordingTableReaders(net, 400, 1);
     const int click = net.Make(L"M_CLICK");
     net.SetInt(click, L"L_TRIGGER", 1);
     const int x = net.Make(L"M_COORD_LINER");
@@ -43,7 +45,6 @@ void BuildMousePlayedNetwork(Network& net)
     net.Patch(x, L"POS", osc, L"PITCH", 440.0f);
     net.Base(osc, L"PW", 0.0f);
     net.Patch(osc, L"OUTPUT", sound, L"SEND");
-    AddForkingVoices(net, sound, L"SEND");
 }
 
 TEST(Threads, TheMouseMovesWhileAnotherThreadRenders)
@@ -61,7 +62,7 @@ TEST(Threads, TheMouseMovesWhileAnotherThreadRenders)
     std::thread audio([&] {
         const TeamSize team(2);
         const std::vector<float> in(kFrames, 0.0f);
-        std::vector<float> out(2 * kFrames);
+        std::vector<float> out(3 * kFrames);
         bool published = false;
         while (!stopAudio.load(std::memory_order_acquire)) {
             if (api.DoSample(in.data(), out.data(), kFrames) != 0) {
@@ -114,7 +115,7 @@ TEST(Threads, TheMouseMovesWhileAnotherThreadRenders)
     // Retired: the exports of the other threads refuse again.
     ASSERT_EQ(api.StopDSP(), 0);
     std::vector<float> in(kFrames, 0.0f);
-    std::vector<float> out(2 * kFrames);
+    std::vector<float> out(3 * kFrames);
     std::thread after([&] {
         EXPECT_EQ(api.DoSample(in.data(), out.data(), kFrames), -1);
         EXPECT_EQ(api.SetMousePos(0.5f, 0.5f), -1);

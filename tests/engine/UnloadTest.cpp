@@ -6,7 +6,7 @@
 // crash when the program ends.
 
 #include "support/EngineLibrary.h"
-#include "support/ForkingVoices.h"
+#include "support/HeavyNetworks.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ TEST(Unloading, TheEngineLoadsAgainAfterItsParallelRegionsRan)
             // A fresh instance each time: the unload took the last state.
             EXPECT_EQ(engine->GetCalcClassCount(), 0);
             Network net(engine);
-            const int send = net.Make(L"AUDIO_SEND");
-            AddForkingVoices(net, send, L"SEND");
+            // 400 windowed-sinc readers: a region forked every sample.
+            AddRecordingTableReaders(net, 400, 1);
             ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
             for (int block = 0; block < 4; ++block)
                 for (const float v : net.Run(256, 1))
