@@ -93,7 +93,8 @@ struct Oscillator {
 
     // Four steps of one waveform, none of which reads the output of one
     // before it in the group: their ports are read first, then the four
-    // run side by side.
+    // run side by side. The group's ports 0 and 1 are PITCH and PW, in the
+    // order co_Oscillator collects them.
     static void PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
