@@ -7,6 +7,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -96,16 +97,13 @@ int co_EvoWorld::AppendChild(CalcObject* child)
 
 int co_EvoWorld::AllocateOutputs(DSPBuildContext& context)
 {
-    // A state that an earlier, failed preparation left behind goes first.
-    world.reset();
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
     for (const co_FreqBand* band : bands)
         if (!band->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
-    world.reset(new (std::nothrow) EvoWorld);
-    if (world == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(world) != 0)
+        return -1;
     if (bands.empty() || grains.empty())
         return SetErrorMessage(kErrNoChildren);
 
