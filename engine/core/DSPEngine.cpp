@@ -201,6 +201,15 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
     return 0;
 }
 
+void DSPEngine::RunSubProgram(const structDSP_STEP* steps, const float* in, float* out,
+                              std::uint32_t clickEdges) noexcept
+{
+    const structDSP_STEP* const outerProgram = program;
+    program = steps;
+    DoSample(in, out, 1, clickEdges);
+    program = outerProgram;
+}
+
 int DSPEngine::SetMousePos(float x, float y) noexcept
 {
     mouse.x = x;

@@ -12,20 +12,20 @@ co_AbstractZone::co_AbstractZone(int shape) : shape(shape)
     category = kCategoryOther;
 }
 
-void co_AbstractZone::AddRectProps()
+void co_AbstractZone::AddRectProps(int top)
 {
-    AddProp(kPropFloat, kRoleParameter4, L"TOP");
-    AddProp(kPropFloat, kRoleParameter4, L"BOTTOM");
-    AddProp(kPropFloat, kRoleParameter4, L"LEFT");
-    AddProp(kPropFloat, kRoleParameter4, L"RIGHT");
+    AddProp(top, kPropFloat, kRoleParameter4, L"TOP");
+    AddProp(top + 1, kPropFloat, kRoleParameter4, L"BOTTOM");
+    AddProp(top + 2, kPropFloat, kRoleParameter4, L"LEFT");
+    AddProp(top + 3, kPropFloat, kRoleParameter4, L"RIGHT");
 }
 
-void co_AbstractZone::AddShapeProps()
+void co_AbstractZone::AddShapeProps(int trigger)
 {
     if (shape != kZonePeriodic)
         return;
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
-    AddProp(kPropFloat, kRoleInput, L"INTERVAL");
+    AddPropIntDefault(trigger, kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
+    AddProp(trigger + 1, kPropFloat, kRoleInput, L"INTERVAL");
 }
 
 // The world builds the zone's record and collects its inputs; the zone

@@ -26,10 +26,12 @@ public:
 protected:
     explicit co_AbstractZone(int shape);
 
-    // TOP, BOTTOM, LEFT and RIGHT, declared after the class's own properties.
-    void AddRectProps();
-    // TRIGGER and INTERVAL, declared last and only by periodic zones.
-    void AddShapeProps();
+    // TOP, BOTTOM, LEFT and RIGHT from index `top` on, declared after the
+    // class's own properties.
+    void AddRectProps(int top);
+    // TRIGGER and INTERVAL from index `trigger` on, declared last and only
+    // by periodic zones.
+    void AddShapeProps(int trigger);
 
 private:
     const int shape;

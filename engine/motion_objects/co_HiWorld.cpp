@@ -11,9 +11,9 @@ namespace MOTION_OBJECTS {
 co_HiWorld::co_HiWorld()
 {
     className = L"HD_WORLD";
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LIFE", Between(0.1f, 1000.0f), 1.0f);
+    AddPropFloatDefault(kLife, kPropFloat, kRoleParameter4, L"LIFE", Between(0.1f, 1000.0f), 1.0f);
     // 0: raised-cosine fade over the oldest tenth; 1: exponential decay.
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"LIFE_CURVE", Between(0, 1), 0);
+    AddPropIntDefault(kLifeCurve, kPropInt, kRoleParameter4, L"LIFE_CURVE", Between(0, 1), 0);
 }
 
 CalcObject* co_HiWorld::CreateInstance() const

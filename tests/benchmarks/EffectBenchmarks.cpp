@@ -7,10 +7,9 @@
 // resonating-box scratches.
 
 #include "BlockBenchmark.h"
+#include "support/TeamSize.h"
 
 #include "tests/tools/EffectRender.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,34 +49,29 @@ RenderJob Job(int effect, int load)
 // Arguments: effect index, load, threads.
 void BM_Effect(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(2));
-    const int savedThreads = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    {
-        EffectSession session(
-            Plugin(), Job(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-        if (session.PrepareResult() != 0)
-            ReportNetworkFailure(session.Error());
-        // Let rates glide to their targets and teams start.
-        for (int b = 0; b < 50; ++b)
-            session.RenderBlock();
-        double totalNs = 0.0, worstNs = 0.0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            session.RenderBlock();
-            const auto end = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(session.BlockLeft());
-            const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-            totalNs += ns;
-            worstNs = std::max(worstNs, ns);
-        }
-        ReportPerSample(state);
-        const double blockNs = 1e9 * kBlock / kRateHz;
-        state.counters["core_percent"] = 100.0 * totalNs
-                                         / (static_cast<double>(state.iterations()) * blockNs);
-        state.counters["worst_block_us"] = worstNs / 1000.0;
+    const TeamSize team(static_cast<int>(state.range(2)));
+    EffectSession session(Plugin(),
+                          Job(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    if (session.PrepareResult() != 0)
+        ReportNetworkFailure(session.Error());
+    // Let rates glide to their targets and teams start.
+    for (int b = 0; b < 50; ++b)
+        session.RenderBlock();
+    double totalNs = 0.0, worstNs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        session.RenderBlock();
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(session.BlockLeft());
+        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+        totalNs += ns;
+        worstNs = std::max(worstNs, ns);
     }
-    omp_set_num_threads(savedThreads);
+    ReportPerSample(state);
+    const double blockNs = 1e9 * kBlock / kRateHz;
+    state.counters["core_percent"] = 100.0 * totalNs
+                                     / (static_cast<double>(state.iterations()) * blockNs);
+    state.counters["worst_block_us"] = worstNs / 1000.0;
 }
 
 void EffectArguments(benchmark::internal::Benchmark* b)
