@@ -14,18 +14,18 @@ co_AbstractZone::co_AbstractZone(int shape) : shape(shape)
 
 void co_AbstractZone::AddRectProps()
 {
-    AddProp(kPropFloat, kRoleParameter4, L"TOP");
-    AddProp(kPropFloat, kRoleParameter4, L"BOTTOM");
-    AddProp(kPropFloat, kRoleParameter4, L"LEFT");
-    AddProp(kPropFloat, kRoleParameter4, L"RIGHT");
+    topIndex = AddProp(kPropFloat, kRoleParameter4, L"TOP");
+    bottomIndex = AddProp(kPropFloat, kRoleParameter4, L"BOTTOM");
+    leftIndex = AddProp(kPropFloat, kRoleParameter4, L"LEFT");
+    rightIndex = AddProp(kPropFloat, kRoleParameter4, L"RIGHT");
 }
 
 void co_AbstractZone::AddShapeProps()
 {
     if (shape != kZonePeriodic)
         return;
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
-    AddProp(kPropFloat, kRoleInput, L"INTERVAL");
+    triggerIndex = AddPropIntDefault(kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
+    intervalIndex = AddProp(kPropFloat, kRoleInput, L"INTERVAL");
 }
 
 // The world builds the zone's record and collects its inputs; the zone
