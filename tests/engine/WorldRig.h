@@ -1,25 +1,18 @@
 #pragma once
 // Shared by the particle-world tests: a low-density world built through the
-// exports, whose grains, zones and sensor are made by small helpers, and
-// whose signals of interest each feed an AUDIO_SEND of their own, so that
+// exports, whose grains, zones and sensor are made by the helpers of
+// support/WorldParts.h, and whose signals of interest each feed an AUDIO_SEND of their own, so that
 // one block gives one output plane per signal. Input planes are received
 // before the world's step and the sends are made after the world, so the
 // step reads this sample's inputs and the sends what the step wrote.
 
-#include "support/Network.h"
+#include "support/WorldParts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
-
-struct Rect {
-    float top;
-    float bottom;
-    float left;
-    float right;
-};
 
 class WorldRig {
 public:
@@ -30,63 +23,23 @@ public:
     {
     }
 
-    // A grain of the world with its start position, velocity per second and
-    // amplitude.
     int Grain(float x, float y, float spdX, float spdY, float amp = 1.0f)
     {
-        const int grain = net.Make(L"GRAIN");
-        net.Set(grain, L"POS_X", x);
-        net.Set(grain, L"POS_Y", y);
-        net.Set(grain, L"SPD_X", spdX);
-        net.Set(grain, L"SPD_Y", spdY);
-        net.Set(grain, L"AMP", amp);
-        net.Append(world, grain);
-        return grain;
+        return MakeGrain(net, world, x, y, spdX, spdY, amp);
     }
-
-    // A zone of the world with its rectangle; the caller sets the rest.
-    int Zone(const wchar_t* key, Rect r)
-    {
-        const int zone = net.Make(key);
-        net.Set(zone, L"TOP", r.top);
-        net.Set(zone, L"BOTTOM", r.bottom);
-        net.Set(zone, L"LEFT", r.left);
-        net.Set(zone, L"RIGHT", r.right);
-        net.Append(world, zone);
-        return zone;
-    }
-
-    // A reflector with constant inputs.
+    int Zone(const wchar_t* key, Rect r) { return MakeZone(net, world, key, r); }
     int Reflector(const wchar_t* key, Rect r, int direction, float reflectance, float gain,
                   float limitSpeed)
     {
-        const int zone = Zone(key, r);
-        net.SetInt(zone, L"DIRECTION", direction);
-        net.Set(zone, L"LIMIT_SPEED", limitSpeed);
-        net.Base(zone, L"REFLECTANCE", reflectance);
-        net.Base(zone, L"GAIN", gain);
-        return zone;
+        return MakeReflector(net, world, key, r, direction, reflectance, gain, limitSpeed);
     }
-
-    // An accelerator with constant inputs.
     int Accelerator(const wchar_t* key, Rect r, float gain, float acceleration, float angle)
     {
-        const int zone = Zone(key, r);
-        net.Base(zone, L"GAIN", gain);
-        net.Base(zone, L"ACCELERATION", acceleration);
-        net.Base(zone, L"ANGLE", angle);
-        return zone;
+        return MakeAccelerator(net, world, key, r, gain, acceleration, angle);
     }
-
-    // A sensor at (x, y) with the given law; the caller sets scales and table.
     int Sensor(int law, float x = 0.0f, float y = 0.0f)
     {
-        const int sensor = net.Make(L"SENSOR");
-        net.SetInt(sensor, L"FUNCTION_TYPE", law);
-        net.Base(sensor, L"POS_X", x);
-        net.Base(sensor, L"POS_Y", y);
-        net.Append(world, sensor);
-        return sensor;
+        return MakeSensor(net, world, law, x, y);
     }
 
     // A sensor whose response is exactly 1 within 100 units of the origin
