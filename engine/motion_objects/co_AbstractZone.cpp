@@ -14,18 +14,24 @@ co_AbstractZone::co_AbstractZone(int shape) : shape(shape)
 
 void co_AbstractZone::AddRectProps(int top)
 {
-    AddProp(top, kPropFloat, kRoleParameter4, L"TOP");
-    AddProp(top + 1, kPropFloat, kRoleParameter4, L"BOTTOM");
-    AddProp(top + 2, kPropFloat, kRoleParameter4, L"LEFT");
-    AddProp(top + 3, kPropFloat, kRoleParameter4, L"RIGHT");
+    topIndex = top;
+    bottomIndex = top + 1;
+    leftIndex = top + 2;
+    rightIndex = top + 3;
+    AddProp(topIndex, kPropFloat, kRoleParameter4, L"TOP");
+    AddProp(bottomIndex, kPropFloat, kRoleParameter4, L"BOTTOM");
+    AddProp(leftIndex, kPropFloat, kRoleParameter4, L"LEFT");
+    AddProp(rightIndex, kPropFloat, kRoleParameter4, L"RIGHT");
 }
 
 void co_AbstractZone::AddShapeProps(int trigger)
 {
     if (shape != kZonePeriodic)
         return;
-    AddPropIntDefault(trigger, kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
-    AddProp(trigger + 1, kPropFloat, kRoleInput, L"INTERVAL");
+    triggerIndex = trigger;
+    intervalIndex = trigger + 1;
+    AddPropIntDefault(triggerIndex, kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
+    AddProp(intervalIndex, kPropFloat, kRoleInput, L"INTERVAL");
 }
 
 // The world builds the zone's record and collects its inputs; the zone

@@ -18,6 +18,15 @@ enum ZoneKind : int {
 class co_AbstractZone : public CalcObject {
 public:
     int GetShape() const { return shape; }
+    // Property indices of the rectangle and the periodic pair, which move
+    // with the properties each class and shape declares before them; -1
+    // for TRIGGER and INTERVAL outside the periodic shape.
+    int TopIndex() const { return topIndex; }
+    int BottomIndex() const { return bottomIndex; }
+    int LeftIndex() const { return leftIndex; }
+    int RightIndex() const { return rightIndex; }
+    int TriggerIndex() const { return triggerIndex; }
+    int IntervalIndex() const { return intervalIndex; }
 
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -35,6 +44,12 @@ protected:
 
 private:
     const int shape;
+    int topIndex = -1;
+    int bottomIndex = -1;
+    int leftIndex = -1;
+    int rightIndex = -1;
+    int triggerIndex = -1;
+    int intervalIndex = -1;
 };
 
 } // namespace MOTION_OBJECTS
