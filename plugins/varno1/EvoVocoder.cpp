@@ -161,7 +161,7 @@ void BuildEvoVocoder(const BuildParams& p, DSPEngineClient& engine, const EvoVoc
     const int grains = s.grains[static_cast<std::size_t>(p.processingLoad)];
     const int fftSize = p.processingLoad == 2 ? 2 : 1;
 
-    // The click is made for the button state alone: nothing hears it.
+    // Its triggers 1 and 2 reach no object of this network.
     MakeClick(engine, 1, 2);
     const CalcObjectHandle mx = MakeCoord(engine, 0);
     const CalcObjectHandle my = MakeCoord(engine, 1);
