@@ -5,7 +5,7 @@
 // cores and a crash names its case.
 
 #include "BuiltEffects.h"
-#include "EffectRender.h"
+#include "PluginSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -96,23 +96,7 @@ Source MakeSource(Kind kind, bool stereo, unsigned seed)
     }
 }
 
-class EffectMatrix : public ::testing::TestWithParam<Case> {
-protected:
-    static void SetUpTestSuite()
-    {
-        plugin = new PluginLibrary();
-        ASSERT_EQ(plugin->Initialize(), 0) << plugin->LastErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete plugin;
-        plugin = nullptr;
-    }
-
-    static PluginLibrary* plugin;
-};
-
-PluginLibrary* EffectMatrix::plugin = nullptr;
+class EffectMatrix : public PluginSuite<Case> { };
 
 TEST_P(EffectMatrix, PlaysTwoSecondsOfFiniteSound)
 {

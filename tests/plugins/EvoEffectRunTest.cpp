@@ -2,7 +2,7 @@
 // host plays them: silence from a silent material, sound from a voice-like
 // or noisy one, and the theremin's voices drawn to the probe's pitch.
 
-#include "EffectRender.h"
+#include "PluginSuite.h"
 #include "tests/support/TeamSize.h"
 
 #include <gtest/gtest.h>
@@ -53,23 +53,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << "effect " << c.effect << ", load " << c.load << ", " << Name(c.material) << " material";
 }
 
-class EvoEffectRun : public ::testing::TestWithParam<Case> {
-protected:
-    static void SetUpTestSuite()
-    {
-        plugin = new PluginLibrary();
-        ASSERT_EQ(plugin->Initialize(), 0) << plugin->LastErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete plugin;
-        plugin = nullptr;
-    }
-
-    static PluginLibrary* plugin;
-};
-
-PluginLibrary* EvoEffectRun::plugin = nullptr;
+class EvoEffectRun : public PluginSuite<Case> { };
 
 Source MaterialFile(Material m)
 {
