@@ -38,6 +38,18 @@ std::string ProgramFolder()
     return exe.parent_path().string() + "/";
 }
 
+int KeepLoadedForProcess(const void* function)
+{
+    Dl_info info{};
+    if (dladdr(function, &info) == 0 || info.dli_fname == nullptr)
+        return DynamicLibrary::kCannotLoad;
+    // Taking the library again with RTLD_NODELETE marks it to stay; the
+    // reference this adds is never given back.
+    if (dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr)
+        return DynamicLibrary::kCannotLoad;
+    return 0;
+}
+
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle(std::exchange(other.handle, nullptr)), loaderError(std::move(other.loaderError))
 {

@@ -38,4 +38,10 @@ private:
 // The folder of the running program, with a trailing '/'.
 std::string ProgramFolder();
 
+// Keeps the loaded shared library that holds `function` in the process
+// until the process ends, whoever releases it: for a runtime whose threads
+// go on running its code after the last call into it. 0, or
+// DynamicLibrary::kCannotLoad when no loaded library holds the address.
+int KeepLoadedForProcess(const void* function);
+
 } // namespace platform

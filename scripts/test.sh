@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the device
-# tests (threads of ours handing data over) with ThreadSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that
+# run threads of ours handing data over (labels "devices" and "threads")
+# with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,6 +12,6 @@ bash scripts/build.sh build-asan -DDORVE_WERROR=ON -DDORVE_SANITIZE=ON -DDORVE_B
 (cd build-asan && ctest --output-on-failure -j"$(nproc)")
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVE_WERROR=ON -DDORVE_TSAN=ON \
   -DDORVE_BENCHMARKS=OFF
-cmake --build build-tsan -j"$(nproc)" --target device_tests
-(cd build-tsan && ctest --output-on-failure -L devices -j"$(nproc)")
+cmake --build build-tsan -j"$(nproc)" --target device_tests thread_tests
+(cd build-tsan && ctest --output-on-failure -L 'devices|threads' -j"$(nproc)")
 bash scripts/fuzz.sh 60

@@ -1,6 +1,6 @@
 #pragma once
-// 16-byte-aligned float blocks for per-sample code, which reads them with
-// four-wide vector loads.
+// 16-byte-aligned float and int blocks for per-sample code, which reads
+// them with four-wide vector loads.
 
 #include <cstddef>
 #include <memory>
@@ -9,6 +9,10 @@
 // allocation fails. A count of 0 still gives a valid, empty block.
 float* AllocAlignedFloats(std::size_t count) noexcept;
 void FreeAlignedFloats(float* block) noexcept;
+
+// The same for ints.
+int* AllocAlignedInts(std::size_t count) noexcept;
+void FreeAlignedInts(int* block) noexcept;
 
 // Allocates `count` zeroed floats into *block; 0, or -1 after error 102.
 int AllocZeroedFloats(float** block, std::size_t count);

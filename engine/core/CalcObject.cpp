@@ -44,21 +44,22 @@ int CalcObject::RefuseUnbuiltClass()
     return SetErrorMessage(kErrInternal);
 }
 
-int CalcObject::AppendProp(int type, int role, const wchar_t* name, CalcProperty prop)
+void CalcObject::AppendProp(int index, int type, int role, const wchar_t* name, CalcProperty prop)
 {
+    if (index != GetPropCount())
+        throw std::logic_error("property declared out of its index order");
     prop.type = type;
     prop.role = role;
     prop.name = name;
     properties.push_back(std::move(prop));
-    return GetPropCount() - 1;
 }
 
-int CalcObject::AddProp(int type, int role, const wchar_t* name)
+void CalcObject::AddProp(int index, int type, int role, const wchar_t* name)
 {
-    return AppendProp(type, role, name, CalcProperty{});
+    AppendProp(index, type, role, name, CalcProperty{});
 }
 
-int CalcObject::AddPropIntRange(int type, int role, const wchar_t* name, IntRange range)
+void CalcObject::AddPropIntRange(int index, int type, int role, const wchar_t* name, IntRange range)
 {
     if (type != kPropInt)
         throw std::logic_error("int range on a property that is not int");
@@ -67,10 +68,11 @@ int CalcObject::AddPropIntRange(int type, int role, const wchar_t* name, IntRang
     prop.intMinOn = range.minOn;
     prop.intMax = range.max;
     prop.intMaxOn = range.maxOn;
-    return AppendProp(type, role, name, std::move(prop));
+    AppendProp(index, type, role, name, std::move(prop));
 }
 
-int CalcObject::AddPropFloatRange(int type, int role, const wchar_t* name, FloatRange range)
+void CalcObject::AddPropFloatRange(int index, int type, int role, const wchar_t* name,
+                                   FloatRange range)
 {
     if (type != kPropFloat)
         throw std::logic_error("float range on a property that is not float");
@@ -79,29 +81,27 @@ int CalcObject::AddPropFloatRange(int type, int role, const wchar_t* name, Float
     prop.floatMinOn = range.minOn;
     prop.floatMax = range.max;
     prop.floatMaxOn = range.maxOn;
-    return AppendProp(type, role, name, std::move(prop));
+    AppendProp(index, type, role, name, std::move(prop));
 }
 
-int CalcObject::AddPropIntDefault(int type, int role, const wchar_t* name, IntRange range,
-                                  int value)
+void CalcObject::AddPropIntDefault(int index, int type, int role, const wchar_t* name,
+                                   IntRange range, int value)
 {
     if (IsSignal(role))
         throw std::logic_error("default on a signal property");
-    const int index = AddPropIntRange(type, role, name, range);
-    properties[index].value.i = value;
-    properties[index].valueSet = true;
-    return index;
+    AddPropIntRange(index, type, role, name, range);
+    properties.back().value.i = value;
+    properties.back().valueSet = true;
 }
 
-int CalcObject::AddPropFloatDefault(int type, int role, const wchar_t* name, FloatRange range,
-                                    float value)
+void CalcObject::AddPropFloatDefault(int index, int type, int role, const wchar_t* name,
+                                     FloatRange range, float value)
 {
     if (IsSignal(role))
         throw std::logic_error("default on a signal property");
-    const int index = AddPropFloatRange(type, role, name, range);
-    properties[index].value.f = value;
-    properties[index].valueSet = true;
-    return index;
+    AddPropFloatRange(index, type, role, name, range);
+    properties.back().value.f = value;
+    properties.back().valueSet = true;
 }
 
 void CalcObject::StoreValue(int prop, ValueCell value)

@@ -70,14 +70,18 @@ public:
     int LinkStepInputs(DSPBuildContext& context);
 
 protected:
-    // Declaration operations, for class constructors only; each returns the
-    // new property's index.
-    int AddProp(int type, int role, const wchar_t* name);
-    int AddPropIntDefault(int type, int role, const wchar_t* name, IntRange range, int value);
-    int AddPropFloatDefault(int type, int role, const wchar_t* name, FloatRange range, float value);
-    int AddPropIntRange(int type, int role, const wchar_t* name, IntRange range);
-    int AddPropFloatRange(int type, int role, const wchar_t* name, FloatRange range);
-    int AppendProp(int type, int role, const wchar_t* name, CalcProperty prop);
+    // Declaration operations, for class constructors only. Each takes the
+    // index that the class's enum gives the property and throws
+    // std::logic_error unless it is the next one in declaration order, so an
+    // enum that drifts from its declarations fails the class's construction
+    // (and Initialize) instead of addressing the wrong property.
+    void AddProp(int index, int type, int role, const wchar_t* name);
+    void AddPropIntDefault(int index, int type, int role, const wchar_t* name, IntRange range,
+                           int value);
+    void AddPropFloatDefault(int index, int type, int role, const wchar_t* name, FloatRange range,
+                             float value);
+    void AddPropIntRange(int index, int type, int role, const wchar_t* name, IntRange range);
+    void AddPropFloatRange(int index, int type, int role, const wchar_t* name, FloatRange range);
 
     void StoreValue(int prop, ValueCell value);
     void StoreString(int prop, const std::wstring& value);
@@ -97,6 +101,7 @@ protected:
 
 private:
     std::size_t CheckedIndex(int index) const;
+    void AppendProp(int index, int type, int role, const wchar_t* name, CalcProperty prop);
 };
 
 // A calculation object that takes child objects. Each parent class keeps

@@ -181,24 +181,15 @@ int CalcObjectManager::PrepareDSP(DSPEngine& engine)
                          return a->GetCategory() < b->GetCategory();
                      });
 
-    const auto runPass = [this, &context](int (CalcObject::*pass)(DSPBuildContext&)) {
-        for (CalcObject* object : topLevel) {
-            SetErrorContext(object->GetClassName());
-            if (const int result = (object->*pass)(context); result != 0)
-                return result;
-        }
-        SetErrorContext(std::wstring());
-        return 0;
-    };
-    if (const int result = runPass(&CalcObject::AllocateOutputs); result != 0)
+    if (const int result = context.RunPass(topLevel, &CalcObject::AllocateOutputs); result != 0)
         return result;
     if (context.AssignSlots() != 0)
         return -1;
-    if (const int result = runPass(&CalcObject::BindInputs); result != 0)
+    if (const int result = context.RunPass(topLevel, &CalcObject::BindInputs); result != 0)
         return result;
     if (context.CompileProgram() != 0)
         return -1;
-    if (const int result = runPass(&CalcObject::ResolveLinks); result != 0)
+    if (const int result = context.RunPass(topLevel, &CalcObject::ResolveLinks); result != 0)
         return result;
     DeleteBulkRecords();
     return 0;

@@ -1,6 +1,7 @@
 #include "DSPBuildContext.h"
 
 #include "AlignedFloats.h"
+#include "CalcObject.h"
 #include "EngineErrors.h"
 #include "StepGroups.h"
 
@@ -161,6 +162,18 @@ int DSPBuildContext::EmitConnectionTerms()
     terms.push_back(terminator);
     pending.clear();
     return first;
+}
+
+int DSPBuildContext::RunPass(const std::vector<CalcObject*>& objects, Pass pass)
+{
+    const std::wstring outerContext = GetErrorContext();
+    for (CalcObject* object : objects) {
+        SetErrorContext(object->GetClassName());
+        if (const int result = (object->*pass)(*this); result != 0)
+            return result;
+    }
+    SetErrorContext(outerContext);
+    return 0;
 }
 
 int DSPBuildContext::CompileProgram()

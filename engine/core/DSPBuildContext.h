@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class CalcObject;
+
 // One step as the build passes add it; its first four fields are copied
 // into the compiled program unchanged.
 struct BuildStep {
@@ -42,6 +44,26 @@ struct BuiltTerm {
 
 class DSPBuildContext {
 public:
+    using Pass = int (CalcObject::*)(DSPBuildContext&);
+
+    // While it lives, the steps that the passes add form a level of their
+    // own: an inner program, which its owner's step runs one inner sample
+    // at a time through DSPEngine::RunSubProgram.
+    class InnerLevel {
+    public:
+        explicit InnerLevel(DSPBuildContext& context) : context(context), outerLevel(context.level)
+        {
+            context.level = ++context.maxLevel;
+        }
+        ~InnerLevel() { context.level = outerLevel; }
+        InnerLevel(const InnerLevel&) = delete;
+        InnerLevel& operator=(const InnerLevel&) = delete;
+
+    private:
+        DSPBuildContext& context;
+        int outerLevel;
+    };
+
     int level = 0;
     int maxLevel = 0;
     int samplingRate = 0;
@@ -66,6 +88,10 @@ public:
     // Turns `pending` into the terms of one port; its first term's index,
     // or -1 when nothing is pending.
     int EmitConnectionTerms();
+    // Runs one build pass on each object in order, with the object's class
+    // key as the error context: 0, or the first failure, whose context stays
+    // for its message. After a success the caller's context is back.
+    int RunPass(const std::vector<CalcObject*>& objects, Pass pass);
 
     // The next free slot.
     int TakeSlot() { return nextSlot++; }

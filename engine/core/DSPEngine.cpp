@@ -19,6 +19,7 @@
 #include "engine/dsp_objects/WaveTableBody.h"
 #include "engine/dsp_objects/WaveTableOSC.h"
 #include "engine/motion_objects/EvoWorld.h"
+#include "engine/motion_objects/World.h"
 
 DSPEngine::DSPEngine() noexcept
 {
@@ -69,6 +70,17 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             }
             case kOpMouse:
                 mouse.DoDSP(step->output);
+                break;
+            case kOpWorldLo: {
+                const float total = static_cast<MOTION_OBJECTS::World*>(step->body)
+                                        ->DoDSPLo(step->inputs, clickEdges);
+                if (step->output != nullptr)
+                    *step->output = total;
+                break;
+            }
+            case kOpWorldHi:
+                *step->output = static_cast<MOTION_OBJECTS::World*>(step->body)
+                                    ->DoDSPHi(step->inputs, clickEdges);
                 break;
             case kOpOscPulse:
                 static_cast<Oscillator*>(step->body)->Pulse(step->inputs, clickEdges, step->output);
@@ -199,6 +211,15 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
         }
     }
     return 0;
+}
+
+void DSPEngine::RunSubProgram(const structDSP_STEP* steps, const float* in, float* out,
+                              std::uint32_t clickEdges) noexcept
+{
+    const structDSP_STEP* const outerProgram = program;
+    program = steps;
+    DoSample(in, out, 1, clickEdges);
+    program = outerProgram;
 }
 
 int DSPEngine::SetMousePos(float x, float y) noexcept

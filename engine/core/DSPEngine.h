@@ -39,6 +39,12 @@ public:
 
     // Runs the current program for n samples over planar buffers.
     int DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept;
+    // Runs `steps`, an inner program of this run object, for one sample
+    // over input and output planes of one value each; the program that was
+    // running continues after it. The steps that run a sub-network at a
+    // rate of their own call it from their bodies.
+    void RunSubProgram(const structDSP_STEP* steps, const float* in, float* out,
+                       std::uint32_t clickEdges) noexcept;
     // The click word's bits that changed since the previous block.
     std::uint32_t TakeClickEdges() noexcept;
 

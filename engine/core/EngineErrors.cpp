@@ -54,6 +54,11 @@ void SetErrorContext(const std::wstring& context)
     Globals().errorContext = context;
 }
 
+const std::wstring& GetErrorContext() noexcept
+{
+    return Globals().errorContext;
+}
+
 std::wstring CopyLastError()
 {
     return Globals().lastErrorText;

@@ -41,6 +41,7 @@ int SetErrorMessage(int id) noexcept;
 int SetErrorText(const wchar_t* text) noexcept;
 // Sets the class key appended to messages while preparation runs.
 void SetErrorContext(const std::wstring& context);
+const std::wstring& GetErrorContext() noexcept;
 std::wstring CopyLastError();
 
 inline constexpr const wchar_t* kFatalErrorText = L"Fatal Error";

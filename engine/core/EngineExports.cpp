@@ -11,6 +11,7 @@
 #include "engine/include/DorveExports.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 // Every export is declared from the clients' list before it is defined, so
@@ -27,7 +28,7 @@ namespace {
 
 bool Running()
 {
-    return Globals().theDSPEngine != nullptr;
+    return PublishedEngine() != nullptr;
 }
 
 // A structural call: refused while a network runs; an allocation failure
@@ -196,15 +197,17 @@ DORVE_EXPORT int ClearCalcObjects()
 DORVE_EXPORT int PrepareDSP()
 {
     EngineGlobals& g = Globals();
-    if (g.theDSPEngine != nullptr)
+    if (Running())
         return SetErrorMessage(kErrRunning);
     ForkGovernor::StartAfresh();
-    g.theDSPEngine = new (std::nothrow) DSPEngine();
-    if (g.theDSPEngine == nullptr)
+    // Built in private and published only once whole: a thread that finds
+    // the pointer never sees a half-built program.
+    std::unique_ptr<DSPEngine> engine(new (std::nothrow) DSPEngine());
+    if (engine == nullptr)
         return SetErrorText(kFatalErrorText);
-    int result = CatchAll([&g] {
+    const int result = CatchAll([&g, &engine] {
         SetErrorContext(std::wstring());
-        const int r = g.manager.PrepareDSP(*g.theDSPEngine);
+        const int r = g.manager.PrepareDSP(*engine);
         SetErrorContext(std::wstring());
         return r;
     });
@@ -212,15 +215,16 @@ DORVE_EXPORT int PrepareDSP()
         // The text of the failing step stays for LastError; the network
         // itself is untouched, so the client can mend it and prepare again.
         g.errorContext.clear();
-        StopEngine();
-        result = -1;
+        g.manager.ReleaseAllDSP();
+        return -1;
     }
-    return result;
+    g.theDSPEngine.store(engine.release(), std::memory_order_release);
+    return 0;
 }
 
 DORVE_EXPORT int DoSample(const float* input, float* output, int frames)
 {
-    DSPEngine* engine = Globals().theDSPEngine;
+    DSPEngine* engine = PublishedEngine();
     if (engine == nullptr || input == nullptr || output == nullptr)
         return -1;
     const FloatingPointGuard denormalsFlushed;
@@ -233,19 +237,19 @@ DORVE_EXPORT int DoSample(const float* input, float* output, int frames)
 
 DORVE_EXPORT int SetMousePos(float x, float y)
 {
-    DSPEngine* engine = Globals().theDSPEngine;
+    DSPEngine* engine = PublishedEngine();
     return engine == nullptr ? -1 : engine->SetMousePos(x, y);
 }
 
 DORVE_EXPORT int SetButtonDown(int button)
 {
-    DSPEngine* engine = Globals().theDSPEngine;
+    DSPEngine* engine = PublishedEngine();
     return engine == nullptr ? -1 : engine->SetButtonDown(button);
 }
 
 DORVE_EXPORT int SetButtonUp(int button)
 {
-    DSPEngine* engine = Globals().theDSPEngine;
+    DSPEngine* engine = PublishedEngine();
     return engine == nullptr ? -1 : engine->SetButtonUp(button);
 }
 

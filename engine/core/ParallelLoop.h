@@ -26,6 +26,7 @@
 
 #include "FloatingPointGuard.h"
 #include "ForkGovernor.h"
+#include "RegionHandOver.h"
 
 #include <omp.h>
 
@@ -74,8 +75,10 @@ void RunGoverned(ForkGovernor& governor, int begin, int end, int team, const Bod
         governor.NoteSerial(start, ForkGovernor::NowNs(), count);
         return;
     }
+    const RegionHandOver handOver;
 #pragma omp parallel num_threads(team)
     {
+        const RegionHandOver::Member member(handOver);
         // Each worker has its own control word.
         const FloatingPointGuard denormalsFlushed;
 #pragma omp for schedule(static)

@@ -11,10 +11,10 @@ co_MouseClick::co_MouseClick()
     className = L"M_CLICK";
     role = kObjectStandAlone;
     category = kCategoryMouse;
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"L_TRIGGER", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"R_TRIGGER", Between(0, 32), 0);
-    AddProp(kPropFloat, kRoleOutput, L"L_CLICK");
-    AddProp(kPropFloat, kRoleOutput, L"R_CLICK");
+    AddPropIntDefault(kLTrigger, kPropInt, kRoleParameter4, L"L_TRIGGER", Between(0, 32), 0);
+    AddPropIntDefault(kRTrigger, kPropInt, kRoleParameter4, L"R_TRIGGER", Between(0, 32), 0);
+    AddProp(kLClick, kPropFloat, kRoleOutput, L"L_CLICK");
+    AddProp(kRClick, kPropFloat, kRoleOutput, L"R_CLICK");
 }
 
 CalcObject* co_MouseClick::CreateInstance() const

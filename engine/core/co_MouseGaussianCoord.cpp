@@ -11,10 +11,12 @@ co_MouseGaussianCoord::co_MouseGaussianCoord()
     className = L"M_COORD_GAUSS";
     role = kObjectStandAlone;
     category = kCategoryMouse;
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"CENTER_X", Between(0.0f, 1.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"CENTER_Y", Between(0.0f, 1.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"V", Between(0.0f, 10.0f), 1.0f);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropFloatDefault(kCenterX, kPropFloat, kRoleParameter4, L"CENTER_X", Between(0.0f, 1.0f),
+                        0.0f);
+    AddPropFloatDefault(kCenterY, kPropFloat, kRoleParameter4, L"CENTER_Y", Between(0.0f, 1.0f),
+                        0.0f);
+    AddPropFloatDefault(kV, kPropFloat, kRoleParameter4, L"V", Between(0.0f, 10.0f), 1.0f);
 }
 
 CalcObject* co_MouseGaussianCoord::CreateInstance() const

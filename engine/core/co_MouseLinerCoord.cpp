@@ -11,10 +11,12 @@ co_MouseLinerCoord::co_MouseLinerCoord()
     className = L"M_COORD_LINER";
     role = kObjectStandAlone;
     category = kCategoryMouse;
-    AddProp(kPropFloat, kRoleOutput, L"POS");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"XY", Between(0, 1), 0);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"L_CLICK_OFFSET", Between(-1.0f, 1.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"R_CLICK_OFFSET", Between(-1.0f, 1.0f), 0.0f);
+    AddProp(kPos, kPropFloat, kRoleOutput, L"POS");
+    AddPropIntDefault(kXY, kPropInt, kRoleParameter4, L"XY", Between(0, 1), 0);
+    AddPropFloatDefault(kLClickOffset, kPropFloat, kRoleParameter4, L"L_CLICK_OFFSET",
+                        Between(-1.0f, 1.0f), 0.0f);
+    AddPropFloatDefault(kRClickOffset, kPropFloat, kRoleParameter4, L"R_CLICK_OFFSET",
+                        Between(-1.0f, 1.0f), 0.0f);
 }
 
 CalcObject* co_MouseLinerCoord::CreateInstance() const

@@ -11,14 +11,16 @@ co_MouseLogCoord::co_MouseLogCoord()
     className = L"M_COORD_LOG";
     role = kObjectStandAlone;
     category = kCategoryMouse;
-    AddProp(kPropFloat, kRoleOutput, L"POS");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"XY", Between(0, 1), 0);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO_MIN", Between(1.0f, 10000.0f), 1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO_MAX", Between(1.0f, 10000.0f), 10.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"L_CLICK_RATIO", Between(-10.0f, 10.0f),
-                        1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"R_CLICK_RATIO", Between(-10.0f, 10.0f),
-                        1.0f);
+    AddProp(kPos, kPropFloat, kRoleOutput, L"POS");
+    AddPropIntDefault(kXY, kPropInt, kRoleParameter4, L"XY", Between(0, 1), 0);
+    AddPropFloatDefault(kRatioMin, kPropFloat, kRoleParameter4, L"RATIO_MIN",
+                        Between(1.0f, 10000.0f), 1.0f);
+    AddPropFloatDefault(kRatioMax, kPropFloat, kRoleParameter4, L"RATIO_MAX",
+                        Between(1.0f, 10000.0f), 10.0f);
+    AddPropFloatDefault(kLClickRatio, kPropFloat, kRoleParameter4, L"L_CLICK_RATIO",
+                        Between(-10.0f, 10.0f), 1.0f);
+    AddPropFloatDefault(kRClickRatio, kPropFloat, kRoleParameter4, L"R_CLICK_RATIO",
+                        Between(-10.0f, 10.0f), 1.0f);
 }
 
 CalcObject* co_MouseLogCoord::CreateInstance() const

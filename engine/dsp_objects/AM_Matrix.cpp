@@ -169,13 +169,10 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
     }
 }
 
-void AM_Matrix::Release() noexcept
+AM_Matrix::~AM_Matrix()
 {
     delete[] modes;
-    modes = nullptr;
     FreeAlignedFloats(workArea);
-    workArea = nullptr;
-    modulatorValues = nullptr;
 }
 
 } // namespace DSP_OBJECTS

@@ -20,16 +20,21 @@ struct AM_Matrix {
     // carriers' cells follow it.
     float* outputs = nullptr;
 
+    AM_Matrix() = default;
+    AM_Matrix(const AM_Matrix&) = delete;
+    AM_Matrix& operator=(const AM_Matrix&) = delete;
+    // Frees the modes and the work area.
+    ~AM_Matrix();
+
+    // The three bodies read their ports in the order co_AM_Matrix collects
+    // them: every carrier's INPUT, then every modulator's INPUT, each in
+    // append order.
     // All modes 0, nine carriers or more.
     void DoDSP(const PortTerm* inputs) noexcept;
     // All modes 0, at most eight carriers.
     void DoDSP1(const PortTerm* inputs) noexcept;
     // At least one modulator in another mode.
     void DoDSP2(const PortTerm* inputs) noexcept;
-
-    // Frees the modes and the work area; safe on a body the build left
-    // half-made.
-    void Release() noexcept;
 };
 
 } // namespace DSP_OBJECTS

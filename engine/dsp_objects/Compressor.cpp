@@ -1,5 +1,7 @@
 #include "Compressor.h"
 
+#include "engine/core/AlignedFloats.h"
+
 #include <cstddef>
 #include <xmmintrin.h>
 
@@ -141,6 +143,13 @@ const float* Compressor::AheadRowAndAdvance(const float* row) noexcept
             aheadRowStride);
     aheadPos = aheadPos + 1 < aheadRingLength ? aheadPos + 1 : 0;
     return aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
+}
+
+Compressor::~Compressor()
+{
+    FreeAlignedFloats(channelBlock);
+    FreeAlignedFloats(aheadRing);
+    FreeAlignedFloats(meanRing);
 }
 
 void Compressor::DoDSP(const PortTerm* inputs) noexcept

@@ -50,6 +50,14 @@ struct Compressor {
     int aheadRowStride = 0;
     int aheadRowCount = 0;
 
+    Compressor() = default;
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+    // Frees the channel arrays and both rings.
+    ~Compressor();
+
+    // The three bodies read their ports in the order co_Compressor collects
+    // them: every element's INPUT, in append order.
     void DoDSP(const PortTerm* inputs) noexcept;  // one channel
     void DoDSP1(const PortTerm* inputs) noexcept; // two channels
     void DoDSP2(const PortTerm* inputs) noexcept; // three or more

@@ -43,6 +43,7 @@ struct Convolver {
     // Builds the body from `elements` responses of `partitions` x 2^log2N / 2
     // floats laid end to end; 0, or -1 after error 102.
     int Init(const float* responses, int log2N, int partitions, int elements);
+    // One port: INPUT.
     void DoDSP(const PortTerm* inputs) noexcept;
 
     // Element 0's output cell; element i writes the i-th cell from there

@@ -1,5 +1,7 @@
 #include "Delay.h"
 
+#include "engine/core/AlignedFloats.h"
+
 #include <emmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -81,6 +83,13 @@ namespace {
 }
 
 } // namespace
+
+Delay::~Delay()
+{
+    FreeAlignedFloats(line);
+    FreeAlignedInts(constDelays);
+    FreeAlignedFloats(constFeedbacks);
+}
 
 float Delay::DoDSP(const PortTerm* inputs) noexcept
 {

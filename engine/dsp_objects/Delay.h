@@ -31,8 +31,18 @@ struct Delay {
     // below both the guard count and the line length.
     int readEnd = 0;
 
+    Delay() = default;
+    Delay(const Delay&) = delete;
+    Delay& operator=(const Delay&) = delete;
+    // Frees the line and the constant taps' arrays; the lookup data stays
+    // the run object's.
+    ~Delay();
+
     // Writes the input plus every tap's feedback into the line and returns
-    // that value (THRU); the taps' outputs go to their cells.
+    // that value (THRU); the taps' outputs go to their cells. Ports, read in
+    // the order co_Delay collects them: INPUT, then TIME and FEED_BACK of
+    // every linear tap, then of every sinc tap, each in append order; the
+    // constant taps have none.
     float DoDSP(const PortTerm* inputs) noexcept;
 };
 

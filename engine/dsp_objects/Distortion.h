@@ -16,6 +16,7 @@ struct Distortion {
     // close to 1; ordinary products need one or two.
     static constexpr int kMaxFoldCycles = 256;
 
+    // Ports, read in the order co_Distortion collects them: INPUT, GAIN.
     [[gnu::always_inline]] void Process(const PortTerm* inputs, float* output) const noexcept
     {
         const PortTerm* t = inputs;

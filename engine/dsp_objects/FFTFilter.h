@@ -17,6 +17,7 @@ struct FFTFilter {
     // Builds the store and the transform tables from `elements` kernels of
     // 2^log2N / 2 floats laid end to end; 0, or -1 after error 102.
     int Init(const float* kernels, int log2N, int elements);
+    // One port: INPUT.
     void DoDSP(const PortTerm* inputs) noexcept;
 
     // Element 0's output cell; element i writes the i-th cell from there.

@@ -79,12 +79,10 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
     return 0;
 }
 
-void GaborFilter::ReleaseArrays() noexcept
+GaborFilter::~GaborFilter()
 {
     FreeAlignedFloats(work);
-    work = nullptr;
     FreeAlignedFloats(oscTable);
-    oscTable = nullptr;
 }
 
 } // namespace DSP_OBJECTS

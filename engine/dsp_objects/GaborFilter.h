@@ -23,40 +23,46 @@
 namespace DSP_OBJECTS {
 
 struct GaborFilter {
-    float* work;
-    int boxCursor;     // delay row used this sample, 0 to boxLength - 1
-    int boxLength;     // L, samples per moving sum
-    int stageStride;   // 6 n': floats per delay row
-    int channelStride; // n'
-    int channelCount;  // n
-    float* oscTable;   // period cosines, then period sines
-    int phase;         // table entry used this sample
-    int period;        // P, samples per oscillator cycle
-    double norm;       // 1 / L^6, divided by sqrt(m) when m > 0
-    float* boxOutput;  // the third stage's real, then imaginary parts
-    float floorLevel;  // averaged powers at or below it give 0 (m > 0)
-    float* energy;     // this sample's power per channel (m > 0)
-    float* energySum;  // running power sums, then m history rows (m > 0)
-    int energyCursor;  // history row used this sample (m > 0)
-    int sumLength;     // m, the averaging length
+    float* work = nullptr;
+    int boxCursor = 0;          // delay row used this sample, 0 to boxLength - 1
+    int boxLength = 0;          // L, samples per moving sum
+    int stageStride = 0;        // 6 n': floats per delay row
+    int channelStride = 0;      // n'
+    int channelCount = 0;       // n
+    float* oscTable = nullptr;  // period cosines, then period sines
+    int phase = 0;              // table entry used this sample
+    int period = 0;             // P, samples per oscillator cycle
+    double norm = 0.0;          // 1 / L^6, divided by sqrt(m) when m > 0
+    float* boxOutput = nullptr; // the third stage's real, then imaginary parts
+    float floorLevel = 0.0f;    // averaged powers at or below it give 0 (m > 0)
+    float* energy = nullptr;    // this sample's power per channel (m > 0)
+    float* energySum = nullptr; // running power sums, then m history rows (m > 0)
+    int energyCursor = 0;       // history row used this sample (m > 0)
+    int sumLength = 0;          // m, the averaging length
     // The filter's step: its elements' ENVELOPE cells, consecutive from a
     // multiple of four, which also stage the inputs of the current sample.
-    float* outputs;
-    int elementCount;
+    float* outputs = nullptr;
+    int elementCount = 0;
 
-    // Sets up every analyser field of a zero-initialised record and
-    // allocates the oscillator table and the zeroed work area, both 16-byte
-    // aligned; `channels` is at least 1.
+    GaborFilter() = default;
+    GaborFilter(const GaborFilter&) = delete;
+    GaborFilter& operator=(const GaborFilter&) = delete;
+    // Frees the table and the work area, also of a record that Init left
+    // half-built or never set up.
+    ~GaborFilter();
+
+    // Sets up every analyser field of a new record and allocates the
+    // oscillator table and the zeroed work area, both 16-byte aligned;
+    // `channels` is at least 1.
     // 0, or -1 after error 110 (a rate too low for freqHz to have a period
     // of at least one sample, or a window shorter than one box sample) or
     // 102 (an allocation fails or its size is beyond reach); what was
-    // allocated stays for ReleaseArrays.
+    // allocated stays for the destructor.
     int Init(float freqHz, float widthPeriods, int channels, int averagingLength, int samplingRate,
              bool packed);
-    // Frees the table and the work area; safe on a record that Init left
-    // half-built or never set up.
-    void ReleaseArrays() noexcept;
 
+    // Both bodies read one port per element, its INPUT, in the append order
+    // in which co_GaborFilter collects them.
     // Opcode 300100: the channels padded to whole groups of four.
     [[gnu::always_inline]] void DoDSPPacked(const PortTerm* inputs) noexcept
     {

@@ -56,6 +56,8 @@ struct IIRFilter {
         *output = y;
     }
 
+    // The three bodies read their ports in the order co_IIRFilter collects
+    // them: INPUT, FREQ, Q.
     [[gnu::always_inline]] void LowPass(const PortTerm* inputs, float* output) noexcept
     {
         const PortTerm* t = inputs;
@@ -104,7 +106,8 @@ struct IIRFilter {
 
     // Four steps of one type, none of which reads the output of one before
     // it in the group: their ports are read first, then the four filters
-    // run side by side.
+    // run side by side. The group's ports 0 to 2 are INPUT, FREQ and Q, in
+    // the order co_IIRFilter collects them.
     static void LowPassGroup(const StepGroup& group) noexcept;
     static void HighPassGroup(const StepGroup& group) noexcept;
     static void BandPassGroup(const StepGroup& group) noexcept;

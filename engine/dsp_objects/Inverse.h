@@ -10,6 +10,7 @@ struct Inverse {
     float max;
     float min;
 
+    // One port: INPUT.
     float DoDSP(const PortTerm* inputs) const noexcept;
 };
 

@@ -27,6 +27,7 @@ struct Oscillator {
     // no longer a finite number restarts at 0.
     static float Reduced(float p) noexcept { return std::isfinite(p) ? std::fmod(p, 4.0f) : 0.0f; }
 
+    // Ports, read in the order co_Oscillator collects them: PITCH, PW.
     // Resets on a sync edge, advances by the PITCH port and wraps; returns
     // the shape value of the PW port through `pw`.
     [[gnu::always_inline]] float Advance(const PortTerm* inputs, std::uint32_t clickEdges,
@@ -92,7 +93,8 @@ struct Oscillator {
 
     // Four steps of one waveform, none of which reads the output of one
     // before it in the group: their ports are read first, then the four
-    // run side by side.
+    // run side by side. The group's ports 0 and 1 are PITCH and PW, in the
+    // order co_Oscillator collects them.
     static void PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;

@@ -163,8 +163,6 @@ float Resampler::DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t 
     // held at or below MAX_RATE, so period is at least outerRate / 1e6: the
     // loop ends after at most 1e6 / outerRate + 1 inner samples.
     if (phase >= period) {
-        const DSPEngine::structDSP_STEP* const outerProgram = engine->program;
-        engine->program = innerProgram;
         do {
             phase = phase - period;
             const float inTarget = clock + delay + phase;
@@ -173,14 +171,13 @@ float Resampler::DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t 
             FillWeights(inStamps, inWeights, window.secondBegin, window.secondEnd, inTarget, step,
                         gain);
             SumInputs(window);
-            engine->DoSample(innerInputs, innerOutputs, 1, pendingEdges);
+            engine->RunSubProgram(innerProgram, innerInputs, innerOutputs, pendingEdges);
             pendingEdges = 0;
             outStamps[outPos] = phase + clock;
             for (int e = 0; e < exitCount; ++e)
                 outRings[static_cast<std::ptrdiff_t>(e) * outLength + outPos] = innerOutputs[e];
             outPos = outPos + 1 < outLength ? outPos + 1 : 0;
         } while (phase >= period);
-        engine->program = outerProgram;
     }
 
     FillWeights(outStamps, outWeights, 0, outLength, clock + delay, step, gain);

@@ -90,7 +90,9 @@ struct Resampler {
     Resampler& operator=(const Resampler&) = delete;
     ~Resampler();
 
-    // One outer sample; returns the delay of one conversion in ms.
+    // One outer sample; returns the delay of one conversion in ms. Ports,
+    // read in the order co_Resampler collects them: SAMPLING_RATE, ALIAS,
+    // then every entrance's RECEIVE in append order.
     float DoDSP(const PortTerm* inputs, DSPEngine* engine, std::uint32_t clickEdges) noexcept;
 
 private:

@@ -102,10 +102,9 @@ void Switch::DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept
     }
 }
 
-void Switch::Release() noexcept
+Switch::~Switch()
 {
     FreeAlignedFloats(values);
-    values = nullptr;
     coefficientSmoother.Release();
     weightSmoother.Release();
 }

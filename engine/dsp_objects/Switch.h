@@ -37,10 +37,17 @@ struct Switch {
     float* values = nullptr;
     float* outputs = nullptr;
 
+    Switch() = default;
+    Switch(const Switch&) = delete;
+    Switch& operator=(const Switch&) = delete;
+    // Frees the value buffer and the smoothers' states.
+    ~Switch();
+
+    // Ports, in the order co_Switch collects them: DECAY_TIME, read here,
+    // then for every letter that has a trigger, A to D, every element's
+    // input of that letter in append order, read through that channel's
+    // `terms`.
     void DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept;
-    // Frees the value buffer and the smoothers' states; safe on a body the
-    // build left half-made.
-    void Release() noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -42,6 +42,9 @@ struct WaveTableBody {
     // object's.
     ~WaveTableBody();
 
+    // Ports, read in the order co_AbstractWaveTable collects them: INPUT
+    // (the recording table only), then every auto reader's SPEED and every
+    // plain reader's POSITION, in reader order.
     // "WAVETABLE": variant 0 reads with the windowed sinc, 1 linearly.
     void DoDSP(const PortTerm* inputs, int variant) noexcept;
     // "WAVETABLE_REC": records INPUT, then reads as DoDSP with the mute

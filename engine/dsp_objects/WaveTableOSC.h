@@ -48,7 +48,9 @@ struct WaveTableOSC {
     // the run object's.
     ~WaveTableOSC();
 
-    // Variant 0 reads with the windowed sinc, 1 linearly.
+    // Ports, read in the order co_WaveTableOSC collects them: every voice's
+    // PITCH, in voice order. Variant 0 reads with the windowed sinc, 1
+    // linearly.
     void DoDSP(const PortTerm* inputs, std::uint32_t clickEdges, int variant) noexcept;
 
 private:

@@ -9,8 +9,8 @@ co_AM_Carrier::co_AM_Carrier()
     className = L"AM_CARRIER";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 CalcObject* co_AM_Carrier::CreateInstance() const

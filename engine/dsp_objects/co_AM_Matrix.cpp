@@ -7,6 +7,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -19,10 +20,7 @@ co_AM_Matrix::co_AM_Matrix()
     category = kCategoryOther;
 }
 
-co_AM_Matrix::~co_AM_Matrix()
-{
-    ReleaseDSP();
-}
+co_AM_Matrix::~co_AM_Matrix() = default;
 
 CalcObject* co_AM_Matrix::CreateInstance() const
 {
@@ -36,9 +34,8 @@ int co_AM_Matrix::AllocateOutputs(DSPBuildContext& context)
     context.AlignSlots();
     for (co_AM_Carrier* carrier : carriers)
         carrier->SetSlot(co_AM_Carrier::kOutput, context.TakeSlot());
-    body = new (std::nothrow) AM_Matrix;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     const std::size_t m = modulators.size();
     body->modes = new (std::nothrow) int[m];
     if (body->modes == nullptr)
@@ -49,11 +46,12 @@ int co_AM_Matrix::AllocateOutputs(DSPBuildContext& context)
         if (body->modes[j] != 0)
             opcode = kOpAMMatrix2;
     }
-    return AddStep(context, opcode, body, -1);
+    return AddStep(context, opcode, body.get(), -1);
 }
 
 int co_AM_Matrix::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the AM_Matrix bodies reads them.
     for (co_AM_Carrier* carrier : carriers)
         if (CollectChildConnections(context, carrier, co_AM_Carrier::kInput) < 0)
             return -1;
@@ -74,11 +72,7 @@ int co_AM_Matrix::BindInputs(DSPBuildContext& context)
 
 int co_AM_Matrix::ReleaseDSP()
 {
-    if (body != nullptr) {
-        body->Release();
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

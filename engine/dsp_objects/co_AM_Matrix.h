@@ -5,6 +5,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -24,7 +25,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
-    AM_Matrix* body = nullptr;
+    std::unique_ptr<AM_Matrix> body;
     // Children in append order; the object manager owns them.
     std::vector<co_AM_Modulator*> modulators;
     std::vector<co_AM_Carrier*> carriers;

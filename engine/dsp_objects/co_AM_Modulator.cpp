@@ -9,8 +9,8 @@ co_AM_Modulator::co_AM_Modulator()
     className = L"AM_MODULATOR";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"MODE", Between(0, 4), 0);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropIntDefault(kMode, kPropInt, kRoleParameter4, L"MODE", Between(0, 4), 0);
 }
 
 CalcObject* co_AM_Modulator::CreateInstance() const

@@ -6,15 +6,13 @@
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
 namespace DSP_OBJECTS {
 
-co_AbstractWaveTable::~co_AbstractWaveTable()
-{
-    ReleaseDSP();
-}
+co_AbstractWaveTable::~co_AbstractWaveTable() = default;
 
 int co_AbstractWaveTable::CheckSource(DSPBuildContext&)
 {
@@ -28,7 +26,6 @@ int co_AbstractWaveTable::BindSource(DSPBuildContext&)
 
 int co_AbstractWaveTable::AllocateOutputs(DSPBuildContext& context)
 {
-    ReleaseDSP();
     if (CheckSource(context) < 0)
         return -1;
     for (const co_AutoWaveReader* reader : autoReaders)
@@ -38,9 +35,8 @@ int co_AbstractWaveTable::AllocateOutputs(DSPBuildContext& context)
         if (!reader->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
 
-    body = new (std::nothrow) WaveTableBody;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     if (BuildTable(context) < 0)
         return -1;
     body->length = static_cast<float>(body->lengthInt);
@@ -67,7 +63,7 @@ int co_AbstractWaveTable::AllocateOutputs(DSPBuildContext& context)
     const int firstSlot = AssignReaderSlots(context);
     if (body->readerCount == 0)
         return SetErrorMessage(kErrInternal);
-    return AddStep(context, opcode, body, firstSlot);
+    return AddStep(context, opcode, body.get(), firstSlot);
 }
 
 // The auto readers' outputs start a group of four and the plain readers'
@@ -93,6 +89,7 @@ int co_AbstractWaveTable::AssignReaderSlots(DSPBuildContext& context)
 
 int co_AbstractWaveTable::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the WaveTableBody bodies reads them.
     const int firstSlot = autoReaders.empty()
                               ? readers.front()->GetSlot(co_WaveReader::kOutput)
                               : autoReaders.front()->GetSlot(co_AutoWaveReader::kOutput);
@@ -110,8 +107,7 @@ int co_AbstractWaveTable::BindInputs(DSPBuildContext& context)
 
 int co_AbstractWaveTable::ReleaseDSP()
 {
-    delete body;
-    body = nullptr;
+    body.reset();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -32,7 +33,7 @@ protected:
     virtual int BindSource(DSPBuildContext& context);
 
     int opcode = 0;
-    WaveTableBody* body = nullptr;
+    std::unique_ptr<WaveTableBody> body;
 
 private:
     int AssignReaderSlots(DSPBuildContext& context);

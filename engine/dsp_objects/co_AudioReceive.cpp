@@ -12,7 +12,7 @@ co_AudioReceive::co_AudioReceive()
     className = L"AUDIO_RECEIVE";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleOutput, L"RECEIVE");
+    AddProp(kReceive, kPropFloat, kRoleOutput, L"RECEIVE");
 }
 
 CalcObject* co_AudioReceive::CreateInstance() const

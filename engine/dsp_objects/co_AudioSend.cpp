@@ -12,7 +12,7 @@ co_AudioSend::co_AudioSend()
     className = L"AUDIO_SEND";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"SEND");
+    AddProp(kSend, kPropFloat, kRoleInput, L"SEND");
 }
 
 CalcObject* co_AudioSend::CreateInstance() const

@@ -9,9 +9,9 @@ co_AutoWaveReader::co_AutoWaveReader()
     className = L"AUTO_WAVE_READER";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"SPEED");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropFloat, kRoleParameter4, L"INITIAL_POS");
+    AddProp(kSpeed, kPropFloat, kRoleInput, L"SPEED");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kInitialPos, kPropFloat, kRoleParameter4, L"INITIAL_POS");
 }
 
 CalcObject* co_AutoWaveReader::CreateInstance() const

@@ -6,6 +6,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <cmath>
 #include <cstddef>
@@ -41,19 +42,21 @@ co_Compressor::co_Compressor()
     className = L"COMPRESSOR";
     role = kObjectParent;
     category = kCategoryOther;
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"THRESHOLD", Between(-90.0f, 0.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RATIO", Between(0.001f, 1000.0f), 1.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"LINK", Between(0, 1), 0);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"ATTACK", Between(0.0f, 1000.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"RELEASE", Between(0.0f, 1000.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LOOKAHEAD", Between(0.0f, 100.0f), 0.0f);
+    AddPropFloatDefault(kThreshold, kPropFloat, kRoleParameter4, L"THRESHOLD",
+                        Between(-90.0f, 0.0f), 0.0f);
+    AddPropFloatDefault(kRatio, kPropFloat, kRoleParameter4, L"RATIO", Between(0.001f, 1000.0f),
+                        1.0f);
+    AddPropIntDefault(kType, kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
+    AddPropIntDefault(kLink, kPropInt, kRoleParameter4, L"LINK", Between(0, 1), 0);
+    AddPropFloatDefault(kAttack, kPropFloat, kRoleParameter4, L"ATTACK", Between(0.0f, 1000.0f),
+                        0.0f);
+    AddPropFloatDefault(kRelease, kPropFloat, kRoleParameter4, L"RELEASE", Between(0.0f, 1000.0f),
+                        0.0f);
+    AddPropFloatDefault(kLookahead, kPropFloat, kRoleParameter4, L"LOOKAHEAD",
+                        Between(0.0f, 100.0f), 0.0f);
 }
 
-co_Compressor::~co_Compressor()
-{
-    ReleaseDSP();
-}
+co_Compressor::~co_Compressor() = default;
 
 CalcObject* co_Compressor::CreateInstance() const
 {
@@ -78,14 +81,14 @@ int co_Compressor::AllocateOutputs(DSPBuildContext& context)
     }
     const std::size_t n = elements.size();
     const int opcode = n == 1 ? kOpCompressor : n == 2 ? kOpCompressor1 : kOpCompressor2;
-    body = new (std::nothrow) Compressor;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
-    return AddStep(context, opcode, body, -1);
+    if (MakeBody(body) != 0)
+        return -1;
+    return AddStep(context, opcode, body.get(), -1);
 }
 
 int co_Compressor::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the Compressor bodies reads them.
     co_CompressorElement* const first = elements.front();
     const int n = static_cast<int>(elements.size());
     const int stride = ((n - 1) & ~3) + 4;
@@ -157,13 +160,7 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
 
 int co_Compressor::ReleaseDSP()
 {
-    if (body != nullptr) {
-        FreeAlignedFloats(body->channelBlock);
-        FreeAlignedFloats(body->aheadRing);
-        FreeAlignedFloats(body->meanRing);
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -24,7 +25,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
-    Compressor* body = nullptr;
+    std::unique_ptr<Compressor> body;
     // Children in append order; the object manager owns them.
     std::vector<co_CompressorElement*> elements;
 };

@@ -9,9 +9,9 @@ co_CompressorElement::co_CompressorElement()
     className = L"COMP_ELEMENT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropFloat, kRoleOutput, L"GAIN");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kGain, kPropFloat, kRoleOutput, L"GAIN");
 }
 
 CalcObject* co_CompressorElement::CreateInstance() const

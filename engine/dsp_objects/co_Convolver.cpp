@@ -6,6 +6,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,14 +22,11 @@ co_Convolver::co_Convolver()
     className = L"CONVOLVER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropIntRange(kFftSize, kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
 }
 
-co_Convolver::~co_Convolver()
-{
-    ReleaseDSP();
-}
+co_Convolver::~co_Convolver() = default;
 
 CalcObject* co_Convolver::CreateInstance() const
 {
@@ -47,9 +45,8 @@ int co_Convolver::AllocateOutputs(DSPBuildContext& context)
             return SetErrorMessage(kErrValueNotSet);
         longest = std::max(longest, element->GetBulk(co_ConvolverElement::kIr)->count);
     }
-    body = new (std::nothrow) Convolver;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
 
     const int log2N = GetInt(kFftSize) + kLog2SmallestFft;
     const std::size_t partitionLength = static_cast<std::size_t>(1 << log2N) / 2;
@@ -77,11 +74,12 @@ int co_Convolver::AllocateOutputs(DSPBuildContext& context)
     // writes it to one more slot that no property names.
     if (count % 2 != 0)
         context.TakeSlot();
-    return AddStep(context, kOpConvolver, body, -1);
+    return AddStep(context, kOpConvolver, body.get(), -1);
 }
 
 int co_Convolver::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Convolver::DoDSP reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_ConvolverElement::kOutput));
     if (CollectConnections(context, kInput) < 0)
         return -1;
@@ -90,8 +88,7 @@ int co_Convolver::BindInputs(DSPBuildContext& context)
 
 int co_Convolver::ReleaseDSP()
 {
-    delete body;
-    body = nullptr;
+    body.reset();
     return 0;
 }
 

@@ -9,8 +9,8 @@ co_ConvolverElement::co_ConvolverElement()
     className = L"CONVOLVER_ELEMENT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropBulkFloat, kRoleParameter4, L"IR");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kIr, kPropBulkFloat, kRoleParameter4, L"IR");
 }
 
 CalcObject* co_ConvolverElement::CreateInstance() const

@@ -7,6 +7,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <algorithm>
 #include <new>
@@ -15,23 +16,9 @@ namespace DSP_OBJECTS {
 
 namespace {
 
-constexpr std::align_val_t kIntAlignment{16};
-
 // Positions in the line, interpolation offsets included, stay well inside
 // the int range, and the guarded conversions per sample never overflow.
 constexpr float kMaxLineLength = 1073741824.0f;
-
-int* AllocAlignedInts(std::size_t count) noexcept
-{
-    return static_cast<int*>(::operator new[](std::max<std::size_t>(count, 1) * sizeof(int),
-                                              kIntAlignment, std::nothrow));
-}
-
-void FreeAlignedInts(int* block) noexcept
-{
-    if (block != nullptr)
-        ::operator delete[](block, kIntAlignment);
-}
 
 } // namespace
 
@@ -40,15 +27,13 @@ co_Delay::co_Delay()
     className = L"DELAY_BODY";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"THRU");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MAX_TIME", Between(0.1f, 10000.0f), 0.1f);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kThru, kPropFloat, kRoleOutput, L"THRU");
+    AddPropFloatDefault(kMaxTime, kPropFloat, kRoleParameter4, L"MAX_TIME", Between(0.1f, 10000.0f),
+                        0.1f);
 }
 
-co_Delay::~co_Delay()
-{
-    ReleaseDSP();
-}
+co_Delay::~co_Delay() = default;
 
 CalcObject* co_Delay::CreateInstance() const
 {
@@ -70,9 +55,8 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
         if (!tap->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
 
-    body = new (std::nothrow) Delay;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->sinc = context.engine->sinc;
     body->samplesPerMs = static_cast<float>(context.samplingRate / 1000.0);
     body->maxTime = GetFloat(kMaxTime);
@@ -117,11 +101,12 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
     for (co_DelayTap* tap : sincTaps)
         tap->SetSlot(co_DelayTap::kOutput, context.TakeSlot());
     const int thru = SetSlot(kThru, context.TakeSlot());
-    return AddStep(context, kOpDelay, body, thru);
+    return AddStep(context, kOpDelay, body.get(), thru);
 }
 
 int co_Delay::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Delay::DoDSP reads them.
     if (CollectConnections(context, kInput) < 0)
         return -1;
     body->tapOutputs = context.Cell(FirstTapSlot());
@@ -137,13 +122,7 @@ int co_Delay::BindInputs(DSPBuildContext& context)
 
 int co_Delay::ReleaseDSP()
 {
-    if (body != nullptr) {
-        FreeAlignedFloats(body->line);
-        FreeAlignedInts(body->constDelays);
-        FreeAlignedFloats(body->constFeedbacks);
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -28,7 +29,7 @@ private:
     // The slot of the first tap in body order: constant, linear, then sinc.
     int FirstTapSlot() const;
 
-    Delay* body = nullptr;
+    std::unique_ptr<Delay> body;
     // Children in append order; the object manager owns them.
     std::vector<co_DelayTap*> taps;
     std::vector<co_DelayTapCon*> constTaps;

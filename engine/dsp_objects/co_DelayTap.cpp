@@ -9,10 +9,10 @@ co_DelayTap::co_DelayTap()
     className = L"DELAY_TAP";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"TIME");
-    AddProp(kPropFloat, kRoleInput, L"FEED_BACK");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
+    AddProp(kTime, kPropFloat, kRoleInput, L"TIME");
+    AddProp(kFeedBack, kPropFloat, kRoleInput, L"FEED_BACK");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropIntDefault(kAccuracy, kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
 }
 
 CalcObject* co_DelayTap::CreateInstance() const

@@ -11,9 +11,10 @@ co_DelayTapCon::co_DelayTapCon()
     category = kCategoryOther;
     // The default lies below the minimum on purpose: an unset time reads the
     // longest delay the line holds.
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"TIME", Between(0.1f, 10000.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"FEED_BACK", Between(-99.9f, 99.9f), 0.0f);
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropFloatDefault(kTime, kPropFloat, kRoleParameter4, L"TIME", Between(0.1f, 10000.0f), 0.0f);
+    AddPropFloatDefault(kFeedBack, kPropFloat, kRoleParameter4, L"FEED_BACK",
+                        Between(-99.9f, 99.9f), 0.0f);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 CalcObject* co_DelayTapCon::CreateInstance() const

@@ -1,10 +1,11 @@
 #include "co_Distortion.h"
 
+#include "BindTwoInputs.h"
 #include "Distortion.h"
-#include "ReleaseSimpleBody.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -15,16 +16,14 @@ co_Distortion::co_Distortion()
     className = L"DISTORTION";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleInput, L"GAIN");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f), 0.0f);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kGain, kPropFloat, kRoleInput, L"GAIN");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddPropFloatDefault(kPushBack, kPropFloat, kRoleParameter4, L"PUSH_BACK", Between(0.0f, 100.0f),
+                        0.0f);
 }
 
-co_Distortion::~co_Distortion()
-{
-    ReleaseSimpleBody(body);
-}
+co_Distortion::~co_Distortion() = default;
 
 CalcObject* co_Distortion::CreateInstance() const
 {
@@ -35,22 +34,23 @@ int co_Distortion::AllocateOutputs(DSPBuildContext& context)
 {
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Distortion;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->pushBack = static_cast<float>(static_cast<double>(GetFloat(kPushBack)) * 0.01);
     const int slot = SetSlot(kOutput, context.TakeSlot());
-    return AddStep(context, kOpDistortion, body, slot);
+    return AddStep(context, kOpDistortion, body.get(), slot);
 }
 
 int co_Distortion::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Distortion::Process reads them.
     return BindTwoInputs(*this, context);
 }
 
 int co_Distortion::ReleaseDSP()
 {
-    return ReleaseSimpleBody(body);
+    body.reset();
+    return 0;
 }
 
 } // namespace DSP_OBJECTS

@@ -5,6 +5,8 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
+
 namespace DSP_OBJECTS {
 
 struct Distortion;
@@ -21,7 +23,7 @@ public:
     int ReleaseDSP() override;
 
 private:
-    Distortion* body = nullptr;
+    std::unique_ptr<Distortion> body;
 };
 
 } // namespace DSP_OBJECTS

@@ -9,9 +9,9 @@ co_FFTElement::co_FFTElement()
     className = L"FFT_ELEMENT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropBulkFloat, kRoleParameter4, L"FREQ");
-    AddProp(kPropBulkFloat, kRoleParameter4, L"GAIN");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kFreq, kPropBulkFloat, kRoleParameter4, L"FREQ");
+    AddProp(kGain, kPropBulkFloat, kRoleParameter4, L"GAIN");
 }
 
 CalcObject* co_FFTElement::CreateInstance() const

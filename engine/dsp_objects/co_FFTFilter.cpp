@@ -6,6 +6,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <cmath>
 #include <cstddef>
@@ -70,14 +71,11 @@ co_FFTFilter::co_FFTFilter()
     className = L"FFT_FILTER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropIntRange(kFftSize, kPropInt, kRoleParameter4, L"FFT_SIZE", Between(0, 6));
 }
 
-co_FFTFilter::~co_FFTFilter()
-{
-    ReleaseDSP();
-}
+co_FFTFilter::~co_FFTFilter() = default;
 
 CalcObject* co_FFTFilter::CreateInstance() const
 {
@@ -123,9 +121,8 @@ int co_FFTFilter::AllocateOutputs(DSPBuildContext& context)
         return SetErrorMessage(kErrNoChildren);
     if (CheckElements() != 0)
         return -1;
-    body = new (std::nothrow) FFTFilter;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
 
     const int log2N = GetInt(kFftSize) + kLog2SmallestFft;
     const int kernelLength = (1 << log2N) / 2;
@@ -148,11 +145,12 @@ int co_FFTFilter::AllocateOutputs(DSPBuildContext& context)
     context.AlignSlots();
     for (co_FFTElement* element : elements)
         element->SetSlot(co_FFTElement::kOutput, context.TakeSlot());
-    return AddStep(context, kOpFFTFilter, body, -1);
+    return AddStep(context, kOpFFTFilter, body.get(), -1);
 }
 
 int co_FFTFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order FFTFilter::DoDSP reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_FFTElement::kOutput));
     if (CollectConnections(context, kInput) < 0)
         return -1;
@@ -161,8 +159,7 @@ int co_FFTFilter::BindInputs(DSPBuildContext& context)
 
 int co_FFTFilter::ReleaseDSP()
 {
-    delete body;
-    body = nullptr;
+    body.reset();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -28,7 +29,7 @@ public:
 private:
     int CheckElements() const;
 
-    FFTFilter* body = nullptr;
+    std::unique_ptr<FFTFilter> body;
     // Children in append order; the object manager owns them.
     std::vector<co_FFTElement*> elements;
 };

@@ -9,8 +9,8 @@ co_GaborElement::co_GaborElement()
     className = L"GABOR_ELEMENT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"ENVELOPE");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kEnvelope, kPropFloat, kRoleOutput, L"ENVELOPE");
 }
 
 CalcObject* co_GaborElement::CreateInstance() const

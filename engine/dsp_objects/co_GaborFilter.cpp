@@ -5,6 +5,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -15,14 +16,11 @@ co_GaborFilter::co_GaborFilter()
     className = L"GABOR_FILTER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
+    AddPropFloatRange(kFreq, kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
+    AddPropFloatRange(kWidth, kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
 }
 
-co_GaborFilter::~co_GaborFilter()
-{
-    ReleaseDSP();
-}
+co_GaborFilter::~co_GaborFilter() = default;
 
 CalcObject* co_GaborFilter::CreateInstance() const
 {
@@ -39,9 +37,8 @@ int co_GaborFilter::AllocateOutputs(DSPBuildContext& context)
         if (!element->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
 
-    body = new (std::nothrow) GaborFilter{};
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     const int n = static_cast<int>(elements.size());
     body->elementCount = n;
     // Four lanes at a time pay off from four channels on; five to seven
@@ -53,11 +50,12 @@ int co_GaborFilter::AllocateOutputs(DSPBuildContext& context)
     context.AlignSlots();
     for (co_GaborElement* element : elements)
         element->SetSlot(co_GaborElement::kEnvelope, context.TakeSlot());
-    return AddStep(context, packed ? kOpGaborPacked : kOpGaborScalar, body, -1);
+    return AddStep(context, packed ? kOpGaborPacked : kOpGaborScalar, body.get(), -1);
 }
 
 int co_GaborFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the GaborFilter bodies reads them.
     body->outputs = context.Cell(elements.front()->GetSlot(co_GaborElement::kEnvelope));
     for (co_GaborElement* element : elements)
         if (CollectChildConnections(context, element, co_GaborElement::kInput) < 0)
@@ -67,11 +65,7 @@ int co_GaborFilter::BindInputs(DSPBuildContext& context)
 
 int co_GaborFilter::ReleaseDSP()
 {
-    if (body != nullptr) {
-        body->ReleaseArrays();
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -26,7 +27,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
-    GaborFilter* body = nullptr;
+    std::unique_ptr<GaborFilter> body;
     // Children in append order; the object manager owns them.
     std::vector<co_GaborElement*> elements;
 };

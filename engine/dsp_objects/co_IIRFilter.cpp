@@ -1,10 +1,10 @@
 #include "co_IIRFilter.h"
 
 #include "IIRFilter.h"
-#include "ReleaseSimpleBody.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -15,17 +15,14 @@ co_IIRFilter::co_IIRFilter()
     className = L"FILTER";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleInput, L"FREQ");
-    AddProp(kPropFloat, kRoleInput, L"Q");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TYPE", Between(0, 2), 0);
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kFreq, kPropFloat, kRoleInput, L"FREQ");
+    AddProp(kQ, kPropFloat, kRoleInput, L"Q");
+    AddPropIntDefault(kType, kPropInt, kRoleParameter4, L"TYPE", Between(0, 2), 0);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
-co_IIRFilter::~co_IIRFilter()
-{
-    ReleaseSimpleBody(body);
-}
+co_IIRFilter::~co_IIRFilter() = default;
 
 CalcObject* co_IIRFilter::CreateInstance() const
 {
@@ -38,17 +35,17 @@ int co_IIRFilter::AllocateOutputs(DSPBuildContext& context)
     constexpr int kOpcodes[] = {kOpFilterLowPass, kOpFilterHighPass, kOpFilterBandPass};
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) IIRFilter;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->y1 = body->y2 = body->x1 = body->x2 = 0.0f;
     body->angularFactor = static_cast<float>(2.0 * kPi / static_cast<float>(context.samplingRate));
     const int slot = SetSlot(kOutput, context.TakeSlot());
-    return AddStep(context, kOpcodes[GetInt(kType)], body, slot);
+    return AddStep(context, kOpcodes[GetInt(kType)], body.get(), slot);
 }
 
 int co_IIRFilter::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order the IIRFilter bodies reads them.
     if (CollectConnections(context, kInput) < 0 || CollectConnections(context, kFreq) < 0
         || CollectConnections(context, kQ) < 0)
         return -1;
@@ -57,7 +54,8 @@ int co_IIRFilter::BindInputs(DSPBuildContext& context)
 
 int co_IIRFilter::ReleaseDSP()
 {
-    return ReleaseSimpleBody(body);
+    body.reset();
+    return 0;
 }
 
 } // namespace DSP_OBJECTS

@@ -5,6 +5,8 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
+
 namespace DSP_OBJECTS {
 
 struct IIRFilter;
@@ -21,7 +23,7 @@ public:
     int ReleaseDSP() override;
 
 private:
-    IIRFilter* body = nullptr;
+    std::unique_ptr<IIRFilter> body;
 };
 
 } // namespace DSP_OBJECTS

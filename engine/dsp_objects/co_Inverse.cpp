@@ -1,10 +1,10 @@
 #include "co_Inverse.h"
 
 #include "Inverse.h"
-#include "ReleaseSimpleBody.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -15,16 +15,13 @@ co_Inverse::co_Inverse()
     className = L"INVERSE";
     role = kObjectStandAlone;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
-    AddProp(kPropFloat, kRoleParameter4, L"MAX");
-    AddProp(kPropFloat, kRoleParameter4, L"MIN");
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kMax, kPropFloat, kRoleParameter4, L"MAX");
+    AddProp(kMin, kPropFloat, kRoleParameter4, L"MIN");
 }
 
-co_Inverse::~co_Inverse()
-{
-    ReleaseSimpleBody(body);
-}
+co_Inverse::~co_Inverse() = default;
 
 CalcObject* co_Inverse::CreateInstance() const
 {
@@ -35,17 +32,17 @@ int co_Inverse::AllocateOutputs(DSPBuildContext& context)
 {
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Inverse;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     body->max = GetFloat(kMax);
     body->min = GetFloat(kMin);
     const int slot = SetSlot(kOutput, context.TakeSlot());
-    return AddStep(context, kOpInverse, body, slot);
+    return AddStep(context, kOpInverse, body.get(), slot);
 }
 
 int co_Inverse::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Inverse::DoDSP reads them.
     if (CollectConnections(context, kInput) < 0)
         return -1;
     return LinkStepInputs(context);
@@ -53,7 +50,8 @@ int co_Inverse::BindInputs(DSPBuildContext& context)
 
 int co_Inverse::ReleaseDSP()
 {
-    return ReleaseSimpleBody(body);
+    body.reset();
+    return 0;
 }
 
 } // namespace DSP_OBJECTS

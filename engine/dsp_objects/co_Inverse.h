@@ -4,6 +4,8 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
+
 namespace DSP_OBJECTS {
 
 struct Inverse;
@@ -20,7 +22,7 @@ public:
     int ReleaseDSP() override;
 
 private:
-    Inverse* body = nullptr;
+    std::unique_ptr<Inverse> body;
 };
 
 } // namespace DSP_OBJECTS

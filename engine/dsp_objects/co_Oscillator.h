@@ -5,6 +5,8 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
+
 namespace DSP_OBJECTS {
 
 struct Oscillator;
@@ -21,7 +23,7 @@ public:
     int ReleaseDSP() override;
 
 private:
-    Oscillator* body = nullptr;
+    std::unique_ptr<Oscillator> body;
 };
 
 } // namespace DSP_OBJECTS

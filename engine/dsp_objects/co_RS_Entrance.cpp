@@ -9,8 +9,8 @@ co_RS_Entrance::co_RS_Entrance()
     className = L"RS_ENTRANCE";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"RECEIVE");
-    AddProp(kPropFloat, kRoleOutput, L"SEND");
+    AddProp(kReceive, kPropFloat, kRoleInput, L"RECEIVE");
+    AddProp(kSend, kPropFloat, kRoleOutput, L"SEND");
 }
 
 CalcObject* co_RS_Entrance::CreateInstance() const

@@ -10,6 +10,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <algorithm>
 #include <new>
@@ -21,14 +22,15 @@ co_Resampler::co_Resampler()
     className = L"RESAMPLER";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"SAMPLING_RATE");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MIN_RATE", Between(1000.0f, 1000000.0f),
-                        1000.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MAX_RATE", Between(1000.0f, 1000000.0f),
-                        1000000.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"LATENCY", Between(0.0f, 10.0f), 0.5f);
-    AddProp(kPropFloat, kRoleInput, L"ALIAS");
-    AddProp(kPropFloat, kRoleOutput, L"LATENCY_OUT");
+    AddProp(kSamplingRate, kPropFloat, kRoleInput, L"SAMPLING_RATE");
+    AddPropFloatDefault(kMinRate, kPropFloat, kRoleParameter4, L"MIN_RATE",
+                        Between(1000.0f, 1000000.0f), 1000.0f);
+    AddPropFloatDefault(kMaxRate, kPropFloat, kRoleParameter4, L"MAX_RATE",
+                        Between(1000.0f, 1000000.0f), 1000000.0f);
+    AddPropFloatDefault(kLatency, kPropFloat, kRoleParameter4, L"LATENCY", Between(0.0f, 10.0f),
+                        0.5f);
+    AddProp(kAlias, kPropFloat, kRoleInput, L"ALIAS");
+    AddProp(kLatencyOut, kPropFloat, kRoleOutput, L"LATENCY_OUT");
 }
 
 CalcObject* co_Resampler::CreateInstance() const
@@ -36,54 +38,45 @@ CalcObject* co_Resampler::CreateInstance() const
     return new (std::nothrow) co_Resampler();
 }
 
-co_Resampler::~co_Resampler()
-{
-    delete body;
-}
+co_Resampler::~co_Resampler() = default;
 
 int co_Resampler::AllocateOutputs(DSPBuildContext& context)
 {
     if (exits.empty() || (entrances.empty() && innerObjects.empty()))
         return SetErrorMessage(kErrNoChildren);
 
-    // Every step added until the level is restored belongs to the inner
-    // program: entrances first, then the inner objects, then the exits.
-    const int outerLevel = context.level;
-    context.level = ++context.maxLevel;
-    firstInnerStep = context.steps.size();
-    for (co_RS_Entrance* entrance : entrances) {
-        SetErrorContext(entrance->GetClassName());
-        const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
-        if (const int result = entrance->AddStep(context, kOpAudioReceive, nullptr, slot);
-            result < 0)
+    {
+        // Every step added while the level lives belongs to the inner
+        // program: entrances first, then the inner objects, then the exits.
+        const DSPBuildContext::InnerLevel innerLevel(context);
+        firstInnerStep = context.steps.size();
+        for (co_RS_Entrance* entrance : entrances) {
+            const int slot = entrance->SetSlot(co_RS_Entrance::kSend, context.TakeSlot());
+            if (entrance->AddStep(context, kOpAudioReceive, nullptr, slot) < 0)
+                return -1;
+        }
+        if (const int result = context.RunPass(innerObjects, &CalcObject::AllocateOutputs);
+            result != 0)
             return result;
+        for (co_RS_Exit* exit : exits)
+            if (exit->AddStep(context, kOpAudioSend, nullptr, -1) < 0)
+                return -1;
     }
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->AllocateOutputs(context); result != 0)
-            return result;
-    }
-    for (co_RS_Exit* exit : exits) {
-        SetErrorContext(exit->GetClassName());
-        if (const int result = exit->AddStep(context, kOpAudioSend, nullptr, -1); result < 0)
-            return result;
-    }
-    context.level = outerLevel;
-    SetErrorContext(className);
 
     // The body writes the exits' outputs as one consecutive, aligned run.
     context.AlignSlots();
     for (co_RS_Exit* exit : exits)
         exit->SetSlot(co_RS_Exit::kSend, context.TakeSlot());
     const int latencySlot = SetSlot(kLatencyOut, context.TakeSlot());
-    body = new Resampler();
-    return AddStep(context, kOpResampler, body, latencySlot);
+    if (MakeBody(body) != 0)
+        return -1;
+    return AddStep(context, kOpResampler, body.get(), latencySlot);
 }
 
 int co_Resampler::BindInputs(DSPBuildContext& context)
 {
-    // Port order is the order DoDSP reads: rate, alias, then one value per
-    // entrance.
+    // Ports in the order Resampler::DoDSP reads them: rate, alias, then one
+    // value per entrance.
     if (CollectConnections(context, kSamplingRate) < 0 || CollectConnections(context, kAlias) < 0)
         return -1;
     for (co_RS_Entrance* entrance : entrances)
@@ -97,21 +90,13 @@ int co_Resampler::BindInputs(DSPBuildContext& context)
     }
     SetErrorContext(className);
     LinkStepInputs(context);
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->BindInputs(context); result != 0)
-            return result;
-    }
-    return 0;
+    return context.RunPass(innerObjects, &CalcObject::BindInputs);
 }
 
 int co_Resampler::ResolveLinks(DSPBuildContext& context)
 {
-    for (CalcObject* inner : innerObjects) {
-        SetErrorContext(inner->GetClassName());
-        if (const int result = inner->ResolveLinks(context); result != 0)
-            return result;
-    }
+    if (const int result = context.RunPass(innerObjects, &CalcObject::ResolveLinks); result != 0)
+        return result;
     Resampler& b = *body;
     b.innerProgram = context.steps[firstInnerStep].compiled;
     b.exitOutputs = context.Cell(exits.front()->GetSlot(co_RS_Exit::kSend));
@@ -144,7 +129,9 @@ int co_Resampler::ResolveLinks(DSPBuildContext& context)
 
     const std::size_t e = entrances.size();
     const std::size_t x = exits.size();
-    b.entranceValues = new float[2 * e + x]();
+    b.entranceValues = new (std::nothrow) float[2 * e + x]();
+    if (b.entranceValues == nullptr)
+        return SetErrorMessage(kErrInternal);
     b.innerInputs = b.entranceValues + e;
     b.innerOutputs = b.entranceValues + 2 * e;
 
@@ -164,8 +151,7 @@ int co_Resampler::ResolveLinks(DSPBuildContext& context)
 
 int co_Resampler::ReleaseDSP()
 {
-    delete body;
-    body = nullptr;
+    body.reset();
     return 0;
 }
 

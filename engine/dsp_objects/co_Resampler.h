@@ -7,6 +7,7 @@
 #include "engine/core/CalcObject.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -29,7 +30,7 @@ public:
     int AppendChild(CalcObject* child) override;
 
 private:
-    Resampler* body = nullptr;
+    std::unique_ptr<Resampler> body;
     // Children in append order; the object manager owns them.
     std::vector<CalcObject*> innerObjects;
     std::vector<co_RS_Entrance*> entrances;

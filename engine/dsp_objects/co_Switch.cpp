@@ -7,6 +7,7 @@
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/MouseRegistration.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -17,18 +18,15 @@ co_Switch::co_Switch()
     className = L"SWITCH";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"DECAY_TIME");
+    AddProp(kDecayTime, kPropFloat, kRoleInput, L"DECAY_TIME");
     // Clients look the triggers up by these names, misspelling included.
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_A", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_B", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_C", Between(0, 32), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TIRGGER_D", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerA, kPropInt, kRoleParameter4, L"TIRGGER_A", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerB, kPropInt, kRoleParameter4, L"TIRGGER_B", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerC, kPropInt, kRoleParameter4, L"TIRGGER_C", Between(0, 32), 0);
+    AddPropIntDefault(kTriggerD, kPropInt, kRoleParameter4, L"TIRGGER_D", Between(0, 32), 0);
 }
 
-co_Switch::~co_Switch()
-{
-    ReleaseDSP();
-}
+co_Switch::~co_Switch() = default;
 
 CalcObject* co_Switch::CreateInstance() const
 {
@@ -47,17 +45,17 @@ int co_Switch::AllocateOutputs(DSPBuildContext& context)
     }
     if (!anyTrigger)
         return SetErrorMessage(kErrValueNotSet);
-    body = new (std::nothrow) Switch;
-    if (body == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     context.AlignSlots();
     for (co_SwitchElement* element : elements)
         element->SetSlot(co_SwitchElement::kOutput, context.TakeSlot());
-    return AddStep(context, kOpSwitch, body, -1);
+    return AddStep(context, kOpSwitch, body.get(), -1);
 }
 
 int co_Switch::BindInputs(DSPBuildContext& context)
 {
+    // Ports in the order Switch::DoDSP reads them.
     if (CollectConnections(context, kDecayTime) < 0)
         return -1;
     for (int k = 0; k < Switch::kLetters; ++k) {
@@ -113,11 +111,7 @@ int co_Switch::ResolveLinks(DSPBuildContext& context)
 
 int co_Switch::ReleaseDSP()
 {
-    if (body != nullptr) {
-        body->Release();
-        delete body;
-        body = nullptr;
-    }
+    body.reset();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/CalcObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -33,7 +34,7 @@ private:
         int firstTerm = -1;
     };
 
-    Switch* body = nullptr;
+    std::unique_ptr<Switch> body;
     // Children in append order; the object manager owns them.
     std::vector<co_SwitchElement*> elements;
     Trigger triggers[4];

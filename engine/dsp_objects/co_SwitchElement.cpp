@@ -9,11 +9,11 @@ co_SwitchElement::co_SwitchElement()
     className = L"SWITCH_ELEMENT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT_A");
-    AddProp(kPropFloat, kRoleInput, L"INPUT_B");
-    AddProp(kPropFloat, kRoleInput, L"INPUT_C");
-    AddProp(kPropFloat, kRoleInput, L"INPUT_D");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kInputA, kPropFloat, kRoleInput, L"INPUT_A");
+    AddProp(kInputB, kPropFloat, kRoleInput, L"INPUT_B");
+    AddProp(kInputC, kPropFloat, kRoleInput, L"INPUT_C");
+    AddProp(kInputD, kPropFloat, kRoleInput, L"INPUT_D");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 CalcObject* co_SwitchElement::CreateInstance() const

@@ -9,8 +9,8 @@ co_WaveReader::co_WaveReader()
     className = L"WAVE_READER";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"POSITION");
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kPosition, kPropFloat, kRoleInput, L"POSITION");
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 CalcObject* co_WaveReader::CreateInstance() const

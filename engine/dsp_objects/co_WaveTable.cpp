@@ -15,10 +15,10 @@ co_WaveTable::co_WaveTable()
     className = L"WAVETABLE";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropBulkFloat, kRoleParameter4, L"TABLE");
+    AddProp(kTable, kPropBulkFloat, kRoleParameter4, L"TABLE");
     // Optional: the engine's rate stands in while it is unset.
-    AddPropIntRange(kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
+    AddPropIntRange(kSamplingRate, kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
+    AddPropIntDefault(kAccuracy, kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
 }
 
 CalcObject* co_WaveTable::CreateInstance() const

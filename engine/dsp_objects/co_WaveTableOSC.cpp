@@ -8,6 +8,7 @@
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/MouseRegistration.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <algorithm>
 #include <new>
@@ -42,17 +43,15 @@ co_WaveTableOSC::co_WaveTableOSC()
     className = L"WAVETABLE_OSC";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropBulkFloat, kRoleParameter4, L"TABLE");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"BASE_PITCH", Between(1.0f, 20000.0f), 1.0f);
+    AddProp(kTable, kPropBulkFloat, kRoleParameter4, L"TABLE");
+    AddPropFloatDefault(kBasePitch, kPropFloat, kRoleParameter4, L"BASE_PITCH",
+                        Between(1.0f, 20000.0f), 1.0f);
     // Optional: the engine's rate stands in while it is unset.
-    AddPropIntRange(kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
+    AddPropIntRange(kSamplingRate, kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
+    AddPropIntDefault(kAccuracy, kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
 }
 
-co_WaveTableOSC::~co_WaveTableOSC()
-{
-    ReleaseDSP();
-}
+co_WaveTableOSC::~co_WaveTableOSC() = default;
 
 CalcObject* co_WaveTableOSC::CreateInstance() const
 {
@@ -61,7 +60,6 @@ CalcObject* co_WaveTableOSC::CreateInstance() const
 
 int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
 {
-    ReleaseDSP();
     if (!IsValueSet(kTable))
         return SetErrorMessage(kErrValueNotSet);
     if (voices.empty())
@@ -71,40 +69,39 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
             return SetErrorMessage(kErrValueNotSet);
     SortOscOutputs(voices.begin(), voices.end());
 
-    state = new (std::nothrow) WaveTableOSC;
-    if (state == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(body) != 0)
+        return -1;
     const BulkValue* values = GetBulk(kTable);
     if (values == nullptr)
         return SetErrorMessage(kErrInternal);
     if (values->count < kMinTableValues || values->count > kMaxTableValues)
         return SetErrorMessage(kErrBadSize);
-    state->lengthInt = values->count;
-    state->table = MakeGuardedTable(values->data, values->count);
-    if (state->table == nullptr)
+    body->lengthInt = values->count;
+    body->table = MakeGuardedTable(values->data, values->count);
+    if (body->table == nullptr)
         return SetErrorMessage(kErrInternal);
-    state->sinc = context.engine->sinc;
-    state->length = static_cast<float>(values->count);
+    body->sinc = context.engine->sinc;
+    body->length = static_cast<float>(values->count);
 
     const float ratio = IsValueSet(kSamplingRate) ? static_cast<float>(GetInt(kSamplingRate))
                                                         / static_cast<float>(context.samplingRate)
                                                   : 1.0f;
-    state->phaseStep = static_cast<float>(static_cast<double>(ratio)
-                                          / static_cast<double>(GetFloat(kBasePitch)));
+    body->phaseStep = static_cast<float>(static_cast<double>(ratio)
+                                         / static_cast<double>(GetFloat(kBasePitch)));
 
     if (BuildVoices(context) < 0)
         return -1;
     const int opcode = GetInt(kAccuracy) == 0 ? kOpWaveTableOscLinear : kOpWaveTableOscSinc;
     // The body writes the voices' cells itself: the step has no output.
-    return AddStep(context, opcode, state, -1);
+    return AddStep(context, opcode, body.get(), -1);
 }
 
 // Positions, output slots and trigger groups, all in voice order.
 int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
 {
     const int count = static_cast<int>(voices.size());
-    state->phases = AllocAlignedFloats(static_cast<std::size_t>(count));
-    if (state->phases == nullptr)
+    body->phases = AllocAlignedFloats(static_cast<std::size_t>(count));
+    if (body->phases == nullptr)
         return SetErrorMessage(kErrInternal);
 
     std::vector<TriggerGroup> groups;
@@ -114,10 +111,10 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
         co_WaveTableOSC_Out* voice = voices[static_cast<std::size_t>(i)];
         voice->SetSlot(co_WaveTableOSC_Out::kOutput, context.TakeSlot());
         const bool looping = voice->GetInt(co_WaveTableOSC_Out::kType) == 0;
-        state->phases[i] = looping ? 0.0f : -1.0f;
+        body->phases[i] = looping ? 0.0f : -1.0f;
         if (looping)
-            ++state->loopingVoiceCount;
-        ++state->voiceCount;
+            ++body->loopingVoiceCount;
+        ++body->voiceCount;
 
         const int trigger = voice->GetInt(co_WaveTableOSC_Out::kTrigger);
         if (trigger == 0)
@@ -126,7 +123,7 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
         if (key != openKey) {
             TriggerGroup group;
             group.triggerMask = TriggerMask(trigger);
-            group.firstVoice = state->phases + i;
+            group.firstVoice = body->phases + i;
             group.groupSize = 0;
             group.nextVoice = looping ? -1 : 0;
             groups.push_back(group);
@@ -136,18 +133,19 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
     }
 
     if (!groups.empty()) {
-        state->groups = new (std::nothrow) TriggerGroup[groups.size()];
-        if (state->groups == nullptr)
+        body->groups = new (std::nothrow) TriggerGroup[groups.size()];
+        if (body->groups == nullptr)
             return SetErrorMessage(kErrInternal);
-        std::copy(groups.begin(), groups.end(), state->groups);
+        std::copy(groups.begin(), groups.end(), body->groups);
     }
-    state->groupCount = static_cast<int>(groups.size());
+    body->groupCount = static_cast<int>(groups.size());
     return 0;
 }
 
 int co_WaveTableOSC::BindInputs(DSPBuildContext& context)
 {
-    state->outputs = context.Cell(voices.front()->GetSlot(co_WaveTableOSC_Out::kOutput));
+    // Ports in the order WaveTableOSC::DoDSP reads them.
+    body->outputs = context.Cell(voices.front()->GetSlot(co_WaveTableOSC_Out::kOutput));
     for (co_WaveTableOSC_Out* voice : voices)
         if (CollectChildConnections(context, voice, co_WaveTableOSC_Out::kPitch) < 0)
             return -1;
@@ -156,8 +154,7 @@ int co_WaveTableOSC::BindInputs(DSPBuildContext& context)
 
 int co_WaveTableOSC::ReleaseDSP()
 {
-    delete state;
-    state = nullptr;
+    body.reset();
     return 0;
 }
 

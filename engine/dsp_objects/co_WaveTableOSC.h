@@ -5,6 +5,7 @@
 
 #include "engine/core/CalcObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace DSP_OBJECTS {
@@ -27,7 +28,7 @@ public:
 private:
     int BuildVoices(DSPBuildContext& context);
 
-    WaveTableOSC* state = nullptr;
+    std::unique_ptr<WaveTableOSC> body;
     // Children in append order until the first preparation sorts them into
     // voice order; the object manager owns them.
     std::vector<co_WaveTableOSC_Out*> voices;

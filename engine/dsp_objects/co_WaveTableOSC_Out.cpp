@@ -9,10 +9,10 @@ co_WaveTableOSC_Out::co_WaveTableOSC_Out()
     className = L"WT_OSC_OUT";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"PITCH");
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
-    AddProp(kPropFloat, kRoleOutput, L"OUTPUT");
+    AddProp(kPitch, kPropFloat, kRoleInput, L"PITCH");
+    AddPropIntDefault(kType, kPropInt, kRoleParameter4, L"TYPE", Between(0, 1), 0);
+    AddPropIntDefault(kTrigger, kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
+    AddProp(kOutput, kPropFloat, kRoleOutput, L"OUTPUT");
 }
 
 CalcObject* co_WaveTableOSC_Out::CreateInstance() const

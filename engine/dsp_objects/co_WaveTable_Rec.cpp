@@ -23,10 +23,11 @@ co_WaveTable_Rec::co_WaveTable_Rec()
     className = L"WAVETABLE_REC";
     role = kObjectParent;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"INPUT");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"BUF_SIZE", AtLeast(1.0f), 10.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MASK_TIME", Between(0.0f, 40.0f), 1.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
+    AddProp(kInput, kPropFloat, kRoleInput, L"INPUT");
+    AddPropFloatDefault(kBufSize, kPropFloat, kRoleParameter4, L"BUF_SIZE", AtLeast(1.0f), 10.0f);
+    AddPropFloatDefault(kMaskTime, kPropFloat, kRoleParameter4, L"MASK_TIME", Between(0.0f, 40.0f),
+                        1.0f);
+    AddPropIntDefault(kAccuracy, kPropInt, kRoleParameter4, L"ACCURACY", Between(0, 1), 0);
 }
 
 CalcObject* co_WaveTable_Rec::CreateInstance() const

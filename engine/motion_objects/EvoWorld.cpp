@@ -47,11 +47,9 @@ MotionRandom& EvoRandom() noexcept
     return evaluationRandom;
 }
 
+// The band analysers free their arrays themselves.
 EvoWorld::~EvoWorld()
 {
-    if (bandAnalysers != nullptr)
-        for (int b = 0; b < bandCount; ++b)
-            bandAnalysers[b].ReleaseArrays();
     gainSmoother.Release();
 }
 

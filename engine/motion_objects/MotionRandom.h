@@ -42,6 +42,9 @@ private:
     std::atomic<std::uint32_t> state;
 };
 
+// The teleport zones' generator, shared by every particle world of the
+// process.
+MotionRandom& GrainRandom() noexcept;
 // The evolutionary world's starting genes, drawn while a network is
 // prepared.
 MotionRandom& EvoGeneRandom() noexcept;

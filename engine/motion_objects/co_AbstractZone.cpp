@@ -12,20 +12,26 @@ co_AbstractZone::co_AbstractZone(int shape) : shape(shape)
     category = kCategoryOther;
 }
 
-void co_AbstractZone::AddRectProps()
+void co_AbstractZone::AddRectProps(int top)
 {
-    AddProp(kPropFloat, kRoleParameter4, L"TOP");
-    AddProp(kPropFloat, kRoleParameter4, L"BOTTOM");
-    AddProp(kPropFloat, kRoleParameter4, L"LEFT");
-    AddProp(kPropFloat, kRoleParameter4, L"RIGHT");
+    topIndex = top;
+    bottomIndex = top + 1;
+    leftIndex = top + 2;
+    rightIndex = top + 3;
+    AddProp(topIndex, kPropFloat, kRoleParameter4, L"TOP");
+    AddProp(bottomIndex, kPropFloat, kRoleParameter4, L"BOTTOM");
+    AddProp(leftIndex, kPropFloat, kRoleParameter4, L"LEFT");
+    AddProp(rightIndex, kPropFloat, kRoleParameter4, L"RIGHT");
 }
 
-void co_AbstractZone::AddShapeProps()
+void co_AbstractZone::AddShapeProps(int trigger)
 {
     if (shape != kZonePeriodic)
         return;
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
-    AddProp(kPropFloat, kRoleInput, L"INTERVAL");
+    triggerIndex = trigger;
+    intervalIndex = trigger + 1;
+    AddPropIntDefault(triggerIndex, kPropInt, kRoleParameter4, L"TRIGGER", Between(0, 32), 0);
+    AddProp(intervalIndex, kPropFloat, kRoleInput, L"INTERVAL");
 }
 
 // The world builds the zone's record and collects its inputs; the zone

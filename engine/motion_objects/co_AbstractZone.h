@@ -18,6 +18,15 @@ enum ZoneKind : int {
 class co_AbstractZone : public CalcObject {
 public:
     int GetShape() const { return shape; }
+    // Property indices of the rectangle and the periodic pair, which move
+    // with the properties each class and shape declares before them; -1
+    // for TRIGGER and INTERVAL outside the periodic shape.
+    int TopIndex() const { return topIndex; }
+    int BottomIndex() const { return bottomIndex; }
+    int LeftIndex() const { return leftIndex; }
+    int RightIndex() const { return rightIndex; }
+    int TriggerIndex() const { return triggerIndex; }
+    int IntervalIndex() const { return intervalIndex; }
 
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
@@ -26,13 +35,21 @@ public:
 protected:
     explicit co_AbstractZone(int shape);
 
-    // TOP, BOTTOM, LEFT and RIGHT, declared after the class's own properties.
-    void AddRectProps();
-    // TRIGGER and INTERVAL, declared last and only by periodic zones.
-    void AddShapeProps();
+    // TOP, BOTTOM, LEFT and RIGHT from index `top` on, declared after the
+    // class's own properties.
+    void AddRectProps(int top);
+    // TRIGGER and INTERVAL from index `trigger` on, declared last and only
+    // by periodic zones.
+    void AddShapeProps(int trigger);
 
 private:
     const int shape;
+    int topIndex = -1;
+    int bottomIndex = -1;
+    int leftIndex = -1;
+    int rightIndex = -1;
+    int triggerIndex = -1;
+    int intervalIndex = -1;
 };
 
 } // namespace MOTION_OBJECTS

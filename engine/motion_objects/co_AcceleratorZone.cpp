@@ -23,13 +23,13 @@ const wchar_t* AcceleratorKey(int shape)
 co_AcceleratorZone::co_AcceleratorZone(int shape) : co_AbstractZone(shape)
 {
     className = AcceleratorKey(shape);
-    AddProp(kPropFloat, kRoleInput, L"GAIN");
-    AddProp(kPropFloat, kRoleInput, L"ACCELERATION");
-    AddProp(kPropFloat, kRoleInput, L"ANGLE");
+    AddProp(kGain, kPropFloat, kRoleInput, L"GAIN");
+    AddProp(kAcceleration, kPropFloat, kRoleInput, L"ACCELERATION");
+    AddProp(kAngle, kPropFloat, kRoleInput, L"ANGLE");
     if (shape == kZoneOneTime)
-        AddPropIntDefault(kPropInt, kRoleParameter4, L"GAIN_TYPE", Between(0, 1), 0);
-    AddRectProps();
-    AddShapeProps();
+        AddPropIntDefault(kOtGainType, kPropInt, kRoleParameter4, L"GAIN_TYPE", Between(0, 1), 0);
+    AddRectProps(shape == kZoneOneTime ? kOtTop : kConTop);
+    AddShapeProps(kPeriTrigger);
 }
 
 CalcObject* co_AcceleratorZone::CreateInstance() const

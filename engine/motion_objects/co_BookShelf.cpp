@@ -9,8 +9,9 @@ co_BookShelf::co_BookShelf()
     className = L"BOOKSHELF";
     role = kObjectChild;
     category = kCategoryOther;
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"SIZE", Between(10, 2000), 10);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"THRESHOLD", Between(-90.0f, 0.0f), -90.0f);
+    AddPropIntDefault(kSize, kPropInt, kRoleParameter4, L"SIZE", Between(10, 2000), 10);
+    AddPropFloatDefault(kThreshold, kPropFloat, kRoleParameter4, L"THRESHOLD",
+                        Between(-90.0f, 0.0f), -90.0f);
 }
 
 CalcObject* co_BookShelf::CreateInstance() const

@@ -9,11 +9,11 @@ co_EvoGrain::co_EvoGrain()
     className = L"EVO_GRAIN";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleOutput, L"POS_X");
-    AddProp(kPropFloat, kRoleOutput, L"POS_Y");
-    AddProp(kPropFloat, kRoleOutput, L"AMP");
-    AddProp(kPropFloat, kRoleInput, L"FEEDBACK");
-    AddProp(kPropFloat, kRoleOutput, L"EVAL");
+    AddProp(kPosX, kPropFloat, kRoleOutput, L"POS_X");
+    AddProp(kPosY, kPropFloat, kRoleOutput, L"POS_Y");
+    AddProp(kAmp, kPropFloat, kRoleOutput, L"AMP");
+    AddProp(kFeedback, kPropFloat, kRoleInput, L"FEEDBACK");
+    AddProp(kEval, kPropFloat, kRoleOutput, L"EVAL");
 }
 
 CalcObject* co_EvoGrain::CreateInstance() const

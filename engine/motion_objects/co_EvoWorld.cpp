@@ -7,6 +7,7 @@
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
+#include "engine/core/ProcessingBody.h"
 
 #include <new>
 
@@ -25,42 +26,49 @@ co_EvoWorld::co_EvoWorld()
     className = L"EVO_WORLD";
     role = kObjectParent;
     category = kCategoryOther;
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"INTERVAL", Between(10.0f, 500.0f), 10.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"INITIAL_TIME", Between(0.0f, 500.0f), 0.0f);
-    AddProp(kPropFloat, kRoleInput, L"RELEASE");
-    AddProp(kPropFloat, kRoleInput, L"SENSITIVITY");
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"MAX_GAIN", Between(0.0f, 30.0f), 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PREMIUM", Between(0.0f, 100.0f), 1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"PREMIUM_DECAY", Between(0.0f, 2000.0f),
+    AddPropFloatDefault(kInterval, kPropFloat, kRoleParameter4, L"INTERVAL", Between(10.0f, 500.0f),
                         10.0f);
-    AddProp(kPropFloat, kRoleInput, L"SOURCE");
-    AddProp(kPropFloat, kRoleOutput, L"OUT");
-    AddProp(kPropFloat, kRoleOutput, L"DELAY_SRC_OUT");
+    AddPropFloatDefault(kInitialTime, kPropFloat, kRoleParameter4, L"INITIAL_TIME",
+                        Between(0.0f, 500.0f), 0.0f);
+    AddProp(kRelease, kPropFloat, kRoleInput, L"RELEASE");
+    AddProp(kSensitivity, kPropFloat, kRoleInput, L"SENSITIVITY");
+    AddPropFloatDefault(kMaxGain, kPropFloat, kRoleParameter4, L"MAX_GAIN", Between(0.0f, 30.0f),
+                        0.0f);
+    AddPropFloatDefault(kPremium, kPropFloat, kRoleParameter4, L"PREMIUM", Between(0.0f, 100.0f),
+                        1.0f);
+    AddPropFloatDefault(kPremiumDecay, kPropFloat, kRoleParameter4, L"PREMIUM_DECAY",
+                        Between(0.0f, 2000.0f), 10.0f);
+    AddProp(kSource, kPropFloat, kRoleInput, L"SOURCE");
+    AddProp(kOut, kPropFloat, kRoleOutput, L"OUT");
+    AddProp(kDelaySrcOut, kPropFloat, kRoleOutput, L"DELAY_SRC_OUT");
 
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"X_SMOOTH", kGeneSmoothing, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"X_MIN", kGeneBounds, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"X_MAX", kGeneBounds, 0.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"X_RESO", kGeneLevels, 1);
+    AddPropFloatDefault(kXSmooth, kPropFloat, kRoleParameter4, L"X_SMOOTH", kGeneSmoothing, 0.0f);
+    AddPropFloatDefault(kXMin, kPropFloat, kRoleParameter4, L"X_MIN", kGeneBounds, 0.0f);
+    AddPropFloatDefault(kXMax, kPropFloat, kRoleParameter4, L"X_MAX", kGeneBounds, 0.0f);
+    AddPropIntDefault(kXReso, kPropInt, kRoleParameter4, L"X_RESO", kGeneLevels, 1);
 
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"Y_SMOOTH", kGeneSmoothing, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"Y_MIN", kGeneBounds, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"Y_MAX", kGeneBounds, 0.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"Y_RESO", kGeneLevels, 1);
+    AddPropFloatDefault(kYSmooth, kPropFloat, kRoleParameter4, L"Y_SMOOTH", kGeneSmoothing, 0.0f);
+    AddPropFloatDefault(kYMin, kPropFloat, kRoleParameter4, L"Y_MIN", kGeneBounds, 0.0f);
+    AddPropFloatDefault(kYMax, kPropFloat, kRoleParameter4, L"Y_MAX", kGeneBounds, 0.0f);
+    AddPropIntDefault(kYReso, kPropInt, kRoleParameter4, L"Y_RESO", kGeneLevels, 1);
 
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_X_SMOOTH", kGeneSmoothing, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_X_MIN", kGeneBounds, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_X_MAX", kGeneBounds, 0.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"SPD_X_RESO", kGeneLevels, 1);
+    AddPropFloatDefault(kSpdXSmooth, kPropFloat, kRoleParameter4, L"SPD_X_SMOOTH", kGeneSmoothing,
+                        0.0f);
+    AddPropFloatDefault(kSpdXMin, kPropFloat, kRoleParameter4, L"SPD_X_MIN", kGeneBounds, 0.0f);
+    AddPropFloatDefault(kSpdXMax, kPropFloat, kRoleParameter4, L"SPD_X_MAX", kGeneBounds, 0.0f);
+    AddPropIntDefault(kSpdXReso, kPropInt, kRoleParameter4, L"SPD_X_RESO", kGeneLevels, 1);
 
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_Y_SMOOTH", kGeneSmoothing, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_Y_MIN", kGeneBounds, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SPD_Y_MAX", kGeneBounds, 0.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"SPD_Y_RESO", kGeneLevels, 1);
+    AddPropFloatDefault(kSpdYSmooth, kPropFloat, kRoleParameter4, L"SPD_Y_SMOOTH", kGeneSmoothing,
+                        0.0f);
+    AddPropFloatDefault(kSpdYMin, kPropFloat, kRoleParameter4, L"SPD_Y_MIN", kGeneBounds, 0.0f);
+    AddPropFloatDefault(kSpdYMax, kPropFloat, kRoleParameter4, L"SPD_Y_MAX", kGeneBounds, 0.0f);
+    AddPropIntDefault(kSpdYReso, kPropInt, kRoleParameter4, L"SPD_Y_RESO", kGeneLevels, 1);
 
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"AMP_SMOOTH", kGeneSmoothing, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"AMP_MIN", kGeneBounds, 0.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"AMP_MAX", kGeneBounds, 0.0f);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"AMP_RESO", kGeneLevels, 1);
+    AddPropFloatDefault(kAmpSmooth, kPropFloat, kRoleParameter4, L"AMP_SMOOTH", kGeneSmoothing,
+                        0.0f);
+    AddPropFloatDefault(kAmpMin, kPropFloat, kRoleParameter4, L"AMP_MIN", kGeneBounds, 0.0f);
+    AddPropFloatDefault(kAmpMax, kPropFloat, kRoleParameter4, L"AMP_MAX", kGeneBounds, 0.0f);
+    AddPropIntDefault(kAmpReso, kPropInt, kRoleParameter4, L"AMP_RESO", kGeneLevels, 1);
 }
 
 co_EvoWorld::~co_EvoWorld() = default;
@@ -89,16 +97,13 @@ int co_EvoWorld::AppendChild(CalcObject* child)
 
 int co_EvoWorld::AllocateOutputs(DSPBuildContext& context)
 {
-    // A state that an earlier, failed preparation left behind goes first.
-    world.reset();
     if (!AreValuesReady())
         return SetErrorMessage(kErrValueNotSet);
     for (const co_FreqBand* band : bands)
         if (!band->AreValuesReady())
             return SetErrorMessage(kErrValueNotSet);
-    world.reset(new (std::nothrow) EvoWorld);
-    if (world == nullptr)
-        return SetErrorMessage(kErrInternal);
+    if (MakeBody(world) != 0)
+        return -1;
     if (bands.empty() || grains.empty())
         return SetErrorMessage(kErrNoChildren);
 

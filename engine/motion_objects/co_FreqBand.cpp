@@ -9,10 +9,11 @@ co_FreqBand::co_FreqBand()
     className = L"FREQ_BAND";
     role = kObjectChild;
     category = kCategoryOther;
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
+    AddPropFloatRange(kFreq, kPropFloat, kRoleParameter4, L"FREQ", Between(20.0f, 20000.0f));
     // Length of the analysis window, in periods of FREQ.
-    AddPropFloatRange(kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"WEIGHT", Between(0.0f, 100.0f), 1.0f);
+    AddPropFloatRange(kWidth, kPropFloat, kRoleParameter4, L"WIDTH", Between(1.0f, 100.0f));
+    AddPropFloatDefault(kWeight, kPropFloat, kRoleParameter4, L"WEIGHT", Between(0.0f, 100.0f),
+                        1.0f);
 }
 
 CalcObject* co_FreqBand::CreateInstance() const

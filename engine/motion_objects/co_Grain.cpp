@@ -9,14 +9,14 @@ co_Grain::co_Grain()
     className = L"GRAIN";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRolePresetOutput, L"POS_X");
-    AddProp(kPropFloat, kRolePresetOutput, L"POS_Y");
-    AddProp(kPropFloat, kRoleOutput, L"INV_SENSE");
-    AddProp(kPropFloat, kRoleParameter, L"SPD_X");
-    AddProp(kPropFloat, kRoleParameter, L"SPD_Y");
+    AddProp(kPosX, kPropFloat, kRolePresetOutput, L"POS_X");
+    AddProp(kPosY, kPropFloat, kRolePresetOutput, L"POS_Y");
+    AddProp(kInvSense, kPropFloat, kRoleOutput, L"INV_SENSE");
+    AddProp(kSpdX, kPropFloat, kRoleParameter, L"SPD_X");
+    AddProp(kSpdY, kPropFloat, kRoleParameter, L"SPD_Y");
     // The bounds hold only for the value set; zones may take the live
     // amplitude beyond them.
-    AddPropFloatDefault(kPropFloat, kRoleParameter, L"AMP", Between(-1.0f, 1.0f), 1.0f);
+    AddPropFloatDefault(kAmp, kPropFloat, kRoleParameter, L"AMP", Between(-1.0f, 1.0f), 1.0f);
 }
 
 CalcObject* co_Grain::CreateInstance() const

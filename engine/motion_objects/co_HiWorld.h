@@ -20,7 +20,6 @@ public:
     int AppendChild(CalcObject* child) override;
     int AllocateOutputs(DSPBuildContext& context) override;
     int BindInputs(DSPBuildContext& context) override;
-    int ReleaseDSP() override;
 
 private:
     co_Nozzle* nozzle = nullptr;

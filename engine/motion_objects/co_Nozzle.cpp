@@ -11,11 +11,11 @@ co_Nozzle::co_Nozzle()
     className = L"NOZZLE";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"POS_X");
-    AddProp(kPropFloat, kRoleInput, L"POS_Y");
-    AddProp(kPropFloat, kRoleInput, L"ANGLE");
-    AddProp(kPropFloat, kRoleInput, L"SPEED");
-    AddProp(kPropFloat, kRoleInput, L"AMP");
+    AddProp(kPosX, kPropFloat, kRoleInput, L"POS_X");
+    AddProp(kPosY, kPropFloat, kRoleInput, L"POS_Y");
+    AddProp(kAngle, kPropFloat, kRoleInput, L"ANGLE");
+    AddProp(kSpeed, kPropFloat, kRoleInput, L"SPEED");
+    AddProp(kAmp, kPropFloat, kRoleInput, L"AMP");
 }
 
 int co_Nozzle::SetValueStr(int, const std::wstring&)

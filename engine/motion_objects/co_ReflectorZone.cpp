@@ -24,14 +24,14 @@ const wchar_t* ReflectorKey(int shape)
 co_ReflectorZone::co_ReflectorZone(int shape) : co_AbstractZone(shape)
 {
     className = ReflectorKey(shape);
-    AddPropIntRange(kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 2));
-    AddProp(kPropFloat, kRoleInput, L"REFLECTANCE");
-    AddProp(kPropFloat, kRoleInput, L"GAIN");
-    AddProp(kPropFloat, kRoleParameter4, L"LIMIT_SPEED");
+    AddPropIntRange(kDirection, kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 2));
+    AddProp(kReflectance, kPropFloat, kRoleInput, L"REFLECTANCE");
+    AddProp(kGain, kPropFloat, kRoleInput, L"GAIN");
+    AddProp(kLimitSpeed, kPropFloat, kRoleParameter4, L"LIMIT_SPEED");
     if (shape == kZoneOneTime)
-        AddPropIntDefault(kPropInt, kRoleParameter4, L"GAIN_TYPE", Between(0, 1), 0);
-    AddRectProps();
-    AddShapeProps();
+        AddPropIntDefault(kOtGainType, kPropInt, kRoleParameter4, L"GAIN_TYPE", Between(0, 1), 0);
+    AddRectProps(shape == kZoneOneTime ? kOtTop : kPeriTop);
+    AddShapeProps(kPeriTrigger);
 }
 
 CalcObject* co_ReflectorZone::CreateInstance() const

@@ -9,18 +9,18 @@ co_Sensor::co_Sensor()
     className = L"SENSOR";
     role = kObjectChild;
     category = kCategoryOther;
-    AddProp(kPropFloat, kRoleInput, L"POS_X");
-    AddProp(kPropFloat, kRoleInput, L"POS_Y");
-    AddProp(kPropFloat, kRoleOutput, L"TOTAL");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"FUNCTION_TYPE", Between(1, 7));
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SCALE", AtLeast(0.01f), 1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SCALE_X", AtLeast(0.01f), 1.0f);
-    AddPropFloatDefault(kPropFloat, kRoleParameter4, L"SCALE_Y", AtLeast(0.01f), 1.0f);
+    AddProp(kPosX, kPropFloat, kRoleInput, L"POS_X");
+    AddProp(kPosY, kPropFloat, kRoleInput, L"POS_Y");
+    AddProp(kTotal, kPropFloat, kRoleOutput, L"TOTAL");
+    AddPropIntRange(kFunctionType, kPropInt, kRoleParameter4, L"FUNCTION_TYPE", Between(1, 7));
+    AddPropFloatDefault(kScale, kPropFloat, kRoleParameter4, L"SCALE", AtLeast(0.01f), 1.0f);
+    AddPropFloatDefault(kScaleX, kPropFloat, kRoleParameter4, L"SCALE_X", AtLeast(0.01f), 1.0f);
+    AddPropFloatDefault(kScaleY, kPropFloat, kRoleParameter4, L"SCALE_Y", AtLeast(0.01f), 1.0f);
     // TABLE is needed only by the table laws and SAMPLING_RATE falls back
     // to the engine's rate, so neither has a default, and the world's
     // sensor set-up tests what it needs instead of the readiness of all.
-    AddProp(kPropBulkFloat, kRoleParameter4, L"TABLE");
-    AddPropIntRange(kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
+    AddProp(kTable, kPropBulkFloat, kRoleParameter4, L"TABLE");
+    AddPropIntRange(kSamplingRate, kPropInt, kRoleParameter4, L"SAMPLING_RATE", AtLeast(1));
 }
 
 CalcObject* co_Sensor::CreateInstance() const

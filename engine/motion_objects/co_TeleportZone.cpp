@@ -24,9 +24,9 @@ const wchar_t* TeleportKey(int shape)
 co_TeleportZone::co_TeleportZone(int shape) : co_AbstractZone(shape)
 {
     className = TeleportKey(shape);
-    AddPropIntDefault(kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 3), 0);
-    AddRectProps();
-    AddShapeProps();
+    AddPropIntDefault(kDirection, kPropInt, kRoleParameter4, L"DIRECTION", Between(0, 3), 0);
+    AddRectProps(kTop);
+    AddShapeProps(kPeriTrigger);
 }
 
 CalcObject* co_TeleportZone::CreateInstance() const

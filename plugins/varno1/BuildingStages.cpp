@@ -11,6 +11,17 @@ ObjectPair MakeOutputPair(DSPEngineClient& engine)
     return {left, right};
 }
 
+void PatchPosX(const CalcObjectHandle& grain, const CalcObjectHandle& destination,
+               const wchar_t* name, float gain)
+{
+    destination[name].AddTerm(gain * grain[L"POS_X"]);
+}
+
+void PatchBaseSend(const CalcObjectHandle& send, float base)
+{
+    send[L"SEND"].SetBase(base);
+}
+
 ObjectPair MakeLivePair(DSPEngineClient& engine)
 {
     CalcObjectHandle left = CalcObjectHandle::Make(engine, L"AUDIO_RECEIVE");

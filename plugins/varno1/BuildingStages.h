@@ -23,6 +23,15 @@ ObjectPair MakeLivePair(dorve::DSPEngineClient& engine);
 ObjectPair SecondLivePair(dorve::DSPEngineClient& engine,
                           const std::optional<ObjectPair>& firstPair, int noSecondLiveInput);
 
+// The particle effects feed many grains' horizontal positions into one
+// input: one term `gain`·POS_X of `grain` into `destination`.`name`, with no
+// constant; the input gets its one constant afterwards (PatchBaseSend or
+// SetBase).
+void PatchPosX(const CalcObjectHandle& grain, const CalcObjectHandle& destination,
+               const wchar_t* name, float gain);
+// The one constant of an AUDIO_SEND's SEND input.
+void PatchBaseSend(const CalcObjectHandle& send, float base);
+
 // A WAVETABLE_OSC playing one plane in an endless loop at its own speed
 // when its voice's PITCH equals `basePitch`; returns the voice
 // (WT_OSC_OUT), whose OUTPUT is the signal. The voice's PITCH is left to

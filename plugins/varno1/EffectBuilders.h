@@ -4,6 +4,10 @@
 
 #include "BuildParams.h"
 
+void BuildEvoVocoderVocal(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildEvoVocoderPercussion(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildEvoTheremin(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+
 void BuildEchoScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 // Variant 0 keeps the latency constant, variant 1 keeps it minimal.
 void BuildBoxScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);

@@ -37,6 +37,9 @@ public:
     template <std::size_t N>
     void Connect(const Sum<N>& source) const;
     void Connect(const PropRef& source) const;
+    // One Patch of `term` into this input and no constant: for inputs fed
+    // by many terms that get their one constant afterwards (SetBase).
+    void AddTerm(const PropRef& term) const { PatchFrom(term); }
 
     int Prop() const { return prop; }
     PropRef Scaled(float k) const { return PropRef(*engine, object, prop, gain * k); }

@@ -1,5 +1,7 @@
 #include "BlockBenchmark.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -36,4 +38,15 @@ BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector
     ReportPerSample(state, 1.0, perSampleName);
     state.counters["worst_block_us"] = times.worstNs / 1000.0;
     return times;
+}
+
+void ReportWallClock(benchmark::State& state, const BlockTimes& times)
+{
+    const double nsPerSample = times.totalNs / (static_cast<double>(state.iterations()) * kBlock);
+    const double periodNs = 1e9 / kRateHz;
+    state.counters["ns_per_sample"] = nsPerSample;
+    state.counters["x_realtime_48k"] = periodNs / nsPerSample;
+    state.counters["core_pct_48k"] = 100.0 * nsPerSample / periodNs;
+    state.counters["worst_block_pct"] = 100.0 * times.worstNs / (periodNs * kBlock);
+    state.counters["threads"] = omp_get_max_threads();
 }

@@ -36,3 +36,9 @@ struct BlockTimes {
 BlockTimes RenderBlocks(benchmark::State& state, Network& net, const std::vector<float>& in,
                         int outPlanes, int warmUpBlocks = 0,
                         const char* perSampleName = "ns_per_sample");
+
+// Replaces the per-sample figures with ones from the blocks' wall-clock sum
+// (the benchmark's own clock counts the calling thread alone, not a team
+// sharing the work) and adds the share of one core, the slowest block
+// against its own period, and the team size.
+void ReportWallClock(benchmark::State& state, const BlockTimes& times);

@@ -1,20 +1,28 @@
-// The seven effects of VARNO1 at each load, played as the host plays them
+// The built effects of VARNO1 at each load, played as the host plays them
 // (the plug-in prepares, blocks of 256 frames through the engine's
 // DoSample), with one and with two threads in the engine's team: real-time
 // factor, share of one core and the worst block.
 //
-// Sources: live noise, and a 4800-frame stereo impulse response for the
-// resonating-box scratches.
+// Sources, as each effect's flags allow: live noise where a source may be
+// live (source 2 with an input of its own), else a 4800-frame file of
+// decaying noise (the resonating-box scratches' impulse response,
+// the evolutionary theremin's sound).
+//
+// The table of all of them:  build/bin/effect_benchmarks --benchmark_filter=BM_Effect
+//   --benchmark_format=csv | bash scripts/effect-table.sh
 
 #include "BlockBenchmark.h"
+#include "support/TeamSize.h"
 
+#include "platform/WideText.h"
+#include "tests/tools/BuiltEffects.h"
 #include "tests/tools/EffectRender.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -29,20 +37,40 @@ PluginLibrary& Plugin()
     return plugin;
 }
 
+Source BenchSource(std::uint32_t flags, unsigned seed)
+{
+    if (flags == 0)
+        return NoSource();
+    if ((flags & kSourceLive) != 0)
+        return LiveSource(Noise(seed));
+    const int planes = (flags & kSourceStereoFile) != 0 ? 2 : 1;
+    return FileSource(4800, 48000, planes, [](int plane, long frame) {
+        return Noise(7)(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
+    });
+}
+
+EffectInfo Info(int effect)
+{
+    EffectInfo info{};
+    if (Plugin().GetEffectInfo(static_cast<unsigned>(effect), &info) != 0)
+        ReportNetworkFailure(Plugin().LastErrorText());
+    return info;
+}
+
+std::string EffectName(int effect)
+{
+    return platform::ToUtf8(Info(effect).name);
+}
+
 RenderJob Job(int effect, int load)
 {
+    const EffectInfo info = Info(effect);
     RenderJob job;
     job.effect = effect;
     job.load = load;
-    job.source1 = LiveSource(Noise(1));
-    if (effect == 9 || effect == 10)
-        job.source2 = FileSource(4800, 48000, 2, [](int plane, long frame) {
-            return Noise(7)(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
-        });
-    if (effect == 12) {
-        job.source2 = LiveSource(Noise(2));
-        job.noSecondLiveInput = 0;
-    }
+    job.source1 = BenchSource(info.input1Flags, 1);
+    job.source2 = BenchSource(info.input2Flags, 2);
+    job.noSecondLiveInput = job.source2.kind == Source::Kind::Live ? 0 : 1;
     job.mouse.push_back({0, MouseEvent::Type::Move, 0.5f, 0.5f});
     return job;
 }
@@ -50,40 +78,36 @@ RenderJob Job(int effect, int load)
 // Arguments: effect index, load, threads.
 void BM_Effect(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(2));
-    const int savedThreads = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    {
-        EffectSession session(
-            Plugin(), Job(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-        if (session.PrepareResult() != 0)
-            ReportNetworkFailure(session.Error());
-        // Let rates glide to their targets and teams start.
-        for (int b = 0; b < 50; ++b)
-            session.RenderBlock();
-        double totalNs = 0.0, worstNs = 0.0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            session.RenderBlock();
-            const auto end = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(session.BlockLeft());
-            const double ns = std::chrono::duration<double, std::nano>(end - start).count();
-            totalNs += ns;
-            worstNs = std::max(worstNs, ns);
-        }
-        ReportPerSample(state);
-        const double blockNs = 1e9 * kBlock / kRateHz;
-        state.counters["core_percent"] = 100.0 * totalNs
-                                         / (static_cast<double>(state.iterations()) * blockNs);
-        state.counters["worst_block_us"] = worstNs / 1000.0;
+    const TeamSize team(static_cast<int>(state.range(2)));
+    EffectSession session(Plugin(),
+                          Job(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    if (session.PrepareResult() != 0)
+        ReportNetworkFailure(session.Error());
+    state.SetLabel(EffectName(static_cast<int>(state.range(0))));
+    // Let rates glide to their targets and teams start.
+    for (int b = 0; b < 50; ++b)
+        session.RenderBlock();
+    double totalNs = 0.0, worstNs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        session.RenderBlock();
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(session.BlockLeft());
+        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+        totalNs += ns;
+        worstNs = std::max(worstNs, ns);
     }
-    omp_set_num_threads(savedThreads);
+    ReportPerSample(state);
+    const double blockNs = 1e9 * kBlock / kRateHz;
+    state.counters["core_percent"] = 100.0 * totalNs
+                                     / (static_cast<double>(state.iterations()) * blockNs);
+    state.counters["worst_block_us"] = worstNs / 1000.0;
 }
 
 void EffectArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"effect", "load", "threads"});
-    for (const int effect : {8, 9, 10, 12, 13, 17, 18})
+    for (const int effect : kBuiltEffects)
         for (int load = 0; load <= 2; ++load)
             for (const int threads : {1, 2})
                 b->Args({effect, load, threads});

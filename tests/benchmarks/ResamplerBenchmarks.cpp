@@ -5,8 +5,7 @@
 // set-up (many entrances and exits) shows where forking pays.
 
 #include "BlockBenchmark.h"
-
-#include <omp.h>
+#include "support/TeamSize.h"
 
 #include <vector>
 
@@ -72,13 +71,10 @@ void Render(benchmark::State& state, const Setup& s, float targetRate)
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = 0.25f * static_cast<float>((i * 7919) % 17) / 17.0f;
     // Threads 0: the runtime's default team.
-    const int savedThreads = omp_get_max_threads();
-    if (threads > 0)
-        omp_set_num_threads(threads);
+    const TeamSize team(threads);
     // 200 untimed blocks let the rate glide to its target and the thread
     // team start.
     RenderBlocks(state, net, in, s.channels, 200, "ns_per_outer_sample");
-    omp_set_num_threads(savedThreads);
 }
 
 // Minimum latency, inner rates 8 to 100 kHz: the scratch effects.

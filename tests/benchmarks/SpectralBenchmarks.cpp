@@ -7,6 +7,7 @@
 #include "engine/core/FloatingPointGuard.h"
 #include "engine/dsp_objects/FftKernels.h"
 #include "support/HeavyNetworks.h"
+#include "support/TeamSize.h"
 
 #include <omp.h>
 
@@ -77,15 +78,12 @@ void BM_Convolver(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
     const int fftSize = static_cast<int>(state.range(1));
-    const int threads = static_cast<int>(state.range(2));
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const TeamSize team(static_cast<int>(state.range(2)));
     Network net(SharedEngine(), kRateHz);
     AddConvolver(net, DecayingNoise(static_cast<std::size_t>(seconds) * kRateHz, 3), fftSize);
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderBlocks(state, net, Noise(kBlock, 2), 1);
-    omp_set_num_threads(saved);
 }
 BENCHMARK(BM_Convolver)
     ->ArgNames({"seconds", "fft_size", "threads"})
@@ -98,9 +96,7 @@ void BM_FFTFilter(benchmark::State& state)
 {
     const int fftSize = static_cast<int>(state.range(0));
     const int elements = static_cast<int>(state.range(1));
-    const int threads = static_cast<int>(state.range(2));
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const TeamSize team(static_cast<int>(state.range(2)));
     Network net(SharedEngine(), kRateHz);
     const int rx = net.Make(L"AUDIO_RECEIVE");
     const int filter = net.Make(L"FFT_FILTER");
@@ -118,7 +114,6 @@ void BM_FFTFilter(benchmark::State& state)
     if (net.Prepare() != 0)
         state.SkipWithError("prepare failed");
     RenderBlocks(state, net, Noise(kBlock, 2), 1);
-    omp_set_num_threads(saved);
 }
 BENCHMARK(BM_FFTFilter)
     ->ArgNames({"fft_size", "elements", "threads"})

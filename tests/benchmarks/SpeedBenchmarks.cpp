@@ -6,8 +6,7 @@
 
 #include "BlockBenchmark.h"
 #include "support/HeavyNetworks.h"
-
-#include <omp.h>
+#include "support/TeamSize.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,22 +27,6 @@ public:
     ~GroupingSwitch() { unsetenv("DORVE_STEP_GROUPS"); }
     GroupingSwitch(const GroupingSwitch&) = delete;
     GroupingSwitch& operator=(const GroupingSwitch&) = delete;
-};
-
-// Team size 0 leaves the runtime's default.
-class Team {
-public:
-    explicit Team(int threads) : saved(omp_get_max_threads())
-    {
-        if (threads > 0)
-            omp_set_num_threads(threads);
-    }
-    ~Team() { omp_set_num_threads(saved); }
-    Team(const Team&) = delete;
-    Team& operator=(const Team&) = delete;
-
-private:
-    int saved;
 };
 
 void PrepareAndRender(benchmark::State& state, Network& net, bool grouping, int inPlanes,
@@ -159,7 +142,7 @@ BENCHMARK(BM_DelayTaps32)->ArgName("grouping")->Arg(1)->Arg(0);
 // A 2 s response; threads 0 is the runtime's default team.
 void BM_Convolution2s(benchmark::State& state)
 {
-    const Team team(static_cast<int>(state.range(1)));
+    const TeamSize team(static_cast<int>(state.range(1)));
     Network net;
     AddConvolver(net, DecayingNoise(2 * kRateHz, 3), static_cast<int>(state.range(0)));
     PrepareAndRender(state, net, state.range(2) != 0, 1, 1, 4);
@@ -176,7 +159,7 @@ BENCHMARK(BM_Convolution2s)
 // BM_WideLatency10 in the resampler benchmarks.)
 void BM_ForkingConvolver(benchmark::State& state)
 {
-    const Team team(static_cast<int>(state.range(1)));
+    const TeamSize team(static_cast<int>(state.range(1)));
     Network net;
     AddConvolver(net, DecayingNoise(2 * kRateHz, 3), state.range(0) == 512 ? 3 : 5);
     PrepareAndRender(state, net, true, 1, 1, 4);
@@ -189,7 +172,7 @@ BENCHMARK(BM_ForkingConvolver)
 
 void BM_ForkingSincReaders(benchmark::State& state)
 {
-    const Team team(static_cast<int>(state.range(0)));
+    const TeamSize team(static_cast<int>(state.range(0)));
     Network net;
     AddRecordingTableReaders(net, 400, 1);
     PrepareAndRender(state, net, true, 1, 1, 4);

@@ -8,8 +8,6 @@
 #include "BlockBenchmark.h"
 #include "support/HeavyNetworks.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,25 +15,14 @@
 namespace {
 
 // Renders blocks and reports the mean cost per frame, the real-time factor
-// at 48000 Hz, the share of one core that takes, and the slowest block. The
-// cost per frame comes from the timed blocks' wall-clock sum and replaces
-// the shared figures: the benchmark's clock counts the calling thread
-// alone, not a team sharing the work.
+// at 48000 Hz, the share of one core that takes, and the slowest block.
 void RenderAndReport(benchmark::State& state, Network& net, int inPlanes, int outPlanes)
 {
     std::vector<float> in(static_cast<std::size_t>(kBlock * std::max(inPlanes, 1)));
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(i)));
     // The first block starts the OpenMP workers; it is not a steady state.
-    const BlockTimes times = RenderBlocks(state, net, in, outPlanes, 1);
-    const double frames = static_cast<double>(state.iterations()) * kBlock;
-    const double nsPerFrame = times.totalNs / frames;
-    const double framePeriodNs = 1e9 / kRateHz;
-    state.counters["ns_per_sample"] = nsPerFrame;
-    state.counters["x_realtime_48k"] = framePeriodNs / nsPerFrame;
-    state.counters["core_pct_48k"] = 100.0 * nsPerFrame / framePeriodNs;
-    state.counters["worst_block_pct"] = 100.0 * times.worstNs / (framePeriodNs * kBlock);
-    state.counters["threads"] = omp_get_max_threads();
+    ReportWallClock(state, RenderBlocks(state, net, in, outPlanes, 1));
 }
 
 std::vector<float> Sound(int count, double cycles)

@@ -3,6 +3,7 @@
 // from audio input planes, one receive per signal.
 
 #include "support/Network.h"
+#include "support/RampProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -235,8 +236,7 @@ TEST(AMMatrix, MixedModeVariantsAgree)
 }
 
 // With 5 or 9 carriers the cells after the last carrier belong to the next
-// object, here a distortion that adds 0.25 to its own previous output,
-// reading its cell before it writes it.
+// object, here a ramp probe.
 TEST(AMMatrix, NeverWritesPastItsLastCarrier)
 {
     for (const int carriers : {5, 9}) {
@@ -255,18 +255,13 @@ TEST(AMMatrix, NeverWritesPastItsLastCarrier)
             net.SetInt(modulator, L"MODE", mode);
             net.Append(matrix, modulator);
             net.Base(modulator, L"INPUT", 0.5f);
-            const int dist = net.Make(L"DISTORTION");
-            net.Patch(dist, L"OUTPUT", dist, L"INPUT");
-            net.Base(dist, L"INPUT", 0.25f);
-            net.Base(dist, L"GAIN", 1.0f);
-            const int tx = net.Make(L"AUDIO_SEND");
-            net.Patch(dist, L"OUTPUT", tx, L"SEND");
+            const RampProbe probe(net);
             ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
             const std::vector<float> out = net.Run(6, carriers + 1);
             const std::size_t last = static_cast<std::size_t>(carriers) * 6;
             EXPECT_EQ(
                 std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(last), out.end()),
-                (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
+                RampProbe::Expected(6));
             for (int i = 0; i < carriers; ++i) {
                 const float u = static_cast<float>(i + 1);
                 EXPECT_EQ(out[static_cast<std::size_t>(i) * 6 + 5], mode == 0 ? u * 0.5f : u);

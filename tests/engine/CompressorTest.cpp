@@ -3,7 +3,8 @@
 // each other, look-ahead, linking, bad input samples and the refusals of
 // preparation.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
+#include "support/NeighbourGuard.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -452,9 +453,7 @@ TEST(Compressor, ObjectsAfterAParentOf5Or9ChildrenKeepTheirCells)
                 net.Patch(receives[static_cast<std::size_t>(i)], L"RECEIVE", elements.back(),
                           L"INPUT");
             }
-            const int probe = net.Make(L"AUDIO_SEND");
-            const int after = net.Make(L"AUDIO_RECEIVE");
-            net.Patch(after, L"RECEIVE", probe, L"SEND");
+            const NeighbourGuard guard(net);
             const int lastGain = net.Make(L"AUDIO_SEND");
             net.Patch(elements.back(), L"GAIN", lastGain, L"SEND");
             ASSERT_EQ(net.Prepare(), 0);
@@ -462,10 +461,10 @@ TEST(Compressor, ObjectsAfterAParentOf5Or9ChildrenKeepTheirCells)
             std::vector<float> in(static_cast<std::size_t>((channels + 1) * kFrames), 1.0f);
             std::fill(in.end() - kFrames, in.end(), 7.0f);
             const std::vector<float> out = net.Run(kFrames, 2, in);
-            for (std::size_t n = 1; n < kFrames; ++n) {
-                ASSERT_EQ(out[n], 7.0f) << "sample " << n;
+            guard.ExpectUntouched(std::vector<float>(out.begin(), out.begin() + kFrames),
+                                  std::vector<float>(in.end() - kFrames, in.end()));
+            for (std::size_t n = 1; n < kFrames; ++n)
                 ASSERT_FLOAT_EQ(out[kFrames + n], 0.325f) << "sample " << n;
-            }
         }
     }
 }
@@ -577,19 +576,13 @@ TEST(Compressor, RendersWithoutAllocatingAndPreparesAgain)
             const std::vector<float> x = Swelling(2048, static_cast<std::uint32_t>(i));
             in.insert(in.end(), x.begin(), x.end());
         }
-        std::vector<float> first(static_cast<std::size_t>(2 * channels * 2048));
-        std::size_t allocations = 0;
-        {
-            AllocationCounter counter;
-            rig.net.Api().DoSample(in.data(), first.data(), 2048);
-            allocations = counter.Count();
-        }
-        EXPECT_EQ(allocations, 0u);
+        const CountedRender first = RenderCountingAllocations(rig.net, in, 2 * channels, 2048, 1);
+        EXPECT_EQ(first.allocations, 0u);
         ASSERT_EQ(rig.net.Api().StopDSP(), 0);
         ASSERT_EQ(rig.net.Prepare(), 0);
-        std::vector<float> again(first.size());
+        std::vector<float> again(first.output.size());
         rig.net.Api().DoSample(in.data(), again.data(), 2048);
-        EXPECT_EQ(first, again);
+        EXPECT_EQ(first.output, again);
     }
 }
 

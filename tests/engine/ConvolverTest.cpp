@@ -4,10 +4,12 @@
 // OpenMP team, and its refusals, down to responses too large to allocate.
 
 #include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
+#include "support/NeighbourGuard.h"
 #include "support/Network.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -174,9 +176,8 @@ TEST(Convolver, MatchesDirectConvolutionFromOneToHundredsOfPartitions)
 
 TEST(Convolver, AnOddCountTakesOneMoreSlotForTheEmptyHalf)
 {
-    // Three elements write four cells. An AUDIO_RECEIVE made after the
-    // convolver takes the slot after them; its value, read by a send
-    // before the receive's own step refreshes it, must survive the
+    // Three elements write four cells; a neighbour guard made after the
+    // convolver takes the slot after them, and its value must survive the
     // convolver's step of the same sample.
     Network net;
     const int rx = net.Make(L"AUDIO_RECEIVE");
@@ -188,9 +189,7 @@ TEST(Convolver, AnOddCountTakesOneMoreSlotForTheEmptyHalf)
         net.Append(conv, e);
     }
     net.Patch(rx, L"RECEIVE", conv, L"INPUT");
-    const int tx = net.Make(L"AUDIO_SEND");
-    const int neighbour = net.Make(L"AUDIO_RECEIVE");
-    net.Patch(neighbour, L"RECEIVE", tx, L"SEND");
+    const NeighbourGuard guard(net);
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
     std::vector<float> in(2 * 300);
     for (std::size_t t = 0; t < 300; ++t) {
@@ -198,29 +197,25 @@ TEST(Convolver, AnOddCountTakesOneMoreSlotForTheEmptyHalf)
         in[300 + t] = static_cast<float>(t + 1);
     }
     const std::vector<float> out = net.Run(300, 1, in);
-    for (std::size_t t = 1; t < 300; ++t)
-        ASSERT_EQ(out[t], static_cast<float>(t)) << t;
+    guard.ExpectUntouched(out, std::vector<float>(in.begin() + 300, in.end()));
 }
 
 TEST(Convolver, ResultsDoNotDependOnTheOpenMPTeam)
 {
-    // The engine and this program share one OpenMP runtime, so the team
-    // size this thread asks for is the one the engine's regions get: it is
-    // read at preparation and bounds every team forked while rendering.
-    // 188 partitions of 512 samples, four elements in two pairs: every
-    // sub-step shares some 3 partitions x 2 pairs x 1024 points, enough to
-    // fork; the input runs until the whole response is in the history.
-    const int saved = omp_get_max_threads();
+    // The team size is read at preparation and bounds every team forked
+    // while rendering. 188 partitions of 512 samples, four elements in two
+    // pairs: every sub-step shares some 3 partitions x 2 pairs x 1024
+    // points, enough to fork; the input runs until the whole response is in
+    // the history.
     const std::vector<std::vector<float>> responses = {Response(96000, 1), Response(50000, 2),
                                                        Response(96000, 3), Response(10, 4)};
     const std::vector<float> x = Noise(100000, 9);
     std::vector<std::vector<std::vector<float>>> results;
     for (const int threads : {1, 2, 4}) {
-        omp_set_num_threads(threads);
+        const TeamSize team(threads);
         ConvolverNetwork conv(3, responses);
         results.push_back(conv.Render(x));
     }
-    omp_set_num_threads(saved);
     for (std::size_t r = 1; r < results.size(); ++r)
         for (std::size_t i = 0; i < responses.size(); ++i)
             ASSERT_EQ(
@@ -232,12 +227,8 @@ TEST(Convolver, ResultsDoNotDependOnTheOpenMPTeam)
 TEST(Convolver, RendersWithoutAllocating)
 {
     ConvolverNetwork conv(0, {Response(20000, 1), Response(300, 2), {1.0f}});
-    std::vector<float> in(256, 0.5f);
-    std::vector<float> out(3 * 256);
-    AllocationCounter counter;
-    for (int i = 0; i < 100; ++i)
-        conv.net.Api().DoSample(in.data(), out.data(), 256);
-    EXPECT_EQ(counter.Count(), 0u);
+    const std::vector<float> in(256, 0.5f);
+    EXPECT_EQ(RenderCountingAllocations(conv.net, in, 3, 256, 100).allocations, 0u);
 }
 
 const std::wstring kNotSet = L"初期値が設定されていません(CONVOLVER)";

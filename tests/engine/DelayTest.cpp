@@ -3,7 +3,8 @@
 // signals, feedback, the clamping of bad signal values and the refusals of
 // preparation.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
+#include "support/NeighbourGuard.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -510,15 +511,12 @@ TEST(Delay, ObjectsAfterTheTapsKeepTheirCells)
             }
             net.Append(d, tap);
         }
-        const int send = net.Make(L"AUDIO_SEND");
-        const int after = net.Make(L"AUDIO_RECEIVE");
-        net.Patch(after, L"RECEIVE", send, L"SEND");
+        const NeighbourGuard guard(net);
         ASSERT_EQ(net.Prepare(), 0);
         std::vector<float> in(2 * 64, 1.0f);
         std::fill(in.begin() + 64, in.end(), 7.0f);
         const std::vector<float> out = net.Run(64, 1, in);
-        for (std::size_t n = 1; n < 64; ++n)
-            ASSERT_EQ(out[n], 7.0f) << "sample " << n;
+        guard.ExpectUntouched(out, std::vector<float>(in.begin() + 64, in.end()));
     }
 }
 
@@ -530,16 +528,10 @@ TEST(Delay, RendersWithoutAllocatingAndPreparesAgain)
     rig.Tap(TapKind::kSinc, 49.9f, 10.0f);
     rig.Prepare();
     const std::vector<float> input = Noise(4096);
-    std::vector<float> out(4 * 4096);
-    std::size_t allocations = 0;
-    {
-        AllocationCounter counter;
-        rig.net.Api().DoSample(input.data(), out.data(), 4096);
-        allocations = counter.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    const CountedRender run = RenderCountingAllocations(rig.net, input, 4, 4096, 1);
+    EXPECT_EQ(run.allocations, 0u);
     // After StopDSP the same network prepares again and starts silent.
-    const std::vector<float> first(out.begin(), out.end());
+    const std::vector<float>& first = run.output;
     ASSERT_EQ(rig.net.Api().StopDSP(), 0);
     ASSERT_EQ(rig.net.Prepare(), 0);
     std::vector<float> again(4 * 4096);

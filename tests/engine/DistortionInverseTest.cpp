@@ -1,7 +1,6 @@
 // The wave folder and the limited reciprocal, driven through the exports:
 // values are fed through an audio input plane and read from an output plane.
 
-#include "support/AllocationCounter.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // libraries and preparations, team sizes, and rendering without
 // allocation.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 #include "support/EvoWorldSettings.h"
 #include "support/Network.h"
 #include "support/TeamSize.h"
@@ -968,15 +968,9 @@ TEST(EvoWorld, RendersWithoutAllocating)
         Signal in(static_cast<std::size_t>(frames) * 5);
         for (std::size_t i = 0; i < in.size(); ++i)
             in[i] = static_cast<float>(std::sin(0.13 * static_cast<double>(i)));
-        std::vector<float> out(static_cast<std::size_t>(frames)
-                               * static_cast<std::size_t>(outputs));
         // A first block starts the team outside the count.
-        ASSERT_EQ(net.Api().DoSample(in.data(), out.data(), frames), 0);
-        const AllocationCounter counter;
         const int blocks = c.large ? 4 : 12;
-        for (int block = 0; block < blocks; ++block)
-            ASSERT_EQ(net.Api().DoSample(in.data(), out.data(), frames), 0);
-        EXPECT_EQ(counter.Count(), 0u);
+        EXPECT_EQ(RenderCountingAllocations(net, in, outputs, frames, blocks, 1).allocations, 0u);
     }
 }
 

@@ -2,7 +2,7 @@
 // outputs, the bin gains of its kernels against their closed form, the
 // pairing of two kernels in one transform and the overlap-add of blocks.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -243,12 +243,8 @@ TEST(FFTFilter, BlocksOverlapAddToTheLinearConvolution)
 TEST(FFTFilter, RendersWithoutAllocating)
 {
     FilterNetwork f(3, {kFlat, Curve{{300.0f}, {-3.0f}}, Curve{{3000.0f}, {-9.0f}}});
-    std::vector<float> in(4096, 0.5f);
-    std::vector<float> out(3 * 4096);
-    AllocationCounter counter;
-    for (int i = 0; i < 4; ++i)
-        f.net.Api().DoSample(in.data(), out.data(), 4096);
-    EXPECT_EQ(counter.Count(), 0u);
+    const std::vector<float> in(4096, 0.5f);
+    EXPECT_EQ(RenderCountingAllocations(f.net, in, 3, 4096, 4).allocations, 0u);
 }
 
 // Refusals at preparation, each with the class key as context.

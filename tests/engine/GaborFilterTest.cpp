@@ -4,7 +4,8 @@
 // input stage sees, its refusals, and that rendering neither allocates nor
 // writes outside the filter's own cells.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
+#include "support/NeighbourGuard.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -422,10 +423,9 @@ TEST(GaborFilter, ElementsReadEarlierElementsStagedInputsAndLaterOnesPreviousEnv
     }
 }
 
-// The cells after the last element belong to whatever is created next.
-// Sends made right after the filter run before the receives made after
-// them, so they read those receives' cells as the filter's step left them:
-// the previous sample's input unless the step wrote past its elements.
+// The cells after the last element belong to whatever is created next:
+// three neighbour guards made right after the filter keep their inputs of
+// the previous sample unless the filter's step writes past its elements.
 TEST(GaborFilter, WritesNothingPastTheLastElementsCell)
 {
     constexpr int kFrames = 300;
@@ -446,21 +446,16 @@ TEST(GaborFilter, WritesNothingPastTheLastElementsCell)
             net.Append(filter, element);
             net.Patch(feeds[static_cast<std::size_t>(i)], L"RECEIVE", element, L"INPUT");
         }
-        std::vector<int> sends;
-        for (int k = 0; k < 3; ++k)
-            sends.push_back(net.Make(L"AUDIO_SEND"));
+        std::vector<NeighbourGuard> guards;
         for (int k = 0; k < 3; ++k) {
-            const int next = net.Make(L"AUDIO_RECEIVE");
-            net.Patch(next, L"RECEIVE", sends[static_cast<std::size_t>(k)], L"SEND");
+            guards.emplace_back(net);
             inputs.push_back(Sine(0.25 * (k + 1), 300.0 * (k + 1), kFrames));
         }
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
         const Signals out = Render(net, inputs, 3, kFrames);
         for (std::size_t k = 0; k < 3; ++k) {
-            const Signal& next = inputs[static_cast<std::size_t>(n) + k];
-            for (std::size_t t = 0; t < kFrames; ++t)
-                ASSERT_EQ(out[k][t], t == 0 ? 0.0f : next[t - 1])
-                    << "cell " << k << ", sample " << t;
+            SCOPED_TRACE(testing::Message() << "cell " << k);
+            guards[k].ExpectUntouched(out[k], inputs[static_cast<std::size_t>(n) + k]);
         }
     }
 }
@@ -484,11 +479,7 @@ TEST(GaborFilter, RenderingAllocatesNothing)
         BuildFilterRig(net, 500.0f, 5.0f, channels);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
         const Signal in(static_cast<std::size_t>(kBlock * channels), 0.3f);
-        Signal out(static_cast<std::size_t>(kBlock * channels));
-        AllocationCounter counter;
-        for (int block = 0; block < 20; ++block)
-            ASSERT_EQ(net.Api().DoSample(in.data(), out.data(), kBlock), 0);
-        EXPECT_EQ(counter.Count(), 0u);
+        EXPECT_EQ(RenderCountingAllocations(net, in, channels, kBlock, 20).allocations, 0u);
     }
 }
 

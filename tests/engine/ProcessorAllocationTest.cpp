@@ -1,7 +1,7 @@
 // Rendering a network of every processor built here, with clicks that start
 // fades and every opcode variant present, allocates nothing.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -78,17 +78,12 @@ TEST(Processors, RenderWithoutAllocating)
     }
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
 
-    std::vector<float> in(256, 0.0f);
-    std::vector<float> out(256, 0.0f);
-    std::size_t allocations = 0;
-    for (int block = 0; block < 8; ++block) {
+    const std::vector<float> in(256, 0.0f);
+    const auto pressAtBlock3 = [&net](int block) {
         if (block == 3)
             net.Api().SetButtonDown(0);
-        AllocationCounter counter;
-        net.Api().DoSample(in.data(), out.data(), 256);
-        allocations += counter.Count();
-    }
-    EXPECT_EQ(allocations, 0u);
+    };
+    EXPECT_EQ(RenderCountingAllocations(net, in, 1, 256, 8, 0, pressAtBlock3).allocations, 0u);
 }
 
 } // namespace

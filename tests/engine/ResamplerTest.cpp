@@ -1,11 +1,11 @@
 // The resampler through the exports: its children and preparation errors,
 // and its run against a slow model of the two conversions.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 #include "support/Network.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,6 +262,10 @@ TEST(Resampler, PreparationErrorsNameTheObjectAtFault)
         {"engine rate 0", true, true, false, true, true, true, true, true, 0,
          L"内部エラーです(RESAMPLER)"},
         {"engine rate below 0", true, true, false, true, true, true, true, true, -44100,
+         L"内部エラーです(RESAMPLER)"},
+        // The resampler's own check follows its inner objects' passes and
+        // still names the resampler.
+        {"engine rate 0 after an inner object", true, true, true, true, true, true, true, true, 0,
          L"内部エラーです(RESAMPLER)"},
     };
     for (const Case& c : cases) {
@@ -726,23 +731,14 @@ std::vector<float> RenderWide(int threads, std::size_t* allocations)
         ADD_FAILURE() << "prepare failed";
         return {};
     }
-    omp_set_num_threads(threads);
+    const TeamSize team(threads);
     // Two conversions of 1920 samples each pass before anything comes out.
-    constexpr int kBlocks = 20;
-    const std::vector<float> in(kFrames, 0.0f);
-    std::vector<float> all(static_cast<std::size_t>(kBlocks * kFrames * kExits));
     // The first block may start the thread team; later blocks must not
     // allocate.
-    net.Api().DoSample(in.data(), all.data(), kFrames);
-    {
-        const AllocationCounter counter;
-        for (int b = 1; b < kBlocks; ++b)
-            net.Api().DoSample(
-                in.data(), all.data() + static_cast<std::ptrdiff_t>(b * kFrames * kExits), kFrames);
-        *allocations = counter.Count();
-    }
-    omp_set_num_threads(omp_get_num_procs());
-    return all;
+    const std::vector<float> in(kFrames, 0.0f);
+    CountedRender run = RenderCountingAllocations(net, in, kExits, kFrames, 19, 1);
+    *allocations = run.allocations;
+    return std::move(run.output);
 }
 
 TEST(Resampler, ResultsDoNotDependOnTheThreadCount)
@@ -770,12 +766,8 @@ TEST(Resampler, RendersWithoutAllocating)
         Network net;
         BuildRoundTrip(net, c.innerRate, c.minRate, c.latencyMs);
         ASSERT_EQ(net.Prepare(), 0);
-        std::vector<float> in = Sine(256, 440, 0.5);
-        std::vector<float> out(512);
-        const AllocationCounter counter;
-        for (int b = 0; b < 8; ++b)
-            ASSERT_EQ(net.Api().DoSample(in.data(), out.data(), 256), 0);
-        EXPECT_EQ(counter.Count(), 0u);
+        const std::vector<float> in = Sine(256, 440, 0.5);
+        EXPECT_EQ(RenderCountingAllocations(net, in, 2, 256, 8).allocations, 0u);
     }
 }
 

@@ -1,7 +1,7 @@
 // Preparing and running networks through the exports: planes, ports,
 // click edges, the prepare/stop cycle and allocation-free rendering.
 
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
@@ -176,13 +176,9 @@ TEST(RunPath, RenderingAllocatesNothing)
         net.Patch(osc, L"OUTPUT", tx, L"SEND");
     }
     ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
-    std::vector<float> in(256);
-    std::vector<float> out(256);
+    const std::vector<float> in(256);
     net.Api().SetButtonDown(0);
-    AllocationCounter counter;
-    for (int block = 0; block < 8; ++block)
-        net.Api().DoSample(in.data(), out.data(), 256);
-    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(RenderCountingAllocations(net, in, 1, 256, 8).allocations, 0u);
 }
 
 } // namespace

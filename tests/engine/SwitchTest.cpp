@@ -3,6 +3,7 @@
 // press is seen as an edge by the next block.
 
 #include "support/Network.h"
+#include "support/RampProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -301,8 +302,7 @@ TEST(Switch, ClicksDuringAFadeStayBetweenTheInputs)
 }
 
 // The outputs of 5 or 9 elements are mixed four at a time; the cells after
-// the last element belong to the next object, here a distortion that adds
-// 0.25 to its own previous output, reading its cell before it writes it.
+// the last element belong to the next object, here a ramp probe.
 TEST(Switch, NeverWritesPastItsLastElement)
 {
     for (const int elements : {5, 9}) {
@@ -313,17 +313,12 @@ TEST(Switch, NeverWritesPastItsLastElement)
         s.elements = elements;
         s.inputs[0] = 10.0f;
         MakeSwitch(net, s);
-        const int dist = net.Make(L"DISTORTION");
-        net.Patch(dist, L"OUTPUT", dist, L"INPUT");
-        net.Base(dist, L"INPUT", 0.25f);
-        net.Base(dist, L"GAIN", 1.0f);
-        const int tx = net.Make(L"AUDIO_SEND");
-        net.Patch(dist, L"OUTPUT", tx, L"SEND");
+        const RampProbe probe(net);
         ASSERT_EQ(net.Prepare(), 0) << net.LastErrorText();
         const std::vector<float> out = net.Run(6, elements + 1);
         const std::size_t last = static_cast<std::size_t>(elements) * 6;
         EXPECT_EQ(std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(last), out.end()),
-                  (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
+                  RampProbe::Expected(6));
         for (int j = 0; j < elements; ++j)
             EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(j) * 6 + 5],
                             10.0f + static_cast<float>(j));

@@ -5,7 +5,7 @@
 
 #include "WaveTableRig.h"
 #include "engine/dsp_objects/GuardedTable.h"
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 
 #include <gtest/gtest.h>
 
@@ -438,19 +438,17 @@ TEST(WaveTableOscAllocation, RenderingAllocatesNothing)
             for (const int type : {kLooping, kOneShot})
                 net.Patch(Voice(net, osc, 150.0f, type, 1), L"OUTPUT", sum, L"SEND");
         ASSERT_EQ(net.Prepare(), 0);
-        std::vector<float> in(256);
-        std::vector<float> out(256);
-        // Two workers suffice to take the forking path on any machine. The
-        // first fork starts the OpenMP runtime's worker threads for this
-        // thread, once; what is measured is every block after it.
+        const std::vector<float> in(256);
+        // Two workers suffice to take the forking path on any machine; what
+        // is counted is every block after the first fork.
         const TeamSize team(2);
-        net.Api().DoSample(in.data(), out.data(), 256);
-        const AllocationCounter counter;
-        for (int block = 0; block < 4; ++block) {
-            net.Api().SetButtonDown(0);
-            net.Api().DoSample(in.data(), out.data(), 256);
-        }
-        EXPECT_EQ(counter.Count(), 0u);
+        const auto pressAfterTheFirstBlock = [&net](int block) {
+            if (block > 0)
+                net.Api().SetButtonDown(0);
+        };
+        EXPECT_EQ(
+            RenderCountingAllocations(net, in, 1, 256, 4, 1, pressAfterTheFirstBlock).allocations,
+            0u);
     }
 }
 

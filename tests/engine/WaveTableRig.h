@@ -5,6 +5,7 @@
 // reads built from the lookup-table and read formulas directly.
 
 #include "support/Network.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
 
@@ -99,21 +100,6 @@ inline float ReferenceSincRead(const std::vector<float>& values, float p)
     }
     return sum;
 }
-
-// Sets the OpenMP team size for the engine's parallel loops while it lives.
-// The engine forks from the thread that calls DoSample, which is the test's
-// thread, and this program and DORVE.so share one OpenMP runtime: the size
-// set here is the one the engine's regions get.
-class TeamSize {
-public:
-    explicit TeamSize(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~TeamSize() { omp_set_num_threads(saved); }
-    TeamSize(const TeamSize&) = delete;
-    TeamSize& operator=(const TeamSize&) = delete;
-
-private:
-    int saved;
-};
 
 // Runs `render` once per team size and expects the same bits each time.
 template <typename Render>

@@ -5,7 +5,7 @@
 
 #include "WaveTableRig.h"
 #include "engine/dsp_objects/GuardedTable.h"
-#include "support/AllocationCounter.h"
+#include "support/CountedRender.h"
 
 #include <gtest/gtest.h>
 
@@ -534,17 +534,11 @@ TEST(WaveTableAllocation, RenderingAllocatesNothing)
                 rig.net.Patch(Reader(rig.net, t, 2.0f), L"OUTPUT", sum, L"SEND");
             }
         ASSERT_EQ(rig.net.Prepare(), 0);
-        std::vector<float> in(256, 0.5f);
-        std::vector<float> out(256);
-        // Two workers suffice to take the forking path on any machine. The
-        // first fork starts the OpenMP runtime's worker threads for this
-        // thread, once; what is measured is every block after it.
+        const std::vector<float> in(256, 0.5f);
+        // Two workers suffice to take the forking path on any machine; what
+        // is counted is every block after the first fork.
         const TeamSize team(2);
-        rig.net.Api().DoSample(in.data(), out.data(), 256);
-        const AllocationCounter counter;
-        for (int block = 0; block < 4; ++block)
-            rig.net.Api().DoSample(in.data(), out.data(), 256);
-        EXPECT_EQ(counter.Count(), 0u);
+        EXPECT_EQ(RenderCountingAllocations(rig.net, in, 1, 256, 4, 1).allocations, 0u);
     }
 }
 

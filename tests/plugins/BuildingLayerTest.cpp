@@ -4,6 +4,7 @@
 
 #include "NetworkRecorder.h"
 
+#include "plugins/varno1/BuildingStages.h"
 #include "plugins/varno1/CalcObjectHandle.h"
 
 #include <gtest/gtest.h>
@@ -92,3 +93,36 @@ TEST_F(BuildingLayer, RefusalsCarryTheEngineTextOrTheLayerText)
 }
 
 } // namespace
+
+TEST_F(BuildingLayer, GrainPositionsAddUpInOneInputWithOneConstant)
+{
+    const CalcObjectHandle world = CalcObjectHandle::Make(engine, L"LD_WORLD");
+    CalcObjectHandle grains[2];
+    const float startX[2] = {0.25f, -1.5f};
+    for (int i = 0; i < 2; ++i) {
+        grains[i] = CalcObjectHandle::Make(engine, L"GRAIN");
+        grains[i][L"POS_X"].SetFloat(startX[i]);
+        grains[i][L"POS_Y"].SetFloat(0.0f);
+        grains[i][L"SPD_X"].SetFloat(0.0f);
+        grains[i][L"SPD_Y"].SetFloat(0.0f);
+        grains[i].AppendTo(world);
+    }
+    const CalcObjectHandle send = CalcObjectHandle::Make(engine, L"AUDIO_SEND");
+    PatchPosX(grains[0], send, L"SEND", 2.0f);
+    PatchPosX(grains[1], send, L"SEND", -1.0f);
+    PatchBaseSend(send, 0.125f);
+
+    const auto& in = recorder->InputOf(3, L"SEND");
+    ASSERT_EQ(in.terms.size(), 2u);
+    EXPECT_EQ(in.terms[0].gain, 2.0f);
+    EXPECT_EQ(in.terms[1].gain, -1.0f);
+    EXPECT_EQ(in.bases, (std::vector<float>{0.125f}));
+
+    ASSERT_EQ(engine.PrepareDSP(), 0);
+    const std::vector<float> input(2, 0.0f);
+    std::vector<float> output(4, -7.0f);
+    ASSERT_EQ(engine.api.DoSample(input.data(), output.data(), 2), 0);
+    // Grains at rest keep their start positions.
+    EXPECT_EQ(output[0], 2.0f * 0.25f + 1.5f + 0.125f);
+    engine.StopDSP();
+}

@@ -3,67 +3,16 @@
 // tap times, sizes and every figure the effects are defined by. Each network
 // is also prepared, so the engine accepts what was recorded.
 
-#include "NetworkRecorder.h"
+#include "EffectNetwork.h"
 
 #include "plugins/varno1/EffectBuilders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace {
-
-using Recorder = NetworkRecorder;
-
-class EffectNetwork : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(engine.Load(), 0);
-        ASSERT_EQ(engine.SetSamplingRate(48000), 0);
-    }
-
-    // Builds with `builder`, then prepares and stops the network.
-    void Build(EffectBuilder builder, const BuildParams& params, int variant = 0)
-    {
-        recorder.reset();
-        engine.ClearCalcObjects();
-        recorder.emplace(engine);
-        try {
-            builder(params, &engine, variant);
-            engine.PrepareDSP();
-        } catch (const dorve::Exception& e) {
-            FAIL() << "refused: " << testing::PrintToString(std::wstring(e.text));
-        }
-        engine.StopDSP();
-    }
-
-    const Recorder& Net() const { return *recorder; }
-
-    dorve::DSPEngineClient engine;
-    std::optional<Recorder> recorder;
-};
-
-BuildParams Live(int load = 1, float tempo = 120.0f)
-{
-    BuildParams p{};
-    p.noSecondLiveInput = 0;
-    p.tempo = tempo;
-    p.processingLoad = load;
-    p.samplingRate = 48000;
-    return p;
-}
-
-// A planar table of `planes` planes whose values tell plane and frame apart.
-std::vector<float> Table(int frames, int planes)
-{
-    std::vector<float> t(static_cast<std::size_t>(frames * planes));
-    for (std::size_t i = 0; i < t.size(); ++i)
-        t[i] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;
-    return t;
-}
 
 // 300 Hz × 40^(k/n) in double precision.
 double BandHz(int k, int n)

@@ -3,7 +3,7 @@
 // mouse moving, no refusal and no non-finite sample; silence from silent
 // sources; and a mouse move that changes the sound.
 
-#include "EffectRender.h"
+#include "PluginSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -88,19 +88,8 @@ std::vector<Case> AllCases()
     return cases;
 }
 
-class EffectRun : public ::testing::TestWithParam<Case> {
+class EffectRun : public PluginSuite<Case> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plugin = new PluginLibrary();
-        ASSERT_EQ(plugin->Initialize(), 0) << plugin->LastErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete plugin;
-        plugin = nullptr;
-    }
-
     RenderJob Job(bool silent, long frames) const
     {
         const Case& c = GetParam();
@@ -117,11 +106,7 @@ protected:
         job.mouse.push_back({0, MouseEvent::Type::Move, 0.2f, 0.15f});
         return job;
     }
-
-    static PluginLibrary* plugin;
 };
-
-PluginLibrary* EffectRun::plugin = nullptr;
 
 constexpr long kTwoSeconds = 2 * kRenderRateHz;
 // A block boundary about one second in: events apply before their block.

@@ -292,7 +292,7 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
               }),
          L"Source 1's sound has no frames or no rate"},
         {"motor", 2, live, L"This effect is not available in this version"},
-        {"evolutionary theremin", 11, live, L"This effect is not available in this version"},
+        {"evolutionary theremin without its file", 11, live, L"Source 1 must be a WAV file"},
         {"bubbly delay", 19, live, L"This effect is not available in this version"},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,18 @@
 #include "AllocationCounter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 // The replaced global allocation functions are seen by every library the
 // test program loads, so allocations inside the engine are counted too.
+// The counts are shared by all threads, since a render's parallel loops
+// run on the OpenMP runtime's workers; the limit stays the calling
+// thread's own.
 namespace {
 
-thread_local std::size_t allocations = 0;
-thread_local int openCounters = 0;
+std::atomic<std::size_t> allocations{0};
+std::atomic<int> openCounters{0};
 thread_local std::size_t byteLimit = static_cast<std::size_t>(-1);
 thread_local std::size_t largestRefused = 0;
 
@@ -21,10 +25,15 @@ bool Refused(std::size_t size)
     return true;
 }
 
+void Count()
+{
+    if (openCounters.load(std::memory_order_relaxed) > 0)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
 void* Allocate(std::size_t size)
 {
-    if (openCounters > 0)
-        ++allocations;
+    Count();
     if (Refused(size))
         return nullptr;
     return std::malloc(size == 0 ? 1 : size);
@@ -32,8 +41,7 @@ void* Allocate(std::size_t size)
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    if (openCounters > 0)
-        ++allocations;
+    Count();
     if (Refused(size))
         return nullptr;
     const std::size_t a = static_cast<std::size_t>(alignment);
@@ -43,19 +51,20 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 
 } // namespace
 
-AllocationCounter::AllocationCounter() : start(allocations)
+AllocationCounter::AllocationCounter()
 {
-    ++openCounters;
+    openCounters.fetch_add(1, std::memory_order_relaxed);
+    start = allocations.load(std::memory_order_relaxed);
 }
 
 AllocationCounter::~AllocationCounter()
 {
-    --openCounters;
+    openCounters.fetch_sub(1, std::memory_order_relaxed);
 }
 
 std::size_t AllocationCounter::Count() const
 {
-    return allocations - start;
+    return allocations.load(std::memory_order_relaxed) - start;
 }
 
 AllocationLimit::AllocationLimit(std::size_t maxBytes) : previousLimit(byteLimit)

@@ -1,7 +1,8 @@
 #pragma once
-// Counts the heap allocations made by the calling thread, in the test
-// program and in every library it loads, while a scope is open. The engine
-// must not allocate while it renders.
+// Counts the heap allocations made on every thread of the test program,
+// the OpenMP workers that the engine forks included, in the program and in
+// every library it loads, while a counter is open. The engine must not
+// allocate while it renders.
 
 #include <cstddef>
 
@@ -12,7 +13,7 @@ public:
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
-    // Allocations made by this thread since construction.
+    // Allocations made on any thread since construction.
     std::size_t Count() const;
 
 private:

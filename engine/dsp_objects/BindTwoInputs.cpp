@@ -1,4 +1,4 @@
-#include "ReleaseSimpleBody.h"
+#include "BindTwoInputs.h"
 
 namespace DSP_OBJECTS {
 
