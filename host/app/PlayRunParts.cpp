@@ -9,7 +9,9 @@
 
 #include <utility>
 
-PlayRunParts::PlayRunParts(EntryLookup entry) : entry(std::move(entry)) { }
+PlayRunParts::PlayRunParts(EntryLookup entry) : entry(std::move(entry))
+{
+}
 
 PlayRunParts::~PlayRunParts()
 {
