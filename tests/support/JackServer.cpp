@@ -76,9 +76,12 @@ bool JackServer::Launch()
     const std::string playbacks = std::to_string(setup.playbacks);
     pid = fork();
     if (pid == 0) {
-        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r",
-               rate.c_str(), "-p", period.c_str(), "-C", captures.c_str(), "-P", playbacks.c_str(),
-               static_cast<char*>(nullptr));
+        // A client late on a loaded machine (sanitizers, other tests) gets
+        // 5 s instead of the default half second before the server counts
+        // an xrun and drops its block: the tests compare what was played.
+        execlp("jackd", "jackd", "--no-realtime", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
+               "-r", rate.c_str(), "-p", period.c_str(), "-C", captures.c_str(), "-P",
+               playbacks.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0)
