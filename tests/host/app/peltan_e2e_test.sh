@@ -64,7 +64,7 @@ saving() {
 stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
 told() { grep -qF "PELTAN: $1" "$work/app.log"; }
 start_server() {
-    jackd --no-realtime -n "$server" -d dummy -r 48000 -p 1024 -C 2 -P 2 > "$work/jack.log" 2>&1 &
+    jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 1024 -C 2 -P 2 > "$work/jack.log" 2>&1 &
     jack=$!
     wait_for 'jack_lsp > /dev/null'
 }
