@@ -50,9 +50,18 @@ wait_for() {
     fail "timed out waiting for: $1"
 }
 windows() { xwininfo -root -tree; }
-# The window titled $1; the toolkit's hidden 10 x 10 windows carry the
-# program's name, which is also the message boxes' title.
-window_id() { windows | grep -F "\"$1\":" | grep -v " 10x10+" | head -1 | awk '{print $1}'; }
+# The shown window titled $1: the toolkit's hidden windows (its leader,
+# the menus once closed) carry the program's name, which is also the
+# message boxes' title.
+window_id() {
+    local id
+    for id in $(windows | grep -F "\"$1\":" | awk '{print $1}'); do
+        if xwininfo -id "$id" 2> /dev/null | grep -q "Map State: IsViewable"; then
+            echo "$id"
+            return
+        fi
+    done
+}
 # The performance window at the screen's size, which carries no title.
 performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
 # The save dialog, which carries no title either (nor do some tiny hidden
@@ -86,8 +95,15 @@ answer_message() {
     sleep 0.3
     import -window root "$shots/$1.png"
     told "$2" || fail "the message shown is not '$2'"
-    xdotool windowfocus --sync "$(window_id "PELTAN")"
-    xdotool key Return
+    # Its OK button spans the box's foot; a click needs no keyboard focus,
+    # which a bare server hands out unreliably.
+    local geometry left top width height
+    geometry=$(xwininfo -id "$(window_id "PELTAN")")
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
+    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+    xdotool mousemove $((left + width / 2)) $((top + height - 12)) click 1
     wait_for '[ -z "$(window_id "PELTAN")" ]'
 }
 # The same for a message of the main dialog, which is back after it.
@@ -114,6 +130,14 @@ recording_done() {
     frames=$(soxi -s "$1" 2> /dev/null) && size=$(stat -c %s "$1") || return 1
     [ "$frames" -gt 0 ] && [ $((size - 8 * frames)) -ge 0 ] && [ $((size - 8 * frames)) -le 100 ] \
         && sleep 1 && [ "$(stat -c %s "$1")" = "$size" ]
+}
+# The settings chosen in the dialogs, as the store keeps them.
+check_store() {
+    for line in '"AudioDeviceName"=sz:"JACK"' '"AudioBufferSize"=dword:00000400' \
+        '"AudioOutName"=sz:"system:playback_1"' '"RecDataType"=dword:00000001' \
+        "\"AudioFile_Path\"=sz:\"$work/audio\""; do
+        stored "$line" || fail "the store lacks $line"
+    done
 }
 effect_list=(350 58)
 # Item `n` of the effect list, counted from 0: the wheel over the list
@@ -233,16 +257,29 @@ xdotool windowfocus --sync "$(window_id "ペルタン")"
 xdotool key Escape
 wait_for '! kill -0 $app'
 app=
-for line in '"AudioDeviceName"=sz:"JACK"' '"AudioBufferSize"=dword:00000400' \
-    '"AudioOutName"=sz:"system:playback_1"' '"RecDataType"=dword:00000001' "\"AudioFile_Path\"=sz:\"$work/audio\""; do
-    stored "$line" || fail "the store lacks $line"
-done
+check_store
 
 # A restart finds the device: no hardware dialog.
 start_app
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 sleep 1
 [ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device stored"
+# The dialogs show what the store holds: OK on each keeps it (checked at
+# the end).
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Down Down Return
+wait_for '[ -n "$(window_id "$recording")" ]'
+sleep 0.3
+import -window root "$shots/recording_dialog_after_restart.png"
+click_dlu "$recording" 174 128 86 112
+wait_for '[ -z "$(window_id "$recording")" ]'
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Return
+wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog_after_restart.png"
+click_dlu "オーディオハードウェアの設定" 240 147 151 131
+wait_for '[ -z "$(window_id "オーディオハードウェアの設定")" ]'
 choose_effect 8
 main_click "${file_button[@]}"
 
@@ -285,4 +322,5 @@ xdotool windowfocus --sync "$(window_id "ペルタン")"
 xdotool key Escape
 wait_for '! kill -0 $app'
 app=
+check_store
 echo "PELTAN end-to-end test passed"
