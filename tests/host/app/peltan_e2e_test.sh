@@ -3,9 +3,9 @@
 # with a JACK dummy server of its own, the real engine, plug-in and driver:
 # the hardware dialog at the first start, the echo scratch over a WAV file
 # with direct recording, the pointer held on the picture's corners and
-# centre, a click, Esc. The recording is compared with the render tool's
-# output for the same pointer path, and what the output ports played with
-# the recording and its fade. Then the settings in the store, a restart that
+# centre, a click, Esc. The recording is compared with the effect rendered
+# as the render tool renders it for the same pointer path, and what the
+# output ports played with the recording and its fade. Then the settings in the store, a restart that
 # finds them, and the faults the performer is shown while the program stays
 # usable: a tempo out of range, a source file gone, a picture gone, a server
 # that is not there, and the server killed during a run.
@@ -237,6 +237,15 @@ play_recording run1.wav
 wait_for performing
 sleep 0.5
 import -window root "$shots/performance_window.png"
+# The picture fills (192, 144)-(831, 623) exactly, on black.
+for edge in "191 300 black" "192 300 picture" "831 300 picture" "832 300 black" \
+    "500 143 black" "500 144 picture" "500 623 picture" "500 624 black"; do
+    read -r x y expected <<< "$edge"
+    got=$(/usr/bin/convert "$shots/performance_window.png" -crop "1x1+$x+$y" \
+        -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:)
+    [ "$got" = "0,0,0" ] && shown=black || shown=picture
+    [ "$shown" = "$expected" ] || fail "pixel ($x, $y) is $got, expected $expected"
+done
 perform
 xdotool key Escape
 wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
