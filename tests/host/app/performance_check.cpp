@@ -9,10 +9,11 @@
 // device's clipping and fade.
 //
 // The events are what the performer did, in order, without their times:
-// the program hands each to the engine between two blocks of 256 frames,
-// whenever the pointer moved. The check renders the effect as the render
-// tool does and finds, event by event, the block before which the event
-// must have come for the rendering to stay with the recording: the
+// the program hands each to the engine whenever the pointer moved, which
+// the engine takes from its next sample on, between blocks or within one.
+// The check renders the effect as the render tool does, with each event
+// at a frame of its own, and finds, event by event, the frame at which
+// the event must have come for the rendering to stay with the recording: the
 // recording must be that rendering within kTolerance on every sample, from
 // the first sample to the last. An event whose block cannot be found (a
 // move the recording does not show, events in another order, a lost or
@@ -51,8 +52,12 @@ constexpr float kTolerance = 1e-4f;
 // rendering with the recording.
 constexpr std::size_t kSettleFrames = kRateHz / 4;
 // The blocks before the first difference where an event may have come in:
-// an effect answers a move within a few blocks.
-constexpr std::size_t kSearchBlocks = 16;
+// a move can stay below kTolerance for a while where the effect glides to
+// its new setting (a third of a second here). First, though, the frames
+// just before it: an effect that answers at once is heard from the sample
+// after the one the event came before.
+constexpr std::size_t kSearchBlocks = 64;
+constexpr std::size_t kSearchFrames = 4;
 constexpr float kClip = 0.9999f;
 constexpr int kFadeFrames = 4800;
 
@@ -106,6 +111,31 @@ std::size_t FirstDifference(const Stereo& recording, const RenderResult& render,
     return recording.Frames();
 }
 
+// The effect as the render tool renders it, but with the blocks split at
+// the events' frames, so that each event comes before its very frame.
+RenderResult RenderEvents(PluginLibrary& plugin, const RenderJob& job)
+{
+    EffectSession session(plugin, job);
+    if (session.PrepareResult() < 0)
+        throw std::runtime_error("Prepare refused the effect");
+    RenderResult result;
+    result.prepareResult = session.PrepareResult();
+    std::size_t next = 0;
+    for (long done = 0; done < job.frames;) {
+        while (next < job.mouse.size() && job.mouse[next].frame <= done)
+            ++next;
+        long end = std::min<long>(done + kRenderBlock, job.frames);
+        if (next < job.mouse.size())
+            end = std::min(end, job.mouse[next].frame);
+        const int n = static_cast<int>(end - done);
+        session.RenderBlock(n);
+        result.left.insert(result.left.end(), session.BlockLeft(), session.BlockLeft() + n);
+        result.right.insert(result.right.end(), session.BlockRight(), session.BlockRight() + n);
+        done = end;
+    }
+    return result;
+}
+
 struct Performance {
     std::string plugin;
     RenderJob job;
@@ -130,12 +160,7 @@ bool CheckEvents(const Stereo& recording, Performance& performance)
         return Fail("the plug-in does not initialise");
     RenderJob job = performance.job;
     job.frames = static_cast<long>(recording.Frames());
-    const auto render = [&plugin, &job] {
-        RenderResult result = Render(plugin, job);
-        if (result.prepareResult < 0)
-            throw std::runtime_error("Prepare refused the effect");
-        return result;
-    };
+    const auto render = [&plugin, &job] { return RenderEvents(plugin, job); };
     std::size_t from = 0;
     char text[64];
     for (MouseEvent event : performance.events) {
@@ -147,24 +172,28 @@ bool CheckEvents(const Stereo& recording, Performance& performance)
             std::printf("%s: the effect does not answer it\n", Describe(event, text));
             continue;
         }
+        // The frames just before the first difference, then block starts.
+        std::vector<std::size_t> candidates;
+        for (std::size_t back = 1; back <= kSearchFrames && differs >= from + back; ++back)
+            candidates.push_back(differs - back);
         const std::size_t block = differs - differs % kBlock;
+        for (std::size_t back = 0; back <= kSearchBlocks && block >= from + back * kBlock; ++back)
+            candidates.push_back(block - back * kBlock);
         bool found = false;
-        for (std::size_t back = 0; back <= kSearchBlocks && !found; ++back) {
-            if (block < from + back * kBlock)
-                break;
-            event.frame = static_cast<long>(block - back * kBlock);
+        for (const std::size_t frame : candidates) {
+            event.frame = static_cast<long>(frame);
             job.mouse.push_back(event);
-            const std::size_t next = FirstDifference(recording, render(),
-                                                     static_cast<std::size_t>(event.frame));
+            const std::size_t next = FirstDifference(recording, render(), frame);
             found = next >= std::min(recording.Frames(), differs + kSettleFrames);
-            if (!found)
-                job.mouse.pop_back();
+            if (found)
+                break;
+            job.mouse.pop_back();
         }
         if (!found)
-            return Fail("no block before " + std::to_string(Seconds(differs)) + " s explains the "
+            return Fail("no frame before " + std::to_string(Seconds(differs)) + " s explains the "
                         + Describe(event, text));
-        std::printf("%s: before frame %ld (%.3f s)\n", Describe(event, text), event.frame,
-                    Seconds(static_cast<std::size_t>(event.frame)));
+        std::printf("%s: before frame %ld (%.3f s), heard from frame %zu\n", Describe(event, text),
+                    event.frame, Seconds(static_cast<std::size_t>(event.frame)), differs);
         from = static_cast<std::size_t>(event.frame);
     }
     const std::size_t differs = FirstDifference(recording, render(), 0);
