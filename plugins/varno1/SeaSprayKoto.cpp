@@ -45,12 +45,55 @@ constexpr std::array<float, kSpraySpectrumPoints> kSprayFreqHz = {20.0f, 1200.0f
 constexpr std::array<float, kSpraySpectrumPoints> kSprayGainDb = {-40.0f, -18.0f, -6.0f, 0.0f,
                                                                   -12.0f};
 
+// The world both effects drive: a damping wall on the left, one or two
+// boosting walls on the right, a periodic accelerator, and the mouse.
+struct DrivenWorld {
+    CalcObjectHandle world;
+    CalcObjectHandle damper;
+    std::array<CalcObjectHandle, 2> walls; // the second only in sea spray
+    int wallCount;
+    CalcObjectHandle push;
+    CalcObjectHandle mx;
+    CalcObjectHandle my;
+};
+
+// Makes the objects in this order: world, damper, walls, accelerator,
+// mouse x, mouse y.
+DrivenWorld MakeDrivenWorld(DSPEngineClient& engine, int wallCount)
+{
+    DrivenWorld d;
+    d.world = CalcObjectHandle::Make(engine, L"LD_WORLD");
+    d.damper = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
+    for (int w = 0; w < wallCount; ++w)
+        d.walls[static_cast<std::size_t>(w)] = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
+    d.wallCount = wallCount;
+    d.push = CalcObjectHandle::Make(engine, L"PERI_ACCELERATOR");
+    d.mx = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
+    d.my = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
+    return d;
+}
+
+void AppendZones(const DrivenWorld& d)
+{
+    d.damper.AppendTo(d.world);
+    for (int w = 0; w < d.wallCount; ++w)
+        d.walls[static_cast<std::size_t>(w)].AppendTo(d.world);
+    d.push.AppendTo(d.world);
+}
+
 // The accelerator's fixed inputs: it fires every 5 ms along x.
 void ConnectPush(const CalcObjectHandle& push)
 {
     push[L"GAIN"].SetBase(1.0f);
     push[L"ANGLE"].SetBase(0.0f);
     push[L"INTERVAL"].SetBase(0.005f);
+}
+
+// Mouse x and mouse y of the two coordinates.
+void SetMouseAxes(const DrivenWorld& d)
+{
+    d.mx[L"XY"].SetInt(0);
+    d.my[L"XY"].SetInt(1);
 }
 
 void SetGrain(const CalcObjectHandle& grain, float x, float y, float speedX)
@@ -89,13 +132,9 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
     DSPEngineClient& engine = *client;
     const int grains = kSprayGrains[static_cast<std::size_t>(p.processingLoad)];
 
-    const CalcObjectHandle world = CalcObjectHandle::Make(engine, L"LD_WORLD");
-    const CalcObjectHandle damper = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
-    const CalcObjectHandle nearWall = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
-    const CalcObjectHandle farWall = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
-    const CalcObjectHandle push = CalcObjectHandle::Make(engine, L"PERI_ACCELERATOR");
-    const CalcObjectHandle mx = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
-    const CalcObjectHandle my = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
+    const DrivenWorld d = MakeDrivenWorld(engine, 2);
+    const CalcObjectHandle& nearWall = d.walls[0];
+    const CalcObjectHandle& farWall = d.walls[1];
 
     // Matrix 1 carries the far group, matrix 2 the shore; [0] left, [1] right.
     const CalcObjectHandle m1 = CalcObjectHandle::Make(engine, L"AM_MATRIX");
@@ -124,14 +163,11 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
         send[L"SEND"].Connect(4.0f * shape[L"OUTPUT"]);
     }
 
-    damper.AppendTo(world);
-    nearWall.AppendTo(world);
-    farWall.AppendTo(world);
-    push.AppendTo(world);
+    AppendZones(d);
 
     std::array<CalcObjectHandle, kMaxSprayGrains> grain;
     for (int k = 0; k < grains; ++k) {
-        const CalcObjectHandle g = MakeChild(engine, L"GRAIN", world);
+        const CalcObjectHandle g = MakeChild(engine, L"GRAIN", d.world);
         grain[static_cast<std::size_t>(k)] = g;
         // k / N to the left, 1 - k / N to the right; the latter as
         // (N - k) / N, which keeps the quiet side's gain exact.
@@ -146,14 +182,14 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
     for (const CalcObjectHandle& carrier : {far[0], far[1], shore[0], shore[1]})
         carrier[L"INPUT"].SetBase(0.0f);
 
-    farLevel[L"INPUT"].Connect(my[L"POS"]);
-    shoreLevel[L"INPUT"].Connect(-my[L"POS"] + 1.2f);
+    farLevel[L"INPUT"].Connect(d.my[L"POS"]);
+    shoreLevel[L"INPUT"].Connect(-d.my[L"POS"] + 1.2f);
     for (std::size_t side = 0; side < 2; ++side)
         filter[side][L"INPUT"].Connect(far[side][L"OUTPUT"] + 0.25f * shore[side][L"OUTPUT"]);
 
-    push[L"ACCELERATION"].Connect(1.3f * mx[L"POS"] + 1.05f);
-    ConnectPush(push);
-    ConnectWall(damper, 0.25f);
+    d.push[L"ACCELERATION"].Connect(1.3f * d.mx[L"POS"] + 1.05f);
+    ConnectPush(d.push);
+    ConnectWall(d.damper, 0.25f);
     ConnectWall(nearWall, 3.8f);
     ConnectWall(farWall, 3.92f);
 
@@ -162,13 +198,12 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
     for (int k = 0; k < grains; ++k)
         SetGrain(grain[static_cast<std::size_t>(k)], StartX(k), k < grains / 2 ? 0.1f : 0.6f,
                  StartSpeedX(k));
-    SetWall(damper, kWallLimit, kSprayDamper);
+    SetWall(d.damper, kWallLimit, kSprayDamper);
     SetWall(nearWall, kWallLimit, kSprayNearWall);
     SetWall(farWall, kWallLimit, kSprayFarWall);
-    SetZoneRect(push, kSprayPush);
-    push[L"TRIGGER"].SetInt(1);
-    mx[L"XY"].SetInt(0);
-    my[L"XY"].SetInt(1);
+    SetZoneRect(d.push, kSprayPush);
+    d.push[L"TRIGGER"].SetInt(1);
+    SetMouseAxes(d);
 }
 
 void BuildKoto(BuildParams p, DSPEngineClient* client, int)
@@ -177,34 +212,27 @@ void BuildKoto(BuildParams p, DSPEngineClient* client, int)
     const int strings = kKotoStrings[static_cast<std::size_t>(p.processingLoad)];
 
     const CalcObjectHandle sensor = CalcObjectHandle::Make(engine, L"SENSOR");
-    const CalcObjectHandle world = CalcObjectHandle::Make(engine, L"LD_WORLD");
-    const CalcObjectHandle damper = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
-    const CalcObjectHandle wall = CalcObjectHandle::Make(engine, L"OT_REFLECTOR");
-    const CalcObjectHandle push = CalcObjectHandle::Make(engine, L"PERI_ACCELERATOR");
-    const CalcObjectHandle mx = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
-    const CalcObjectHandle my = CalcObjectHandle::Make(engine, L"M_COORD_LINER");
+    const DrivenWorld d = MakeDrivenWorld(engine, 1);
     // Only the left button's level is used: no triggers.
     const CalcObjectHandle click = CalcObjectHandle::Make(engine, L"M_CLICK");
     const CalcObjectHandle volume = CalcObjectHandle::Make(engine, L"AM_MATRIX");
     const CalcObjectHandle level = CalcObjectHandle::Make(engine, L"AM_MODULATOR");
     level[L"MODE"].SetInt(0);
-    level[L"INPUT"].Connect(-0.75f * my[L"POS"] + 1.0f);
+    level[L"INPUT"].Connect(-0.75f * d.my[L"POS"] + 1.0f);
     level.AppendTo(volume);
     const ObjectPair send = MakeOutputPair(engine);
 
     std::array<CalcObjectHandle, kMaxKotoStrings> grain;
     for (int k = 0; k < strings; ++k)
-        grain[static_cast<std::size_t>(k)] = MakeChild(engine, L"GRAIN", world);
-    damper.AppendTo(world);
-    wall.AppendTo(world);
-    push.AppendTo(world);
+        grain[static_cast<std::size_t>(k)] = MakeChild(engine, L"GRAIN", d.world);
+    AppendZones(d);
 
     sensor[L"FUNCTION_TYPE"].SetInt(2);
     sensor[L"SCALE_X"].SetFloat(12.0f);
     sensor[L"SCALE_Y"].SetFloat(51.0f);
     sensor[L"POS_X"].SetBase(0.5f);
-    sensor[L"POS_Y"].Connect(mx[L"POS"]);
-    sensor.AppendTo(world);
+    sensor[L"POS_Y"].Connect(d.mx[L"POS"]);
+    sensor.AppendTo(d.world);
 
     // The grains lie one above the other, so the sensor's height picks the
     // strings it excites.
@@ -225,14 +253,13 @@ void BuildKoto(BuildParams p, DSPEngineClient* client, int)
         send.right[L"SEND"].Connect(0.04f * tap[L"OUTPUT"]);
     }
 
-    push[L"ACCELERATION"].Connect(2.0f * click[L"L_CLICK"] - 0.2f * my[L"POS"] + 1.2f);
-    ConnectPush(push);
-    ConnectWall(damper, 0.25f);
-    ConnectWall(wall, 3.8f);
-    SetWall(damper, kWallLimit, kKotoDamper);
-    SetWall(wall, kWallLimit, kKotoWall);
-    SetZoneRect(push, kKotoPush);
-    push[L"TRIGGER"].SetInt(0);
-    mx[L"XY"].SetInt(0);
-    my[L"XY"].SetInt(1);
+    d.push[L"ACCELERATION"].Connect(2.0f * click[L"L_CLICK"] - 0.2f * d.my[L"POS"] + 1.2f);
+    ConnectPush(d.push);
+    ConnectWall(d.damper, 0.25f);
+    ConnectWall(d.walls[0], 3.8f);
+    SetWall(d.damper, kWallLimit, kKotoDamper);
+    SetWall(d.walls[0], kWallLimit, kKotoWall);
+    SetZoneRect(d.push, kKotoPush);
+    d.push[L"TRIGGER"].SetInt(0);
+    SetMouseAxes(d);
 }

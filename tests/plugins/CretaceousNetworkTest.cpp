@@ -82,13 +82,9 @@ TEST_F(EffectNetwork, CretaceousOscillatorsModulateTheirMirrors)
     };
     const Row rows[] = {{0, 0, 313.0f}, {0, 1, 313.055f}, {0, 19, 314.045f},
                         {2, 0, 313.0f}, {2, 24, 313.55f}, {2, 47, 313.0f + 1.1f * 47.0f / 48.0f}};
-    int builtLoad = -1;
     for (const Row& row : rows) {
         SCOPED_TRACE("load " + std::to_string(row.load) + ", O" + std::to_string(row.oscillator));
-        if (row.load != builtLoad) {
-            Build(BuildCretaceous, Live(row.load));
-            builtLoad = row.load;
-        }
+        Build(BuildCretaceous, Live(row.load));
         const std::vector<int> osc = Net().OfClass(L"OSCILLATOR");
         const int o = osc.at(static_cast<std::size_t>(row.oscillator));
         const int mirror = osc.at(osc.size() - 1 - static_cast<std::size_t>(row.oscillator));
@@ -126,13 +122,9 @@ TEST_F(EffectNetwork, CretaceousTapTimesDriftWithTheGrains)
          95.0f / 24.0f, -0.9f / 24.0f},
         {2, 23, 25.0f, 0.01f * 23.0f / 24.0f, 195.6989f, 95.0f / 24.0f, 0.9f / 24.0f},
     };
-    int builtLoad = -1;
     for (const Row& row : rows) {
         SCOPED_TRACE("load " + std::to_string(row.load) + ", D" + std::to_string(row.tap));
-        if (row.load != builtLoad) {
-            Build(BuildCretaceous, Live(row.load));
-            builtLoad = row.load;
-        }
+        Build(BuildCretaceous, Live(row.load));
         const int tap = kFirstTap + row.tap;
         const int grain = Net().OfClass(L"GRAIN").at(static_cast<std::size_t>(row.tap));
         ASSERT_EQ(Net()[tap].key, L"DELAY_TAP");

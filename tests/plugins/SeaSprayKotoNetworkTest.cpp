@@ -242,13 +242,9 @@ TEST_F(EffectNetwork, KotoStringsAreTunedOverFourOctaves)
         {2, 0, static_cast<float>(1000.0 / (200.0 * std::pow(4.0, 1.0 / 120.0)))},
         {2, 119, 0.625f},
     };
-    int builtLoad = -1;
     for (const Row& row : rows) {
         SCOPED_TRACE("load " + std::to_string(row.load) + ", string " + std::to_string(row.string));
-        if (row.load != builtLoad) {
-            Build(BuildKoto, Live(row.load));
-            builtLoad = row.load;
-        }
+        Build(BuildKoto, Live(row.load));
         const int grain = Net().OfClass(L"GRAIN").at(static_cast<std::size_t>(row.string));
         const int carrier = Net().OfClass(L"AM_CARRIER").at(static_cast<std::size_t>(row.string));
         const int line = Net().OfClass(L"DELAY_BODY").at(static_cast<std::size_t>(row.string));
