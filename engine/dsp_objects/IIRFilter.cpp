@@ -28,39 +28,24 @@ struct Lanes {
 
 inline Lanes Gather(const StepGroup& g) noexcept
 {
-    const IIRFilter* const f[4] = {
-        static_cast<const IIRFilter*>(g.bodies[0]), static_cast<const IIRFilter*>(g.bodies[1]),
-        static_cast<const IIRFilter*>(g.bodies[2]), static_cast<const IIRFilter*>(g.bodies[3])};
     return {EvaluateGroupPort(g.ports[0]),
             EvaluateGroupPort(g.ports[1]),
             EvaluateGroupPort(g.ports[2]),
-            _mm_setr_ps(f[0]->y1, f[1]->y1, f[2]->y1, f[3]->y1),
-            _mm_setr_ps(f[0]->y2, f[1]->y2, f[2]->y2, f[3]->y2),
-            _mm_setr_ps(f[0]->x1, f[1]->x1, f[2]->x1, f[3]->x1),
-            _mm_setr_ps(f[0]->x2, f[1]->x2, f[2]->x2, f[3]->x2),
-            _mm_setr_ps(f[0]->angularFactor, f[1]->angularFactor, f[2]->angularFactor,
-                        f[3]->angularFactor)};
+            _mm_load_ps(g.state[IIRFilter::kY1Row]),
+            _mm_load_ps(g.state[IIRFilter::kY2Row]),
+            _mm_load_ps(g.state[IIRFilter::kX1Row]),
+            _mm_load_ps(g.state[IIRFilter::kX2Row]),
+            _mm_load_ps(g.state[IIRFilter::kAngularFactorRow])};
 }
 
 // IIRFilter::Store lane by lane.
-inline void StoreLanes(const StepGroup& g, const Lanes& l, __m128 y) noexcept
+inline void StoreLanes(StepGroup& g, const Lanes& l, __m128 y) noexcept
 {
-    alignas(16) float out[4];
-    alignas(16) float y1[4];
-    alignas(16) float x[4];
-    alignas(16) float x1[4];
-    _mm_store_ps(out, y);
-    _mm_store_ps(y1, l.y1);
-    _mm_store_ps(x, l.x);
-    _mm_store_ps(x1, l.x1);
-    for (int k = 0; k < 4; ++k) {
-        IIRFilter& f = *static_cast<IIRFilter*>(g.bodies[k]);
-        f.y2 = y1[k];
-        f.y1 = out[k];
-        f.x2 = x1[k];
-        f.x1 = x[k];
-        *g.outputs[k] = out[k];
-    }
+    _mm_store_ps(g.state[IIRFilter::kY2Row], l.y1);
+    _mm_store_ps(g.state[IIRFilter::kY1Row], y);
+    _mm_store_ps(g.state[IIRFilter::kX2Row], l.x1);
+    _mm_store_ps(g.state[IIRFilter::kX1Row], l.x);
+    ScatterOutputs(g, y);
 }
 
 // IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
@@ -100,7 +85,19 @@ inline __m128 Biquad(const Lanes& l, const LaneShape& s, __m128 b0, __m128 b1) n
 
 } // namespace
 
-void IIRFilter::LowPassGroup(const StepGroup& group) noexcept
+void IIRFilter::AdoptState(StepGroup& group) noexcept
+{
+    for (int k = 0; k < StepGroup::kLanes; ++k) {
+        const IIRFilter& f = *static_cast<const IIRFilter*>(group.bodies[k]);
+        group.state[kY1Row][k] = f.y1;
+        group.state[kY2Row][k] = f.y2;
+        group.state[kX1Row][k] = f.x1;
+        group.state[kX2Row][k] = f.x2;
+        group.state[kAngularFactorRow][k] = f.angularFactor;
+    }
+}
+
+void IIRFilter::LowPassGroup(StepGroup& group) noexcept
 {
     Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(LimitLanes(l.freqHz, 20.0f, 20000.0f),
@@ -110,7 +107,7 @@ void IIRFilter::LowPassGroup(const StepGroup& group) noexcept
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
+void IIRFilter::HighPassGroup(StepGroup& group) noexcept
 {
     Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
@@ -122,7 +119,7 @@ void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::BandPassGroup(const StepGroup& group) noexcept
+void IIRFilter::BandPassGroup(StepGroup& group) noexcept
 {
     Lanes l = Gather(group);
     const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
