@@ -87,6 +87,13 @@ inline __m128 FullWidth(__m128 w) noexcept
                       _mm_castsi128_ps(_mm_set1_epi32(-1)));
 }
 
+// The four-lane sine in the widest form the processor runs; both give the
+// same bits.
+inline __m128 SineLanes(__m128 x) noexcept
+{
+    return float_sine::kWideLanes ? float_sine::Sine4Wide(x) : float_sine::Sine4(x);
+}
+
 } // namespace
 
 void Oscillator::AdoptState(StepGroup& group) noexcept
@@ -134,13 +141,13 @@ void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
                             [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
     // The usual case, every width 1, needs no division.
     if (_mm_movemask_ps(full) == 0xf) {
-        ScatterOutputs(group, float_sine::Sine4(Narrow(angle)));
+        ScatterOutputs(group, SineLanes(Narrow(angle)));
         return;
     }
     const Wide wide = Widen(w);
     const __m128 squeezed = Narrow(
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
-    const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
+    const __m128 sine = SineLanes(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }
