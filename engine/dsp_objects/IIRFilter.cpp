@@ -21,21 +21,18 @@ inline __m128 LimitLanes(__m128 v, float lo, float hi) noexcept
     return Select(_mm_cmpgt_ps(raised, high), high, raised);
 }
 
-// The ports and histories of four filters, side by side.
+// The INPUT port and histories of four filters, side by side. Read after
+// the sine-and-cosine calls (ports only read cells, which those leave
+// alone), so that fewer values live across the calls.
 struct Lanes {
-    __m128 x, freqHz, q, y1, y2, x1, x2, angularFactor;
+    __m128 x, y1, y2, x1, x2;
 };
 
-inline Lanes Gather(const StepGroup& g) noexcept
+[[gnu::always_inline]] inline Lanes Gather(const StepGroup& g) noexcept
 {
-    return {EvaluateGroupPort(g.ports[0]),
-            EvaluateGroupPort(g.ports[1]),
-            EvaluateGroupPort(g.ports[2]),
-            _mm_load_ps(g.state[IIRFilter::kY1Row]),
-            _mm_load_ps(g.state[IIRFilter::kY2Row]),
-            _mm_load_ps(g.state[IIRFilter::kX1Row]),
-            _mm_load_ps(g.state[IIRFilter::kX2Row]),
-            _mm_load_ps(g.state[IIRFilter::kAngularFactorRow])};
+    return {EvaluateGroupPort(g.ports[0]), _mm_load_ps(g.state[IIRFilter::kY1Row]),
+            _mm_load_ps(g.state[IIRFilter::kY2Row]), _mm_load_ps(g.state[IIRFilter::kX1Row]),
+            _mm_load_ps(g.state[IIRFilter::kX2Row])};
 }
 
 // IIRFilter::Store lane by lane.
@@ -54,13 +51,13 @@ struct LaneShape {
     __m128 sn, cs, alpha, r;
 };
 
-inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, __m128 angularFactor) noexcept
+inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, const StepGroup& g) noexcept
 {
     LaneShape s;
     alignas(16) float w[4];
     alignas(16) float sn[4];
     alignas(16) float cs[4];
-    _mm_store_ps(w, _mm_mul_ps(freqHz, angularFactor));
+    _mm_store_ps(w, _mm_mul_ps(freqHz, _mm_load_ps(g.state[IIRFilter::kAngularFactorRow])));
     for (int k = 0; k < 4; ++k)
         ::sincosf(w[k], &sn[k], &cs[k]);
     s.sn = _mm_load_ps(sn);
@@ -99,9 +96,10 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
 
 void IIRFilter::LowPassGroup(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(LimitLanes(l.freqHz, 20.0f, 20000.0f),
-                                     LimitLanes(l.q, 0.01f, 100.0f), l.angularFactor);
+    const LaneShape s = PrepareLanes(LimitLanes(EvaluateGroupPort(group.ports[1]), 20.0f, 20000.0f),
+                                     LimitLanes(EvaluateGroupPort(group.ports[2]), 0.01f, 100.0f),
+                                     group);
+    const Lanes l = Gather(group);
     const __m128 b1 = _mm_sub_ps(_mm_set1_ps(1.0f), s.cs);
     const __m128 b0 = _mm_mul_ps(_mm_set1_ps(0.5f), b1);
     StoreLanes(group, l, Biquad(l, s, b0, b1));
@@ -109,8 +107,9 @@ void IIRFilter::LowPassGroup(StepGroup& group) noexcept
 
 void IIRFilter::HighPassGroup(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
+                                     EvaluateGroupPort(group.ports[2]), group);
+    const Lanes l = Gather(group);
     // -1 - cs in double precision, rounded to float.
     const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(s.cs));
     const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(s.cs, s.cs)));
@@ -121,8 +120,9 @@ void IIRFilter::HighPassGroup(StepGroup& group) noexcept
 
 void IIRFilter::BandPassGroup(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
+                                     EvaluateGroupPort(group.ports[2]), group);
+    const Lanes l = Gather(group);
     const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
     const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
     const __m128 b2 = _mm_sub_ps(_mm_setzero_ps(), s.alpha);
