@@ -41,7 +41,7 @@ struct Advanced {
     __m128 pw;
 };
 
-inline Advanced AdvanceGroup(StepGroup& g, std::uint32_t clickEdges) noexcept
+[[gnu::always_inline]] inline Advanced AdvanceGroup(StepGroup& g, std::uint32_t clickEdges) noexcept
 {
     const __m128 pitch = EvaluateGroupPort(g.ports[0]);
     const __m128 pw = EvaluateGroupPort(g.ports[1]);
