@@ -227,6 +227,22 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
+// The lanes whose argument lies below 2^-12 (their sine is the argument
+// itself), and as bits 0 to 3 those beyond the fast path. Always inlined,
+// as the AVX2 file takes it too.
+struct ArgumentRanges {
+    __m128 tiny;
+    int slowLanes;
+};
+
+[[gnu::always_inline]] inline ArgumentRanges RangesOf(__m128 x) noexcept
+{
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
+    return {_mm_castsi128_ps(_mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits)))),
+            _mm_movemask_ps(_mm_castsi128_ps(
+                _mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))))};
+}
+
 // Lanes set in `lanes` (bits 0 to 3) take SineSlow(x) instead: the rare
 // path, out of line.
 __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
@@ -244,15 +260,12 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
     const __m128d rh = Reduce(high, shiftedHigh);
     const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
     const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
-    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-    const __m128 tiny = _mm_castsi128_ps(
-        _mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
-    const int slowLanes = _mm_movemask_ps(
-        _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
+    const ArgumentRanges ranges = RangesOf(x);
     const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = Select(tiny, x, rounded);
-    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~_mm_movemask_ps(tiny))
-                      | slowLanes;
+    const __m128 y = Select(ranges.tiny, x, rounded);
+    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
+                       & ~_mm_movemask_ps(ranges.tiny))
+                      | ranges.slowLanes;
     return lanes == 0 ? y : PatchLanes(y, x, lanes);
 }
 

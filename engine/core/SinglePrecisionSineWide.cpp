@@ -1,8 +1,8 @@
 // Built with AVX2 (engine/CMakeLists.txt) and entered only where the
-// processor has it. Everything here beyond the header's templates, which
-// no other file instantiates on four-lane doubles, stays in this file, so
-// that no AVX2 copy of a function shared with the other files can stand in
-// for theirs.
+// processor has it. It calls nothing inline from the header but the
+// templates, which no other file instantiates on four-lane doubles, and the
+// always-inlined helpers; the rest stays in this file. So no AVX2 copy of a
+// function shared with the other files can stand in for theirs.
 
 #include "SinglePrecisionSine.h"
 
@@ -40,13 +40,9 @@ __m128 Sine4Wide(__m128 x) noexcept
     __m256d shifted;
     const __m256d r = Reduce(_mm256_cvtps_pd(x), shifted);
     const __m256d y = SignedLanes(SinOfRemainder(r), shifted);
-    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-    const __m128 tiny = _mm_castsi128_ps(
-        _mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
-    const int slowLanes = _mm_movemask_ps(
-        _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
-    const __m128 rounded = _mm_blendv_ps(_mm256_cvtpd_ps(y), x, tiny);
-    const int lanes = (NearMidpointLanes(y) & ~_mm_movemask_ps(tiny)) | slowLanes;
+    const ArgumentRanges ranges = RangesOf(x);
+    const __m128 rounded = _mm_blendv_ps(_mm256_cvtpd_ps(y), x, ranges.tiny);
+    const int lanes = (NearMidpointLanes(y) & ~_mm_movemask_ps(ranges.tiny)) | ranges.slowLanes;
     return lanes == 0 ? rounded : PatchLanes(rounded, x, lanes);
 }
 
