@@ -92,27 +92,27 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
             case kOpOscPulseGroup:
-                Oscillator::PulseGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                Oscillator::PulseGroup(*static_cast<StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpOscRampGroup:
-                Oscillator::RampGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                Oscillator::RampGroup(*static_cast<StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpOscSineGroup:
-                Oscillator::SineGroup(*static_cast<const StepGroup*>(step->body), clickEdges);
+                Oscillator::SineGroup(*static_cast<StepGroup*>(step->body), clickEdges);
                 step += 3;
                 break;
             case kOpFilterLowPassGroup:
-                IIRFilter::LowPassGroup(*static_cast<const StepGroup*>(step->body));
+                IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpFilterHighPassGroup:
-                IIRFilter::HighPassGroup(*static_cast<const StepGroup*>(step->body));
+                IIRFilter::HighPassGroup(*static_cast<StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpFilterBandPassGroup:
-                IIRFilter::BandPassGroup(*static_cast<const StepGroup*>(step->body));
+                IIRFilter::BandPassGroup(*static_cast<StepGroup*>(step->body));
                 step += 3;
                 break;
             case kOpDistortion:

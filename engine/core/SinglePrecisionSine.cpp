@@ -13,4 +13,34 @@ float SineSlow(float x) noexcept
     return static_cast<float>(std::sin(static_cast<long double>(x)));
 }
 
+namespace detail {
+
+__m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
+{
+    alignas(16) float values[4];
+    alignas(16) float arguments[4];
+    _mm_store_ps(values, v);
+    _mm_store_ps(arguments, x);
+    for (int i = 0; i < 4; ++i)
+        if ((lanes >> i) & 1)
+            values[i] = SineSlow(arguments[i]);
+    return _mm_load_ps(values);
+}
+
+} // namespace detail
+
+namespace {
+
+bool HasAvx2() noexcept
+{
+    // The engine's own initialisers may run before the runtime has read the
+    // processor's features.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+} // namespace
+
+const bool kWideLanes = HasAvx2();
+
 } // namespace float_sine

@@ -15,8 +15,17 @@
 // argument in 30,000), above kFastLimit, for infinities and NaN, the
 // argument goes to the extended-precision slow path. The exhaustive test
 // checks every float up to kFastLimit against a reference.
+//
+// Sine4Wide is Sine4 with the four lanes' double-precision arithmetic in
+// one AVX2 register instead of two SSE2 ones: the same operations in the
+// same order, so the same bits, in about half the instructions. It lives
+// in a file of its own built for AVX2, and runs only where the processor
+// has it (kWideLanes).
 
 #include <emmintrin.h>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -29,6 +38,12 @@ inline constexpr float kFastLimit = 65536.0f;
 
 // The slow path: the extended-precision sine rounded to float.
 float SineSlow(float x) noexcept;
+
+// Whether this processor runs Sine4Wide; fixed when the engine loads.
+extern const bool kWideLanes;
+
+// sin of four floats, each lane as Sine gives it, with AVX2.
+__m128 Sine4Wide(__m128 x) noexcept;
 
 namespace detail {
 
@@ -78,6 +93,21 @@ inline __m128d Mul(__m128d a, __m128d b) noexcept
 {
     return _mm_mul_pd(a, b);
 }
+#ifdef __AVX2__
+// Four lanes, in the file built for AVX2 only.
+inline __m256d Add(__m256d a, __m256d b) noexcept
+{
+    return _mm256_add_pd(a, b);
+}
+inline __m256d Sub(__m256d a, __m256d b) noexcept
+{
+    return _mm256_sub_pd(a, b);
+}
+inline __m256d Mul(__m256d a, __m256d b) noexcept
+{
+    return _mm256_mul_pd(a, b);
+}
+#endif
 template <typename D>
 D Splat(double v) noexcept;
 template <>
@@ -90,6 +120,13 @@ inline __m128d Splat<__m128d>(double v) noexcept
 {
     return _mm_set1_pd(v);
 }
+#ifdef __AVX2__
+template <>
+inline __m256d Splat<__m256d>(double v) noexcept
+{
+    return _mm256_set1_pd(v);
+}
+#endif
 
 // r = x - k pi with k = round(x / pi), below 2^16, in three parts (the
 // first subtraction is exact); the shifted k's low bit says whether to
@@ -190,18 +227,25 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// Lanes set in `lanes` (bits 0 to 3) take SineSlow(x) instead.
-inline __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
+// The lanes whose argument lies below 2^-12 (their sine is the argument
+// itself), and as bits 0 to 3 those beyond the fast path. Always inlined,
+// as the AVX2 file takes it too.
+struct ArgumentRanges {
+    __m128 tiny;
+    int slowLanes;
+};
+
+[[gnu::always_inline]] inline ArgumentRanges RangesOf(__m128 x) noexcept
 {
-    alignas(16) float values[4];
-    alignas(16) float arguments[4];
-    _mm_store_ps(values, v);
-    _mm_store_ps(arguments, x);
-    for (int i = 0; i < 4; ++i)
-        if ((lanes >> i) & 1)
-            values[i] = SineSlow(arguments[i]);
-    return _mm_load_ps(values);
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
+    return {_mm_castsi128_ps(_mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits)))),
+            _mm_movemask_ps(_mm_castsi128_ps(
+                _mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))))};
 }
+
+// Lanes set in `lanes` (bits 0 to 3) take SineSlow(x) instead: the rare
+// path, out of line.
+__m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
 
 } // namespace detail
 
@@ -216,15 +260,12 @@ inline __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
     const __m128d rh = Reduce(high, shiftedHigh);
     const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
     const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
-    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-    const __m128 tiny = _mm_castsi128_ps(
-        _mm_cmplt_epi32(m, _mm_set1_epi32(static_cast<int>(kTinyBits))));
-    const int slowLanes = _mm_movemask_ps(
-        _mm_castsi128_ps(_mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kFastLimitBits)))));
+    const ArgumentRanges ranges = RangesOf(x);
     const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = Select(tiny, x, rounded);
-    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2)) & ~_mm_movemask_ps(tiny))
-                      | slowLanes;
+    const __m128 y = Select(ranges.tiny, x, rounded);
+    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
+                       & ~_mm_movemask_ps(ranges.tiny))
+                      | ranges.slowLanes;
     return lanes == 0 ? y : PatchLanes(y, x, lanes);
 }
 

@@ -2,6 +2,8 @@
 
 #include "DSPOpcode.h"
 #include "StepGroup.h"
+#include "engine/dsp_objects/IIRFilter.h"
+#include "engine/dsp_objects/Oscillator.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,15 +19,20 @@ struct Groupable {
     int groupOpcode;
     // Ports the routine reads, in order from the step's first term.
     int ports;
+    // Takes the four bodies' state into the group's rows.
+    void (*adoptState)(StepGroup&) noexcept;
 };
 
+using DSP_OBJECTS::IIRFilter;
+using DSP_OBJECTS::Oscillator;
+
 constexpr Groupable kGroupable[] = {
-    {kOpOscPulse, kOpOscPulseGroup, 2},
-    {kOpOscRamp, kOpOscRampGroup, 2},
-    {kOpOscSine, kOpOscSineGroup, 2},
-    {kOpFilterLowPass, kOpFilterLowPassGroup, 3},
-    {kOpFilterHighPass, kOpFilterHighPassGroup, 3},
-    {kOpFilterBandPass, kOpFilterBandPassGroup, 3},
+    {kOpOscPulse, kOpOscPulseGroup, 2, Oscillator::AdoptState},
+    {kOpOscRamp, kOpOscRampGroup, 2, Oscillator::AdoptState},
+    {kOpOscSine, kOpOscSineGroup, 2, Oscillator::AdoptState},
+    {kOpFilterLowPass, kOpFilterLowPassGroup, 3, IIRFilter::AdoptState},
+    {kOpFilterHighPass, kOpFilterHighPassGroup, 3, IIRFilter::AdoptState},
+    {kOpFilterBandPass, kOpFilterBandPassGroup, 3, IIRFilter::AdoptState},
 };
 
 const Groupable* Find(int opcode) noexcept
@@ -91,6 +98,24 @@ void FirstTerms(const DSPEngine::structDSP_STEP& step, int ports, const PortTerm
     }
 }
 
+template <typename Cell>
+bool AllEqual(Cell* const (&cells)[kLanes]) noexcept
+{
+    for (int k = 1; k < kLanes; ++k)
+        if (cells[k] != cells[0])
+            return false;
+    return true;
+}
+
+template <typename Cell>
+bool InARow(Cell* const (&cells)[kLanes]) noexcept
+{
+    for (int k = 1; k < kLanes; ++k)
+        if (cells[k] != cells[0] + k)
+            return false;
+    return true;
+}
+
 void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexcept
 {
     bool constant = true;
@@ -106,31 +131,43 @@ void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexc
         for (int k = 0; k < kLanes; ++k)
             port.base[k] = 0.0f + first[k]->gain;
     } else if (oneTerm) {
-        port.kind = GroupPort::Kind::kOneTerm;
         for (int k = 0; k < kLanes; ++k) {
             port.source[k] = first[k]->source;
             port.gain[k] = first[k]->gain;
             port.base[k] = first[k][1].gain;
         }
+        port.kind = AllEqual(port.source) ? GroupPort::Kind::kOneTermShared
+                    : InARow(port.source) ? GroupPort::Kind::kOneTermRun
+                                          : GroupPort::Kind::kOneTerm;
     } else {
         port.kind = GroupPort::Kind::kGeneral;
     }
 }
 
-void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps, int ports) noexcept
+void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps,
+              const Groupable& groupable) noexcept
 {
+    const int ports = groupable.ports;
     const PortTerm* first[kLanes][StepGroup::kMaxPorts] = {};
     for (int k = 0; k < kLanes; ++k) {
         group.bodies[k] = steps[k].body;
         group.outputs[k] = steps[k].output;
         FirstTerms(steps[k], ports, first[k]);
     }
+    group.outputRun = InARow(group.outputs) ? group.outputs[0] : nullptr;
     for (int p = 0; p < ports; ++p) {
         const PortTerm* lanes[kLanes];
         for (int k = 0; k < kLanes; ++k)
             lanes[k] = first[k][p];
         DescribePort(group.ports[p], lanes);
     }
+    // A program made without objects (as white-box tests make) has no
+    // state to take over.
+    bool bodies = true;
+    for (int k = 0; k < kLanes; ++k)
+        bodies = bodies && group.bodies[k] != nullptr;
+    if (bodies)
+        groupable.adoptState(group);
 }
 
 // Calls found(i, groupable) for the first step of every group.
@@ -169,7 +206,7 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     // The opcodes change only after every group is found: a group's first
     // step no longer carries the routine's own code.
     EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
-        Describe(*next, program + i, g.ports);
+        Describe(*next, program + i, g);
         ++next;
     });
     next = engine.groups;

@@ -21,46 +21,28 @@ inline __m128 LimitLanes(__m128 v, float lo, float hi) noexcept
     return Select(_mm_cmpgt_ps(raised, high), high, raised);
 }
 
-// The ports and histories of four filters, side by side.
+// The INPUT port and histories of four filters, side by side. Read after
+// the sine-and-cosine calls (ports only read cells, which those leave
+// alone), so that fewer values live across the calls.
 struct Lanes {
-    __m128 x, freqHz, q, y1, y2, x1, x2, angularFactor;
+    __m128 x, y1, y2, x1, x2;
 };
 
-inline Lanes Gather(const StepGroup& g) noexcept
+[[gnu::always_inline]] inline Lanes Gather(const StepGroup& g) noexcept
 {
-    const IIRFilter* const f[4] = {
-        static_cast<const IIRFilter*>(g.bodies[0]), static_cast<const IIRFilter*>(g.bodies[1]),
-        static_cast<const IIRFilter*>(g.bodies[2]), static_cast<const IIRFilter*>(g.bodies[3])};
-    return {EvaluateGroupPort(g.ports[0]),
-            EvaluateGroupPort(g.ports[1]),
-            EvaluateGroupPort(g.ports[2]),
-            _mm_setr_ps(f[0]->y1, f[1]->y1, f[2]->y1, f[3]->y1),
-            _mm_setr_ps(f[0]->y2, f[1]->y2, f[2]->y2, f[3]->y2),
-            _mm_setr_ps(f[0]->x1, f[1]->x1, f[2]->x1, f[3]->x1),
-            _mm_setr_ps(f[0]->x2, f[1]->x2, f[2]->x2, f[3]->x2),
-            _mm_setr_ps(f[0]->angularFactor, f[1]->angularFactor, f[2]->angularFactor,
-                        f[3]->angularFactor)};
+    return {EvaluateGroupPort(g.ports[0]), _mm_load_ps(g.state[IIRFilter::kY1Row]),
+            _mm_load_ps(g.state[IIRFilter::kY2Row]), _mm_load_ps(g.state[IIRFilter::kX1Row]),
+            _mm_load_ps(g.state[IIRFilter::kX2Row])};
 }
 
 // IIRFilter::Store lane by lane.
-inline void StoreLanes(const StepGroup& g, const Lanes& l, __m128 y) noexcept
+inline void StoreLanes(StepGroup& g, const Lanes& l, __m128 y) noexcept
 {
-    alignas(16) float out[4];
-    alignas(16) float y1[4];
-    alignas(16) float x[4];
-    alignas(16) float x1[4];
-    _mm_store_ps(out, y);
-    _mm_store_ps(y1, l.y1);
-    _mm_store_ps(x, l.x);
-    _mm_store_ps(x1, l.x1);
-    for (int k = 0; k < 4; ++k) {
-        IIRFilter& f = *static_cast<IIRFilter*>(g.bodies[k]);
-        f.y2 = y1[k];
-        f.y1 = out[k];
-        f.x2 = x1[k];
-        f.x1 = x[k];
-        *g.outputs[k] = out[k];
-    }
+    _mm_store_ps(g.state[IIRFilter::kY2Row], l.y1);
+    _mm_store_ps(g.state[IIRFilter::kY1Row], y);
+    _mm_store_ps(g.state[IIRFilter::kX2Row], l.x1);
+    _mm_store_ps(g.state[IIRFilter::kX1Row], l.x);
+    ScatterOutputs(g, y);
 }
 
 // IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
@@ -69,13 +51,13 @@ struct LaneShape {
     __m128 sn, cs, alpha, r;
 };
 
-inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, __m128 angularFactor) noexcept
+inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, const StepGroup& g) noexcept
 {
     LaneShape s;
     alignas(16) float w[4];
     alignas(16) float sn[4];
     alignas(16) float cs[4];
-    _mm_store_ps(w, _mm_mul_ps(freqHz, angularFactor));
+    _mm_store_ps(w, _mm_mul_ps(freqHz, _mm_load_ps(g.state[IIRFilter::kAngularFactorRow])));
     for (int k = 0; k < 4; ++k)
         ::sincosf(w[k], &sn[k], &cs[k]);
     s.sn = _mm_load_ps(sn);
@@ -100,20 +82,34 @@ inline __m128 Biquad(const Lanes& l, const LaneShape& s, __m128 b0, __m128 b1) n
 
 } // namespace
 
-void IIRFilter::LowPassGroup(const StepGroup& group) noexcept
+void IIRFilter::AdoptState(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(LimitLanes(l.freqHz, 20.0f, 20000.0f),
-                                     LimitLanes(l.q, 0.01f, 100.0f), l.angularFactor);
+    for (int k = 0; k < StepGroup::kLanes; ++k) {
+        const IIRFilter& f = *static_cast<const IIRFilter*>(group.bodies[k]);
+        group.state[kY1Row][k] = f.y1;
+        group.state[kY2Row][k] = f.y2;
+        group.state[kX1Row][k] = f.x1;
+        group.state[kX2Row][k] = f.x2;
+        group.state[kAngularFactorRow][k] = f.angularFactor;
+    }
+}
+
+void IIRFilter::LowPassGroup(StepGroup& group) noexcept
+{
+    const LaneShape s = PrepareLanes(LimitLanes(EvaluateGroupPort(group.ports[1]), 20.0f, 20000.0f),
+                                     LimitLanes(EvaluateGroupPort(group.ports[2]), 0.01f, 100.0f),
+                                     group);
+    const Lanes l = Gather(group);
     const __m128 b1 = _mm_sub_ps(_mm_set1_ps(1.0f), s.cs);
     const __m128 b0 = _mm_mul_ps(_mm_set1_ps(0.5f), b1);
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
+void IIRFilter::HighPassGroup(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
+                                     EvaluateGroupPort(group.ports[2]), group);
+    const Lanes l = Gather(group);
     // -1 - cs in double precision, rounded to float.
     const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(s.cs));
     const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(s.cs, s.cs)));
@@ -122,10 +118,11 @@ void IIRFilter::HighPassGroup(const StepGroup& group) noexcept
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::BandPassGroup(const StepGroup& group) noexcept
+void IIRFilter::BandPassGroup(StepGroup& group) noexcept
 {
-    Lanes l = Gather(group);
-    const LaneShape s = PrepareLanes(l.freqHz, l.q, l.angularFactor);
+    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
+                                     EvaluateGroupPort(group.ports[2]), group);
+    const Lanes l = Gather(group);
     const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
     const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
     const __m128 b2 = _mm_sub_ps(_mm_setzero_ps(), s.alpha);

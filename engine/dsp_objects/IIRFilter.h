@@ -107,10 +107,14 @@ struct IIRFilter {
     // Four steps of one type, none of which reads the output of one before
     // it in the group: their ports are read first, then the four filters
     // run side by side. The group's ports 0 to 2 are INPUT, FREQ and Q, in
-    // the order co_IIRFilter collects them.
-    static void LowPassGroup(const StepGroup& group) noexcept;
-    static void HighPassGroup(const StepGroup& group) noexcept;
-    static void BandPassGroup(const StepGroup& group) noexcept;
+    // the order co_IIRFilter collects them; its state rows hold the
+    // histories and angular factors, taken from the bodies by AdoptState
+    // when the group is formed.
+    enum StateRow : int { kY1Row, kY2Row, kX1Row, kX2Row, kAngularFactorRow };
+    static void AdoptState(StepGroup& group) noexcept;
+    static void LowPassGroup(StepGroup& group) noexcept;
+    static void HighPassGroup(StepGroup& group) noexcept;
+    static void BandPassGroup(StepGroup& group) noexcept;
 };
 
 } // namespace DSP_OBJECTS

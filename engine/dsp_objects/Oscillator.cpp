@@ -41,22 +41,16 @@ struct Advanced {
     __m128 pw;
 };
 
-inline Advanced AdvanceGroup(const StepGroup& g, std::uint32_t clickEdges) noexcept
+[[gnu::always_inline]] inline Advanced AdvanceGroup(StepGroup& g, std::uint32_t clickEdges) noexcept
 {
-    Oscillator* const o[4] = {
-        static_cast<Oscillator*>(g.bodies[0]), static_cast<Oscillator*>(g.bodies[1]),
-        static_cast<Oscillator*>(g.bodies[2]), static_cast<Oscillator*>(g.bodies[3])};
     const __m128 pitch = EvaluateGroupPort(g.ports[0]);
     const __m128 pw = EvaluateGroupPort(g.ports[1]);
-    const __m128i sync = _mm_and_si128(
-        _mm_setr_epi32(static_cast<int>(o[0]->syncMask), static_cast<int>(o[1]->syncMask),
-                       static_cast<int>(o[2]->syncMask), static_cast<int>(o[3]->syncMask)),
-        _mm_set1_epi32(static_cast<int>(clickEdges)));
+    const __m128i sync = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(g.masks)),
+                                       _mm_set1_epi32(static_cast<int>(clickEdges)));
     const __m128 kept = _mm_castsi128_ps(_mm_cmpeq_epi32(sync, _mm_setzero_si128()));
-    const __m128 phase = _mm_and_ps(
-        kept, _mm_setr_ps(o[0]->phase, o[1]->phase, o[2]->phase, o[3]->phase));
-    const __m128 period = _mm_setr_ps(o[0]->samplePeriod, o[1]->samplePeriod, o[2]->samplePeriod,
-                                      o[3]->samplePeriod);
+    float* const phases = g.state[Oscillator::kPhaseRow];
+    const __m128 phase = _mm_and_ps(kept, _mm_load_ps(phases));
+    const __m128 period = _mm_load_ps(g.state[Oscillator::kPeriodRow]);
     const __m128 four = _mm_set1_ps(4.0f);
     __m128 p = _mm_add_ps(phase, _mm_mul_ps(pitch, period));
     const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
@@ -73,10 +67,7 @@ inline Advanced AdvanceGroup(const StepGroup& g, std::uint32_t clickEdges) noexc
     p = _mm_add_ps(p, four);
     p = _mm_add_ps(p, _mm_and_ps(_mm_cmplt_ps(p, four), four));
     p = _mm_sub_ps(p, _mm_cvtepi32_ps(_mm_cvttps_epi32(p)));
-    alignas(16) float wrapped[4];
-    _mm_store_ps(wrapped, p);
-    for (int k = 0; k < 4; ++k)
-        o[k]->phase = wrapped[k];
+    _mm_store_ps(phases, p);
     return {p, pw};
 }
 
@@ -96,9 +87,26 @@ inline __m128 FullWidth(__m128 w) noexcept
                       _mm_castsi128_ps(_mm_set1_epi32(-1)));
 }
 
+// The four-lane sine in the widest form the processor runs; both give the
+// same bits.
+inline __m128 SineLanes(__m128 x) noexcept
+{
+    return float_sine::kWideLanes ? float_sine::Sine4Wide(x) : float_sine::Sine4(x);
+}
+
 } // namespace
 
-void Oscillator::PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+void Oscillator::AdoptState(StepGroup& group) noexcept
+{
+    for (int k = 0; k < StepGroup::kLanes; ++k) {
+        const Oscillator& o = *static_cast<const Oscillator*>(group.bodies[k]);
+        group.state[kPhaseRow][k] = o.phase;
+        group.state[kPeriodRow][k] = o.samplePeriod;
+        group.masks[k] = o.syncMask;
+    }
+}
+
+void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
 {
     const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 threshold = Narrow(Each(Widen(a.pw), [](__m128d v) {
@@ -108,7 +116,7 @@ void Oscillator::PulseGroup(const StepGroup& group, std::uint32_t clickEdges) no
                    Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)));
 }
 
-void Oscillator::RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+void Oscillator::RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
 {
     const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 w = Width(a.pw);
@@ -124,7 +132,7 @@ void Oscillator::RampGroup(const StepGroup& group, std::uint32_t clickEdges) noe
     ScatterOutputs(group, Select(FullWidth(w), plain, shaped));
 }
 
-void Oscillator::SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept
+void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
 {
     const Advanced a = AdvanceGroup(group, clickEdges);
     const __m128 w = Width(a.pw);
@@ -133,13 +141,13 @@ void Oscillator::SineGroup(const StepGroup& group, std::uint32_t clickEdges) noe
                             [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
     // The usual case, every width 1, needs no division.
     if (_mm_movemask_ps(full) == 0xf) {
-        ScatterOutputs(group, float_sine::Sine4(Narrow(angle)));
+        ScatterOutputs(group, SineLanes(Narrow(angle)));
         return;
     }
     const Wide wide = Widen(w);
     const __m128 squeezed = Narrow(
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
-    const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
+    const __m128 sine = SineLanes(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }

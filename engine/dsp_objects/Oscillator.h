@@ -94,10 +94,14 @@ struct Oscillator {
     // Four steps of one waveform, none of which reads the output of one
     // before it in the group: their ports are read first, then the four
     // run side by side. The group's ports 0 and 1 are PITCH and PW, in the
-    // order co_Oscillator collects them.
-    static void PulseGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
-    static void RampGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
-    static void SineGroup(const StepGroup& group, std::uint32_t clickEdges) noexcept;
+    // order co_Oscillator collects them; its state rows are the phases and
+    // sample periods, its masks the sync masks, taken from the bodies by
+    // AdoptState when the group is formed.
+    enum StateRow : int { kPhaseRow, kPeriodRow };
+    static void AdoptState(StepGroup& group) noexcept;
+    static void PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
+    static void SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -15,3 +15,7 @@ void BuildVocoder(BuildParams params, dorve::DSPEngineClient* engine, int varian
 void BuildFmCrossVocoder(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 void BuildRhythmDelay8(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 void BuildRhythmDelay16(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+
+void BuildSeaSpray(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildKoto(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildCretaceous(BuildParams params, dorve::DSPEngineClient* engine, int variant);

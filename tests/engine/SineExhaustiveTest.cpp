@@ -1,5 +1,6 @@
 // Every float from 0 to the fast path's limit against the float nearest to
-// its true sine, in the scalar and the four-lane forms, and the negative
+// its true sine, in the scalar and the four-lane forms (also the AVX2 one
+// where the processor has it), and the negative
 // arguments as their mirror; a long test, the range split across the
 // machine's threads. The reference is the double-precision libm value,
 // settled by quadruple precision where it lies too near a midpoint between
@@ -95,12 +96,15 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
         alignas(16) float mirrored[4];
         for (std::uint32_t i = 0; i < 4; ++i)
             x[i] = FromBits(std::min(b + i, end - 1));
+        alignas(16) float wide[4];
         _mm_store_ps(lanes, float_sine::Sine4(_mm_load_ps(x)));
+        _mm_store_ps(wide, float_sine::kWideLanes ? float_sine::Sine4Wide(_mm_load_ps(x))
+                                                  : _mm_load_ps(lanes));
         _mm_store_ps(mirrored, float_sine::Sine4(_mm_xor_ps(_mm_load_ps(x), _mm_set1_ps(-0.0f))));
         for (std::uint32_t i = 0; i < 4 && b + i < end; ++i) {
             const float v = x[i];
             const float s = float_sine::Sine(v);
-            if (Bits(lanes[i]) != Bits(s))
+            if (Bits(lanes[i]) != Bits(s) || Bits(wide[i]) != Bits(s))
                 ++t.laneMismatches;
             if (Bits(float_sine::Sine(-v)) != Bits(-s) || Bits(mirrored[i]) != Bits(-s))
                 ++t.asymmetric;
@@ -179,12 +183,18 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
         const float s = float_sine::Sine(x);
         EXPECT_EQ(Bits(s), Bits(static_cast<float>(sinq(static_cast<__float128>(x)))));
         EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(s));
+        if (float_sine::kWideLanes) {
+            EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x)))), Bits(s));
+        }
     }
     for (const float x :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
           std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_TRUE(std::isnan(float_sine::Sine(x)));
         EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))));
+        if (float_sine::kWideLanes) {
+            EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x)))));
+        }
     }
 }
 

@@ -221,6 +221,46 @@ TEST(StepGroups, FiltersGiveTheSameBitsGroupedOrOneByOne)
     }
 }
 
+// Groups that read other groups' outputs: eight oscillators feeding eight
+// filters one to one. Made all oscillators first, the cells of each four
+// lie in a row (one load and one store per port and output); made in
+// pairs, every other cell is theirs (read and written lane by lane).
+TEST(StepGroups, GroupsFedByGroupsGiveTheSameBitsWhateverTheCellLayout)
+{
+    for (const bool inARow : {true, false}) {
+        SCOPED_TRACE(inARow ? "cells in a row" : "cells interleaved");
+        ExpectSameBits([inARow](Network& net) {
+            const int lfo = net.Make(L"OSCILLATOR");
+            net.SetInt(lfo, L"WAVEFORM", 2);
+            net.Base(lfo, L"PITCH", 3.0f);
+            net.Base(lfo, L"PW", 0.0f);
+            const float pitches[] = {220.0f, kNaN, 0.0f, 5000.0f, -330.0f, 1.0e9f, 60.0f, 12000.0f};
+            std::vector<int> oscs;
+            std::vector<int> filters;
+            for (int k = 0; k < 8; ++k) {
+                const int osc = net.Make(L"OSCILLATOR");
+                net.SetInt(osc, L"WAVEFORM", k % 3);
+                net.Base(osc, L"PITCH", pitches[k]);
+                net.Base(osc, L"PW", 0.0f);
+                oscs.push_back(osc);
+                if (!inARow)
+                    filters.push_back(net.Make(L"FILTER"));
+            }
+            if (inARow)
+                for (int k = 0; k < 8; ++k)
+                    filters.push_back(net.Make(L"FILTER"));
+            for (int k = 0; k < 8; ++k) {
+                net.Patch(oscs[k], L"OUTPUT", filters[k], L"INPUT", k == 3 ? 1.0f : 0.5f);
+                net.Base(filters[k], L"FREQ", 400.0f * static_cast<float>(k + 1));
+                net.Patch(lfo, L"OUTPUT", filters[k], L"FREQ", 300.0f);
+                net.Base(filters[k], L"Q", 0.5f + static_cast<float>(k));
+                net.Patch(filters[k], L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+            }
+            return 8;
+        });
+    }
+}
+
 // Oscillators and filters interleaved with other classes: runs broken by
 // a distortion, and groups inside a resampler's sub-program.
 TEST(StepGroups, MixedNetworksGiveTheSameBits)
