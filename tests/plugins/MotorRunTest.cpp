@@ -65,16 +65,26 @@ protected:
     }
 };
 
-// With a fixed team the worlds move the same way on every preparation.
+// The worlds move the same way on every preparation, and, with no random
+// teleport and no pickup sum, whatever the team size.
 TEST_P(MotorRun, SoundsFromSilenceTheSameOnEveryPreparation)
 {
-    const TeamSize twoThreads(2);
-    const RenderResult first = Played(Job());
-    const RenderResult second = Played(Job());
+    RenderResult first, second, alone;
+    {
+        const TeamSize twoThreads(2);
+        first = Played(Job());
+        second = Played(Job());
+    }
+    {
+        const TeamSize oneThread(1);
+        alone = Played(Job());
+    }
     EXPECT_GT(first.rms, 1e-3);
     EXPECT_GT(first.peak, 1e-2f);
     EXPECT_EQ(first.left, second.left);
     EXPECT_EQ(first.right, second.right);
+    EXPECT_EQ(first.left, alone.left);
+    EXPECT_EQ(first.right, alone.right);
 }
 
 TEST_P(MotorRun, FollowsTheMouse)
