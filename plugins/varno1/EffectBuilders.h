@@ -8,6 +8,11 @@ void BuildEvoVocoderVocal(BuildParams params, dorve::DSPEngineClient* engine, in
 void BuildEvoVocoderPercussion(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 void BuildEvoTheremin(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 
+// Variant 0 is motor, variant 1 motor 2 (walls that keep the grains'
+// speeds within about one percent).
+void BuildMotor(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildMotor3(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+
 void BuildEchoScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 // Variant 0 keeps the latency constant, variant 1 keeps it minimal.
 void BuildBoxScratch(BuildParams params, dorve::DSPEngineClient* engine, int variant);

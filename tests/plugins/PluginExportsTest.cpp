@@ -291,7 +291,9 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
                   p.table1Rate = -1;
               }),
          L"Source 1's sound has no frames or no rate"},
-        {"motor", 2, live, L"This effect is not available in this version"},
+        // The motors take their grain counts from a table by load.
+        {"motor at load 3", 2, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
+         L"The processing load must be 0, 1 or 2"},
         {"evolutionary theremin without its file", 11, live, L"Source 1 must be a WAV file"},
         {"bubbly delay", 19, live, L"This effect is not available in this version"},
     };
