@@ -8,6 +8,7 @@
 
 #include "BuildingStages.h"
 #include "EffectBuilders.h"
+#include "WorldZones.h"
 
 #include <array>
 #include <cstddef>
@@ -58,8 +59,7 @@ constexpr Walls kWallsB = {{
 
 // A small square in the grains' path at height 0.1 that mirrors them
 // across its centre line (motor 3).
-constexpr float kTeleportTop = 0.09f, kTeleportBottom = 0.11f;
-constexpr float kTeleportLeft = 0.5f, kTeleportRight = 0.525f;
+constexpr ZoneRect kTeleport = {0.09f, 0.11f, 0.5f, 0.525f};
 
 void ConnectLine(const PropRef& input, const CalcObjectHandle& coord, MouseLine line)
 {
@@ -107,21 +107,11 @@ CalcObjectHandle BuildMotorWorld(DSPEngineClient& engine, const Walls& walls,
         grains[k][L"AMP"].SetFloat(1.0f);
     }
 
-    for (std::size_t z = 0; z < zones.size(); ++z) {
-        const CalcObjectHandle& zone = zones[z];
-        zone[L"DIRECTION"].SetInt(kFlipX);
-        zone[L"LIMIT_SPEED"].SetFloat(walls[z].limitSpeed);
-        zone[L"TOP"].SetFloat(-1.0f);
-        zone[L"BOTTOM"].SetFloat(1.0f);
-        zone[L"LEFT"].SetFloat(walls[z].left);
-        zone[L"RIGHT"].SetFloat(walls[z].right);
-    }
+    for (std::size_t z = 0; z < zones.size(); ++z)
+        SetWall(zones[z], walls[z].limitSpeed, {-1.0f, 1.0f, walls[z].left, walls[z].right});
     if (teleport) {
         mirror[L"DIRECTION"].SetInt(kFlipX);
-        mirror[L"TOP"].SetFloat(kTeleportTop);
-        mirror[L"BOTTOM"].SetFloat(kTeleportBottom);
-        mirror[L"LEFT"].SetFloat(kTeleportLeft);
-        mirror[L"RIGHT"].SetFloat(kTeleportRight);
+        SetZoneRect(mirror, kTeleport);
     }
 
     coord[L"XY"].SetInt(xy);
