@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Sets up and builds everything, then starts the program.
+# Sets up and builds everything, then starts the program PELTAN. At its
+# first start the hardware dialog offers the JACK server's ports (the "JACK"
+# driver) and the ALSA devices ("MMEデバイス"), ALSA's "default" among them,
+# which is PipeWire's or PulseAudio's device where one of them runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
-if [ ! -x build/bin/PELTAN ]; then
-  echo "Built the engine library build/bin/DORVE.so and the window tests; the program PELTAN is not part of this build yet."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "PELTAN is built (build/bin/PELTAN) but needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set."
   echo "Run this command again from a desktop session, or start it under a virtual display: xvfb-run -a build/bin/PELTAN"
   exit 1
+fi
+# Where PipeWire serves JACK clients and no JACK server of its own runs,
+# the JACK driver reaches PipeWire through its JACK library.
+if ! JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1 && command -v pw-jack > /dev/null \
+  && pw-jack true > /dev/null 2>&1 && pgrep -x -u "$(id -u)" pipewire > /dev/null; then
+  exec pw-jack build/bin/PELTAN
 fi
 exec build/bin/PELTAN

@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kSmallestBuffer = 0;
 constexpr int kLargestBuffer = 10000;
+// The wave devices cycle through eight blocks of at least one frame. A
+// saved size below that (the store's default is 0) would make the wave
+// devices refuse to start, so the edit offers blocks of 256 frames instead.
+constexpr int kSmallestWaveBuffer = 8;
+constexpr int kFirstWaveBuffer = 2048;
+
+int WaveBufferShown(int saved)
+{
+    return saved < kSmallestWaveBuffer ? kFirstWaveBuffer : saved;
+}
 
 wxChoice* AddList(wxWindow* dialog, int id, int x, int y, int w)
 {
@@ -96,7 +106,7 @@ bool AudioDeviceDlg::FillPortLists()
         return true;
     PortNames ports;
     if (static_cast<std::size_t>(place) + 1 == devices.size()) {
-        bufferEdit->SetValue(wxString::Format("%d", saved.bufferSize));
+        bufferEdit->SetValue(wxString::Format("%d", WaveBufferShown(saved.bufferSize)));
         bufferEdit->Enable();
         bufferEdit->SelectAll();
         bufferEdit->ShowPosition(bufferEdit->GetLastPosition());

@@ -120,6 +120,10 @@ void CEnsouWindow::OnKey(wxKeyEvent& event)
         running = false;
         target.StopOutput();
         target.StopEffect();
+        // The effect's picture is gone with it: a paint before the window
+        // closes draws nothing, as for any effect that is not prepared.
+        scene.picture = nullptr;
+        scene.prepared = false;
     }
     CallAfter([this] { Close(); });
 }

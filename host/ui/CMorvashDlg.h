@@ -6,7 +6,7 @@
 
 #include "EffectControlRules.h"
 #include "HostServices.h"
-#include "HostSettings.h"
+#include "host/HostSettings.h"
 #include "PlayRun.h"
 #include "TapTempo.h"
 

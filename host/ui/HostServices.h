@@ -4,7 +4,7 @@
 // the audio devices the hardware dialog offers, and the pieces of a play
 // run. The windows hold no other knowledge of them.
 
-#include "HostSettings.h"
+#include "host/HostSettings.h"
 #include "PlayRun.h"
 #include "plugins/EffectInterface.h"
 

@@ -7,7 +7,7 @@
 // user-interface thread; the audio thread only runs between the window's
 // start and the deletion of the output.
 
-#include "HostSettings.h"
+#include "host/HostSettings.h"
 #include "plugins/EffectInterface.h"
 
 #include <optional>

@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+#include <cstdio>
+
 namespace {
 constexpr char kMessageCaption[] = "PELTAN";
 }
@@ -56,5 +58,8 @@ void ShowHostMessage(wxWindow* parent, int id)
 
 void ShowHostText(wxWindow* parent, const wxString& text)
 {
+    // Also on standard error, where whoever started the program from a
+    // terminal (or a test driving it) can read what the performer was told.
+    std::fprintf(stderr, "%s: %s\n", kMessageCaption, text.utf8_str().data());
     wxMessageBox(text, kMessageCaption, wxOK, parent);
 }

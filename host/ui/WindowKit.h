@@ -50,6 +50,7 @@ inline std::string ToUtf8(const wxString& s)
     return std::string(s.utf8_str());
 }
 
-// Shows the host's message `id` with an OK button, owned by `parent`.
+// Shows the host's message `id` with an OK button, owned by `parent`, and
+// writes it to standard error as "PELTAN: text".
 void ShowHostMessage(wxWindow* parent, int id);
 void ShowHostText(wxWindow* parent, const wxString& text);

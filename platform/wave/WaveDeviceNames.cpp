@@ -2,14 +2,17 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform::wave {
 namespace {
 
+constexpr const char* kDefaultDevice = "default";
+
 // Names of the PCM devices whose direction is `ioid` or both.
-std::vector<std::string> DeviceNames(const char* ioid)
+std::vector<std::string> HintedNames(const char* ioid)
 {
     std::vector<std::string> names;
     void** hints = nullptr;
@@ -27,16 +30,38 @@ std::vector<std::string> DeviceNames(const char* ioid)
     return names;
 }
 
+bool Opens(const char* name, snd_pcm_stream_t stream)
+{
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, name, stream, SND_PCM_NONBLOCK) != 0)
+        return false;
+    snd_pcm_close(pcm);
+    return true;
+}
+
+// The hinted devices, with ALSA's default device first when the hints leave
+// it out but it opens: where PipeWire or PulseAudio serve ALSA, "default"
+// is their device, and a machine whose configuration gives it no hint
+// still plays through it.
+std::vector<std::string> DeviceNames(const char* ioid, snd_pcm_stream_t stream)
+{
+    std::vector<std::string> names = HintedNames(ioid);
+    if (std::find(names.begin(), names.end(), kDefaultDevice) == names.end()
+        && Opens(kDefaultDevice, stream))
+        names.insert(names.begin(), kDefaultDevice);
+    return names;
+}
+
 } // namespace
 
 std::vector<std::string> OutputDeviceNames()
 {
-    return DeviceNames("Output");
+    return DeviceNames("Output", SND_PCM_STREAM_PLAYBACK);
 }
 
 std::vector<std::string> InputDeviceNames()
 {
-    return DeviceNames("Input");
+    return DeviceNames("Input", SND_PCM_STREAM_CAPTURE);
 }
 
 } // namespace platform::wave

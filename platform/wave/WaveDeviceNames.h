@@ -1,8 +1,9 @@
 #pragma once
 // The wave devices of the machine: ALSA's PCM devices as its name hints
-// list them, each named by the name that opens it. A device that can play
-// is an output device, one that can record an input device; ids count from
-// 0 in the hints' order.
+// list them, each named by the name that opens it, and ALSA's "default"
+// device first when the hints leave it out but it opens. A device that can
+// play is an output device, one that can record an input device; ids count
+// from 0 in this order.
 
 #include <string>
 #include <vector>

@@ -15,6 +15,7 @@ JackCapture::JackCapture(int capacity)
     ports[0] = jack_port_register(client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     ports[1] = jack_port_register(client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, Process, this);
+    jack_on_shutdown(client, Shutdown, this);
     jack_activate(client);
 }
 
@@ -48,6 +49,11 @@ bool JackCapture::SetBufferSize(int period)
 {
     return client != nullptr
            && jack_set_buffer_size(client, static_cast<jack_nframes_t>(period)) == 0;
+}
+
+void JackCapture::Shutdown(void* self)
+{
+    static_cast<JackCapture*>(self)->serverGone.store(true);
 }
 
 int JackCapture::Process(jack_nframes_t n, void* self)

@@ -25,13 +25,17 @@ public:
     const std::vector<float>& Right() const { return right; }
     // Asks the server to run at another period.
     bool SetBufferSize(int period);
+    // The client is open and its server still there.
+    bool Running() const { return client != nullptr && !serverGone.load(); }
 
 private:
     static int Process(jack_nframes_t n, void* self);
+    static void Shutdown(void* self);
 
     jack_client_t* client = nullptr;
     jack_port_t* ports[2] = {nullptr, nullptr};
     std::vector<float> left;
     std::vector<float> right;
     std::atomic<int> frames{0};
+    std::atomic<bool> serverGone{false};
 };

@@ -1,0 +1,74 @@
+#include "PeltanServices.h"
+
+#include "WxEffectPicture.h"
+#include "host/HostSettings.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/PostedMessages.h"
+
+PeltanServices::PeltanServices()
+    : programFolder(platform::ProgramFolder()), catalog(std::make_unique<EffectCatalog>()),
+      play([this](int effect) { return Entry(effect); })
+{
+}
+
+PeltanServices::~PeltanServices() = default;
+
+std::optional<ScreenRect> PeltanServices::LoadSettings(HostSettings& settings)
+{
+    // The audio folder defaults to the program's, kept without its slash.
+    std::string folder = programFolder;
+    if (folder.size() > 1)
+        folder.pop_back();
+    return ::LoadSettings(settings, folder);
+}
+
+void PeltanServices::SaveSettings(const HostSettings& settings, const ScreenRect& mainRect)
+{
+    ::SaveSettings(settings, mainRect);
+}
+
+HostServices::ScanOutcome PeltanServices::ScanEffects(std::vector<ListedEffect>& effects)
+{
+    ScanOutcome outcome;
+    std::vector<ScanMessage> messages;
+    outcome.fatal = !catalog->ScanEffectFolder(programFolder, messages);
+    for (const ScanMessage& message : messages)
+        outcome.messages.push_back(RunFailure::Text(message.text));
+    for (const auto& entry : catalog->Entries())
+        effects.push_back({entry->displayName, entry->info});
+    return outcome;
+}
+
+void PeltanServices::UnloadEffects()
+{
+    // Every plug-in is stopped and unloaded in load order, then the entries
+    // are freed.
+    catalog.reset();
+}
+
+int PeltanServices::TakePostedMessageId()
+{
+    return platform::TakePostedMessageId();
+}
+
+EffectEntry* PeltanServices::Entry(int effect) const
+{
+    if (!catalog || effect < 0 || static_cast<std::size_t>(effect) >= catalog->Entries().size())
+        return nullptr;
+    return catalog->Entries()[static_cast<std::size_t>(effect)].get();
+}
+
+const wxImage* PeltanServices::Picture(int effect)
+{
+    const EffectEntry* entry = Entry(effect);
+    if (entry == nullptr || !entry->prepared)
+        return nullptr;
+    const auto* picture = dynamic_cast<const WxEffectPicture*>(entry->picture.get());
+    return picture != nullptr ? &picture->Image() : nullptr;
+}
+
+bool PeltanServices::Prepared(int effect)
+{
+    const EffectEntry* entry = Entry(effect);
+    return entry != nullptr && entry->prepared;
+}

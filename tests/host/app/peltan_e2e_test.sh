@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# The program PELTAN end to end, driven like a person under a bare X server
+# with a JACK dummy server of its own, the real engine, plug-in and driver:
+# the hardware dialog at the first start, the echo scratch over a WAV file
+# with direct recording, the pointer held on the picture's corners and
+# centre, a click, Esc. The recording is compared with the effect rendered
+# as the render tool renders it for the same pointer path, and what the
+# output ports played with the recording and its fade. Then the settings in the store, a restart that
+# finds them, and the faults the performer is shown while the program stays
+# usable: a tempo out of range, a source file gone, a picture gone, a server
+# that is not there, and the server killed during a run.
+# Usage: peltan_e2e_test.sh BIN_DIR  (under xvfb-run, 1024x768x24)
+# ImageMagick is called by its full path, past any other "convert" on PATH.
+set -euo pipefail
+bin=$1
+work=$(mktemp -d)
+server="peltan-e2e-$$"
+cleanup() {
+    for pid in "${app:-}" "${capture:-}" "${jack:-}"; do
+        [ -n "$pid" ] && kill "$pid" 2> /dev/null || true
+    done
+    wait 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+shots=${PELTAN_SCREENS:-$work}
+mkdir -p "$shots" "$work/audio" "$work/config/PELTAN"
+export XDG_CONFIG_HOME=$work/config
+export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
+# No desktop settings service under the bare server.
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
+fail() {
+    echo "FAILED: $*"
+    # The sound files and logs go beside the screenshots, when those are kept.
+    [ "$shots" = "$work" ] || cp "$work"/*.wav "$work"/*.log "$shots/" 2> /dev/null || true
+    echo "--- the program's output:"
+    cat "$work/app.log" 2> /dev/null || true
+    echo "--- the settings store:"
+    cat "$work/config/PELTAN/settings.reg" 2> /dev/null || true
+    exit 1
+}
+# Polls (up to 60 s: a 2-core machine building in parallel is slow) until
+# the command succeeds.
+wait_for() {
+    for _ in $(seq 600); do
+        if eval "$1" > /dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+windows() { xwininfo -root -tree; }
+# The shown window titled $1: the toolkit's hidden windows (its leader,
+# the menus once closed) carry the program's name, which is also the
+# message boxes' title.
+window_id() {
+    local id
+    for id in $(windows | grep -F "\"$1\":" | awk '{print $1}'); do
+        if xwininfo -id "$id" 2> /dev/null | grep -q "Map State: IsViewable"; then
+            echo "$id"
+            return
+        fi
+    done
+}
+# The performance window at the screen's size, which carries no title.
+performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
+# The save dialog, which carries no title either (nor do some tiny hidden
+# windows of the toolkit).
+saving() {
+    windows | grep -F '(has no name): ("PELTAN"' | grep -vF " 1024x768+0+0 " \
+        | grep -qvE ' [0-9]{1,3}x[0-9]{1,3}[+-]'
+}
+stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
+told() { grep -qF "PELTAN: $1" "$work/app.log"; }
+start_server() {
+    jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 1024 -C 2 -P 2 > "$work/jack.log" 2>&1 &
+    jack=$!
+    wait_for 'jack_lsp > /dev/null'
+}
+start_app() {
+    (cd "$work" && exec "$work/program/PELTAN" >> "$work/app.log" 2>&1) &
+    app=$!
+}
+# The main dialog, with no window manager, at the screen's top left: its
+# controls' centres in pixels at the dialog font of this display.
+main_click() {
+    local x=$1 y=$2
+    xdotool windowfocus --sync "$(window_id "ペルタン")"
+    xdotool mousemove "$x" "$y" click 1
+}
+# Waits for a message box, keeps its picture as $1.png, checks the
+# performer was told $2 (on standard error too) and answers it.
+answer_message() {
+    wait_for '[ -n "$(window_id "PELTAN")" ]'
+    sleep 0.3
+    import -window root "$shots/$1.png"
+    told "$2" || fail "the message shown is not '$2'"
+    # Its OK button spans the box's foot; a click needs no keyboard focus,
+    # which a bare server hands out unreliably.
+    local geometry left top width height
+    geometry=$(xwininfo -id "$(window_id "PELTAN")")
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
+    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+    xdotool mousemove $((left + width / 2)) $((top + height - 12)) click 1
+    wait_for '[ -z "$(window_id "PELTAN")" ]'
+}
+# The same for a message of the main dialog, which is back after it.
+dismiss_message() {
+    answer_message "$@"
+    wait_for '[ -n "$(window_id "ペルタン")" ]'
+}
+# Clicks the point (x, y), in dialog units, of the dialog titled $1 whose
+# template is $2 x $3 dialog units (no window manager: no frame around it).
+click_dlu() {
+    local geometry left top width height
+    geometry=$(xwininfo -id "$(window_id "$1")")
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
+    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+    xdotool mousemove $((left + width * $4 / $2)) $((top + height * $5 / $3)) click 1
+}
+# The recorder finishes its file after the main dialog is back: its header
+# then counts every frame (two 32-bit floats) the file holds, and the file
+# no longer grows.
+recording_done() {
+    local frames size
+    frames=$(soxi -s "$1" 2> /dev/null) && size=$(stat -c %s "$1") || return 1
+    [ "$frames" -gt 0 ] && [ $((size - 8 * frames)) -ge 0 ] && [ $((size - 8 * frames)) -le 100 ] \
+        && sleep 1 && [ "$(stat -c %s "$1")" = "$size" ]
+}
+# The settings chosen in the dialogs, as the store keeps them.
+check_store() {
+    for line in '"AudioDeviceName"=sz:"JACK"' '"AudioBufferSize"=dword:00000400' \
+        '"AudioOutName"=sz:"system:playback_1"' '"RecDataType"=dword:00000001' \
+        "\"AudioFile_Path\"=sz:\"$work/audio\""; do
+        stored "$line" || fail "the store lacks $line"
+    done
+}
+effect_list=(350 58)
+# Item `n` of the effect list, counted from 0: the wheel over the list
+# goes to its top, then down.
+choose_effect() {
+    xdotool windowfocus --sync "$(window_id "ペルタン")"
+    xdotool mousemove "${effect_list[@]}"
+    for _ in $(seq 20); do xdotool click 4; done
+    for _ in $(seq "$1"); do xdotool click 5; done
+}
+file_button=(60 174)
+recording_box=(320 313)
+tempo_field=(120 320)
+play_button=(290 420)
+# Holds the pointer on the picture's bottom-right corner, its top-left
+# corner (where the effect starts) and its centre (the 640 x 480 picture is
+# centred on the screen at (192, 144)), then clicks.
+hold_seconds=1.5
+perform() {
+    for p in "831 623" "192 144" "512 384"; do
+        xdotool mousemove $p
+        sleep "$hold_seconds"
+    done
+    xdotool click 1
+    sleep 0.5
+}
+# Presses play and gives the save dialog the recording's name (the dialog
+# opens in the program's working folder, $work), with the pointer off the
+# picture so that the run starts with no pointer position. A bare name
+# leaves the dialog's completion out of the way of the one Return.
+play_recording() {
+    main_click "${play_button[@]}"
+    wait_for saving
+    sleep 0.5
+    xdotool type --delay 20 "$1"
+    xdotool mousemove 0 0
+    sleep 0.5
+    xdotool key Return
+}
+
+# The program with its engine, plug-in and pictures, copied so that the
+# picture this test takes away is taken from no other test. Its machine
+# scope names the JACK driver where the build put it.
+mkdir -p "$work/program"
+cp -r "$bin/PELTAN" "$bin/DORVE.so" "$bin/machine.reg" "$bin/EFFECT" "$work/program/"
+
+# A mono source of two tones, and a store that only names its folder.
+sox -n -r 48000 -b 16 -c 1 "$work/audio/tones.wav" synth 4 sine 220 sine 1250 remix 1,2 gain -3
+printf '[Software\\Ostralware2007\\DORVE\\AppInfo]\n"AudioFile_Path"=sz:"%s"\n' "$work/audio" \
+    > "$work/config/PELTAN/settings.reg"
+start_server
+"$bin/jack_port_capture" "$work/capture.wav" PELTAN:out_1 PELTAN:out_2 > "$work/capture.log" 2>&1 &
+capture=$!
+
+# First start: the hardware dialog offers the JACK driver first; OK keeps
+# it with its first ports and its buffer size.
+start_app
+wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog.png"
+click_dlu "オーディオハードウェアの設定" 240 147 151 131
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+sleep 0.5
+
+# The rhythmic delay (item 18 of the list) uses the tempo: "300.1" is
+# refused before anything starts.
+choose_effect 17
+main_click "${tempo_field[@]}"
+xdotool key ctrl+a
+xdotool type --delay 20 "300.1"
+main_click "${play_button[@]}"
+dismiss_message tempo_message "BPMの範囲は30～300です"
+[ ! -e "$work/run1.wav" ] || fail "a refused tempo started a run"
+main_click "${tempo_field[@]}"
+xdotool key ctrl+a
+xdotool type --delay 20 "120"
+
+# Recordings in 32-bit floats, as the engine gives them.
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Down Down Return
+recording="ファイルへのダイレクト録音の設定"
+wait_for '[ -n "$(window_id "$recording")" ]'
+sleep 0.3
+click_dlu "$recording" 174 128 37 44
+click_dlu "$recording" 174 128 86 112
+wait_for '[ -z "$(window_id "$recording")" ]'
+
+# The echo scratch (item 9), source 1 from the file, recording on.
+choose_effect 8
+main_click "${file_button[@]}"
+main_click "${recording_box[@]}"
+sleep 0.3
+import -window root "$shots/main_dialog.png"
+
+# The performance.
+play_recording run1.wav
+wait_for performing
+sleep 0.5
+import -window root "$shots/performance_window.png"
+# The picture fills (192, 144)-(831, 623) exactly, on black.
+for edge in "191 300 black" "192 300 picture" "831 300 picture" "832 300 black" \
+    "500 143 black" "500 144 picture" "500 623 picture" "500 624 black"; do
+    read -r x y expected <<< "$edge"
+    got=$(/usr/bin/convert "$shots/performance_window.png" -crop "1x1+$x+$y" \
+        -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:)
+    [ "$got" = "0,0,0" ] && shown=black || shown=picture
+    [ "$shown" = "$expected" ] || fail "pixel ($x, $y) is $got, expected $expected"
+done
+perform
+xdotool key Escape
+wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
+wait_for 'recording_done "$work/run1.wav"'
+
+# The recording is the effect as the render tool renders it with the same
+# pointer path, and the output ports played it and then faded out.
+kill "$capture"
+wait "$capture" || fail "the output ports' capture failed: $(cat "$work/capture.log")"
+capture=
+"$bin/performance_check" --recording "$work/run1.wav" --plugin "$work/program/EFFECT/VARNO1.so" \
+    --effect 8 --load 1 --tempo 120 --source1 "$work/audio/tones.wav" \
+    --move 0.9984375,0.99791667 --move 0,0 --move 0.5,0.5 --down 0 --up 0 \
+    --capture "$work/capture.wav" || fail "the performance does not sound as it must"
+
+# Esc on the main dialog ends the program and stores the settings.
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key Escape
+wait_for '! kill -0 $app'
+app=
+check_store
+
+# A restart finds the device: no hardware dialog.
+start_app
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+sleep 1
+[ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device stored"
+# The dialogs show what the store holds: OK on each keeps it (checked at
+# the end).
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Down Down Return
+wait_for '[ -n "$(window_id "$recording")" ]'
+sleep 0.3
+import -window root "$shots/recording_dialog_after_restart.png"
+click_dlu "$recording" 174 128 86 112
+wait_for '[ -z "$(window_id "$recording")" ]'
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Return
+wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog_after_restart.png"
+click_dlu "オーディオハードウェアの設定" 240 147 151 131
+wait_for '[ -z "$(window_id "オーディオハードウェアの設定")" ]'
+choose_effect 8
+main_click "${file_button[@]}"
+
+# The source file gone since the list was filled.
+mv "$work/audio/tones.wav" "$work/tones.wav"
+main_click "${play_button[@]}"
+dismiss_message missing_source_message "$work/audio/tones.wav: No such file or directory"
+mv "$work/tones.wav" "$work/audio/tones.wav"
+
+# The effect's picture gone: message 1000, and the run ends before it plays.
+mv "$work/program/EFFECT/YAMABIKO.JPEG" "$work/YAMABIKO.JPEG"
+main_click "${play_button[@]}"
+dismiss_message missing_picture_message "画像ファイルが読み込めませんでした"
+! performing || fail "a run without its picture went on"
+mv "$work/YAMABIKO.JPEG" "$work/program/EFFECT/YAMABIKO.JPEG"
+
+# The server killed during a run: the performer is told over the
+# performance window, and Esc still ends the run.
+main_click "${play_button[@]}"
+wait_for performing
+sleep 1
+kill -9 "$jack"
+wait "$jack" 2> /dev/null || true
+jack=
+answer_message server_killed_message "音声出力中にエラーが発生しました"
+xdotool mousemove 512 384 key Escape
+wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
+
+# No server: the device refuses to open, the performer is told, and the
+# program stays usable: with the server back, the next run plays.
+main_click "${play_button[@]}"
+dismiss_message device_refused_message "音声出力の準備に失敗しました"
+start_server
+main_click "${play_button[@]}"
+wait_for performing
+sleep 1
+xdotool mousemove 512 384 key Escape
+wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key Escape
+wait_for '! kill -0 $app'
+app=
+check_store
+echo "PELTAN end-to-end test passed"
