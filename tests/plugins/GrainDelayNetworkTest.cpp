@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,23 @@ BuildParams StereoFile(const std::vector<float>& table, int load = 1)
 std::vector<int> OutputFilters(const Recorder& net)
 {
     return net.OfClass(L"FILTER");
+}
+
+// Grain k's start x and x speed.
+struct ScanStart {
+    int k;
+    double x, speed;
+};
+
+void ExpectScanStarts(const Recorder& net, const std::vector<int>& grains,
+                      std::initializer_list<ScanStart> starts)
+{
+    for (const ScanStart& s : starts) {
+        SCOPED_TRACE(s.k);
+        const auto& g = net[grains[static_cast<std::size_t>(s.k)]];
+        EXPECT_FLOAT_EQ(g.floats.at(L"POS_X"), static_cast<float>(s.x));
+        EXPECT_FLOAT_EQ(g.floats.at(L"SPD_X"), static_cast<float>(s.speed));
+    }
 }
 
 TEST_F(EffectNetwork, GrainDelaysMakeTheirCommonObjectsFirst)
@@ -194,20 +212,13 @@ TEST_F(EffectNetwork, DelayForestGrainsAndReadPositions)
     const std::vector<int> readers = Net().OfClass(L"WAVE_READER");
     const std::vector<int> grains = Net().OfClass(L"GRAIN");
     ASSERT_EQ(grains.size(), 150u);
-    struct Start {
-        int k;
-        double x, speed;
-    };
-    for (const Start& s :
-         {Start{0, 0.1, 0.2}, Start{1, 0.11 + 0.7195 / 150, 0.4 + 0.1717 / 22500},
-          Start{2, 0.10026, 0.81}, Start{3, 0.9195 * 3 / 150 + 0.1, 0.015 * 9 / 22500 + 0.2},
-          Start{149, 0.0195 * 149 / 150 + 0.1, 0.81},
-          Start{148, 0.7195 * 148 / 150 + 0.11, 0.1717 * 21904 / 22500 + 0.4}}) {
-        SCOPED_TRACE(s.k);
-        const auto& g = Net()[grains[static_cast<std::size_t>(s.k)]];
-        EXPECT_FLOAT_EQ(g.floats.at(L"POS_X"), static_cast<float>(s.x));
-        EXPECT_FLOAT_EQ(g.floats.at(L"SPD_X"), static_cast<float>(s.speed));
-    }
+    ExpectScanStarts(Net(), grains,
+                     {{0, 0.1, 0.2},
+                      {1, 0.11 + 0.7195 / 150, 0.4 + 0.1717 / 22500},
+                      {2, 0.10026, 0.81},
+                      {3, 0.9195 * 3 / 150 + 0.1, 0.015 * 9 / 22500 + 0.2},
+                      {148, 0.7195 * 148 / 150 + 0.11, 0.1717 * 21904 / 22500 + 0.4},
+                      {149, 0.0195 * 149 / 150 + 0.1, 0.81}});
     // Reader 0 enters only the right filter.
     const std::vector<int> filters = OutputFilters(Net());
     EXPECT_EQ(Net().InputOf(filters[0], L"INPUT").terms[0].gain, 0.0f);
@@ -256,18 +267,11 @@ TEST_F(EffectNetwork, DelayGroveGrainsFeedbackAndCompressors)
         const std::vector<int> grains = Net().OfClass(L"GRAIN");
         const std::vector<int> readers = Net().OfClass(L"WAVE_READER");
         ASSERT_EQ(grains.size(), 36u);
-        struct Start {
-            int k;
-            double x, speed;
-        };
-        for (const Start& s :
-             {Start{0, 0.1, 0.11}, Start{17, 0.9195 * 17 / 36 + 0.1, 0.11 + 0.17 / 36},
-              Start{18, 0.21975, 0.17}, Start{35, 0.2195 * 35 / 36 + 0.11, 0.17}}) {
-            SCOPED_TRACE(s.k);
-            const auto& g = Net()[grains[static_cast<std::size_t>(s.k)]];
-            EXPECT_FLOAT_EQ(g.floats.at(L"POS_X"), static_cast<float>(s.x));
-            EXPECT_FLOAT_EQ(g.floats.at(L"SPD_X"), static_cast<float>(s.speed));
-        }
+        ExpectScanStarts(Net(), grains,
+                         {{0, 0.1, 0.11},
+                          {17, 0.9195 * 17 / 36 + 0.1, 0.11 + 0.17 / 36},
+                          {18, 0.21975, 0.17},
+                          {35, 0.2195 * 35 / 36 + 0.11, 0.17}});
         for (std::size_t k = 0; k < readers.size(); ++k) {
             EXPECT_EQ(Net().InputOf(readers[k], L"POSITION").GainFrom(grains[k], L"POS_X"),
                       4500.0f);
