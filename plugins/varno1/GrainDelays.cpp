@@ -12,6 +12,7 @@
 #include "BuildingStages.h"
 #include "EffectBuilders.h"
 #include "GrainWorld.h"
+#include "WorldZones.h"
 
 #include <array>
 #include <cstddef>
@@ -41,7 +42,6 @@ constexpr int kBandPass = 2;
 constexpr ZoneRect kLeftWall = {-1.0f, 2.0f, -1.0f, 0.0f};
 constexpr ZoneRect kRightWall = {-1.0f, 2.0f, 1.0f, 2.0f};
 constexpr float kWallLimit = 20000.0f;
-constexpr int kFlipX = 1;
 
 // What every grain-scanned delay makes before its output stage.
 struct Recording {
@@ -84,8 +84,10 @@ void SetWalls(const Recording& r, float leftReflectance, float rightReflectance)
 {
     r.leftWall.AppendTo(r.world);
     r.rightWall.AppendTo(r.world);
-    SetReflector(r.leftWall, {kFlipX, leftReflectance, 1.0f, kWallLimit, kLeftWall});
-    SetReflector(r.rightWall, {kFlipX, rightReflectance, 1.0f, kWallLimit, kRightWall});
+    ConnectWall(r.leftWall, leftReflectance);
+    ConnectWall(r.rightWall, rightReflectance);
+    SetWall(r.leftWall, kWallLimit, kLeftWall);
+    SetWall(r.rightWall, kWallLimit, kRightWall);
 }
 
 // The output filters, which the readers feed; their inputs' constant is

@@ -8,10 +8,7 @@ void SetReflector(const CalcObjectHandle& zone, const ReflectorSettings& setting
     zone[L"REFLECTANCE"].SetBase(settings.reflectance);
     zone[L"GAIN"].SetBase(settings.gain);
     zone[L"LIMIT_SPEED"].SetFloat(settings.limitSpeed);
-    zone[L"TOP"].SetFloat(settings.rect.top);
-    zone[L"BOTTOM"].SetFloat(settings.rect.bottom);
-    zone[L"LEFT"].SetFloat(settings.rect.left);
-    zone[L"RIGHT"].SetFloat(settings.rect.right);
+    SetZoneRect(zone, settings.rect);
 }
 
 CalcObjectHandle MakeGrain(dorve::DSPEngineClient& engine, const CalcObjectHandle& world,

@@ -1,15 +1,9 @@
 #pragma once
-// The parts of a low-density world that the delay effects set up: walls
-// (reflector zones) and grains.
+// The parts of a low-density world that the delay effects set up:
+// reflector zones of any direction, and grains.
 
 #include "CalcObjectHandle.h"
-
-struct ZoneRect {
-    float top;
-    float bottom;
-    float left;
-    float right;
-};
+#include "WorldZones.h"
 
 // A reflector zone's settings: constant REFLECTANCE and GAIN inputs,
 // DIRECTION, LIMIT_SPEED (units per second) and the rectangle.
