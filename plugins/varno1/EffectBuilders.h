@@ -24,3 +24,8 @@ void BuildRhythmDelay16(BuildParams params, dorve::DSPEngineClient* engine, int 
 void BuildSeaSpray(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 void BuildKoto(BuildParams params, dorve::DSPEngineClient* engine, int variant);
 void BuildCretaceous(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+
+void BuildDelayGrove(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildDelayForest(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildMorphingDelay(BuildParams params, dorve::DSPEngineClient* engine, int variant);
+void BuildBubbleDelay(BuildParams params, dorve::DSPEngineClient* engine, int variant);

@@ -96,18 +96,18 @@ const EffectDefinition kEffectTable[kEffectCount] = {
       L"　　フィードバック弱|　　　　　　↑|フィルタ低←　→フィルタ高|　　　　　　↓|"
       L"　　フィードバック強",
       kWhiteRight, 3, 0, 0},
-     nullptr,
+     BuildDelayGrove,
      0},
     {{L"ディレイの森", L"DELAY_MORI.JPEG",
       L"　　　レゾナンス弱|　　　　　　↑|フィルタ閉←　→フィルタ開|　　　　　　↓|　　　レゾナンス強",
       kWhiteRight, 3, 0, 0},
-     nullptr,
+     BuildDelayForest,
      0},
     {{L"変身するディレイ", L"DELAY_MORI.JPEG",
       L"左右のクリックで変身|　　　　速く変身|　　　　　　↑|フィルタ低←　→フィルタ高|　　　　　　↓|"
       L"　　　ゆっくり変身",
       kWhiteRight, 3, 0, 0},
-     nullptr,
+     BuildMorphingDelay,
      0},
     {{L"リズミカルなディレイ（８ビート系１）", L"RHYTHM_DELAY.JPEG", RHYTHM_LEGEND, kWhiteRight, 7,
       0, 1},
@@ -121,7 +121,7 @@ const EffectDefinition kEffectTable[kEffectCount] = {
       L"左クリック：かき混ぜる|　　　レゾナンス弱|　　　　　　↑|フィルタ低←　→フィルタ高|"
       L"　　　　　　↓|　　　レゾナンス強",
       kWhiteRight, 7, 0, 0},
-     nullptr,
+     BuildBubbleDelay,
      0},
 };
 

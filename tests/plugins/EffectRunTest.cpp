@@ -84,6 +84,11 @@ std::vector<Case> AllCases()
                 cases.push_back({12, load, k1, k2});
         }
         cases.push_back({12, load, Kind::Live, Kind::Live, true});
+        for (const Kind k : {Kind::Live, Kind::MonoFile})
+            for (const int effect : {14, 15, 16})
+                cases.push_back({effect, load, k, Kind::Live});
+        for (const Kind k : {Kind::Live, Kind::StereoFile})
+            cases.push_back({19, load, k, Kind::Live});
     }
     return cases;
 }

@@ -295,7 +295,8 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
         {"motor at load 3", 2, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
          L"The processing load must be 0, 1 or 2"},
         {"evolutionary theremin without its file", 11, live, L"Source 1 must be a WAV file"},
-        {"bubbly delay", 19, live, L"This effect is not available in this version"},
+        {"bubbly delay at load 3", 19, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
+         L"The processing load must be 0, 1 or 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

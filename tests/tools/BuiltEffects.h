@@ -8,4 +8,5 @@
 
 #include <array>
 
-inline constexpr std::array kBuiltEffects = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18};
+inline constexpr std::array kBuiltEffects = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                             10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
