@@ -89,13 +89,13 @@ float WaveTableBody::Mute(float p, float s) const noexcept
     const float d = std::fabs(static_cast<float>(writePos) - p);
     const float dist = std::min(d, length - d);
     const float u = std::fabs(dist * maskStep);
-    float g = 0.0f;
-    if (u < mask.nFloat) {
-        const int e = static_cast<int>(u);
-        const double f = static_cast<double>(u - static_cast<float>(e));
-        g = static_cast<float>(static_cast<double>(mask.data[e]) * (1.0 - f)
-                               + static_cast<double>(mask.data[e + 1]) * f);
-    }
+    // Outside the fade the gain is 1 and s·1 is s: most readers leave here.
+    if (!(u < mask.nFloat))
+        return s;
+    const int e = static_cast<int>(u);
+    const double f = static_cast<double>(u - static_cast<float>(e));
+    const float g = static_cast<float>(static_cast<double>(mask.data[e]) * (1.0 - f)
+                                       + static_cast<double>(mask.data[e + 1]) * f);
     return static_cast<float>(static_cast<double>(s) * (1.0 - static_cast<double>(g)));
 }
 
