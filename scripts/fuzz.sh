@@ -12,9 +12,9 @@ seeds=build-fuzz/seeds
 corpus=build-fuzz/corpus
 mkdir -p "$seeds" "$corpus"
 build-fuzz/wav_seed_corpus "$seeds"
-for spec in "-b 8 -e unsigned-integer -c 1" "-b 16 -c 2" "-b 24 -c 2" "-b 32 -e floating-point -c 1"; do
+for format in "-b 8 -e unsigned-integer -c 1" "-b 16 -c 2" "-b 24 -c 2" "-b 32 -e floating-point -c 1"; do
   # shellcheck disable=SC2086
-  sox -n -r 44100 $spec "$seeds/sox${spec// /_}.wav" synth 0.002 sine 440
+  sox -n -r 44100 $format "$seeds/sox${format// /_}.wav" synth 0.002 sine 440
 done
 build-fuzz/wav_reader_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=8192 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" "$seeds"
