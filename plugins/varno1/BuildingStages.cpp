@@ -73,6 +73,20 @@ StereoSource MakeStereoSource(DSPEngineClient& engine, const float* table, int f
     return {live.left[L"RECEIVE"], live.right[L"RECEIVE"], false};
 }
 
+std::optional<ObjectPair> ConnectMonoSource1(DSPEngineClient& engine, const BuildParams& p,
+                                             const PropRef& input, float fileGain, float liveGain)
+{
+    if (p.table1 != nullptr) {
+        const CalcObjectHandle player = MakeFilePlayer(engine, p.table1, p.table1Frames,
+                                                       p.table1Rate);
+        input.Connect(fileGain * player[L"OUTPUT"]);
+        return std::nullopt;
+    }
+    const ObjectPair live = MakeLivePair(engine);
+    input.Connect(liveGain * live.left[L"RECEIVE"] + liveGain * live.right[L"RECEIVE"]);
+    return live;
+}
+
 CalcObjectHandle MakeCoord(DSPEngineClient& engine, int xy)
 {
     const CalcObjectHandle coord = CalcObjectHandle::Make(engine, L"M_COORD_LINER");

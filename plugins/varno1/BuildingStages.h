@@ -52,6 +52,12 @@ struct StereoSource {
 StereoSource MakeStereoSource(dorve::DSPEngineClient& engine, const float* table, int frames,
                               int rateHz);
 
+// Source 1 heard as one signal at `input`: its file player at `fileGain`,
+// or its live pair with `liveGain` on each side. Returns the live pair when
+// one was made, for a stage that shares it.
+std::optional<ObjectPair> ConnectMonoSource1(dorve::DSPEngineClient& engine, const BuildParams& p,
+                                             const PropRef& input, float fileGain, float liveGain);
+
 // M_COORD_LINER following the mouse's x (xy 0) or y (xy 1), both 0..1.
 CalcObjectHandle MakeCoord(dorve::DSPEngineClient& engine, int xy);
 // M_CLICK firing the given trigger numbers (0: none) on the two buttons.

@@ -63,15 +63,7 @@ Recording MakeRecording(const BuildParams& p, DSPEngineClient& engine, float buf
     const CalcObjectHandle x = MakeCoord(engine, 0);
     const CalcObjectHandle y = MakeCoord(engine, 1);
 
-    if (p.table1 != nullptr) {
-        const CalcObjectHandle player = MakeFilePlayer(engine, p.table1, p.table1Frames,
-                                                       p.table1Rate);
-        table[L"INPUT"].Connect(player[L"OUTPUT"]);
-    } else {
-        const ObjectPair live = MakeLivePair(engine);
-        table[L"INPUT"].Connect(kLiveInputGain * live.left[L"RECEIVE"]
-                                + kLiveInputGain * live.right[L"RECEIVE"]);
-    }
+    ConnectMonoSource1(engine, p, table[L"INPUT"], 1.0f, kLiveInputGain);
     table[L"BUF_SIZE"].SetFloat(bufferMs);
     table[L"MASK_TIME"].SetFloat(kMaskMs);
     table[L"ACCURACY"].SetInt(0);

@@ -90,16 +90,8 @@ void BuildVocoder(BuildParams p, DSPEngineClient* client, int)
 
     const CalcObjectHandle cm = MakeCompressor(engine, kVocoderInputComp);
     const CalcObjectHandle em = MakeCompElement(engine, cm);
-    std::optional<ObjectPair> modelPair;
-    if (p.table1 != nullptr) {
-        const CalcObjectHandle player = MakeFilePlayer(engine, p.table1, p.table1Frames,
-                                                       p.table1Rate);
-        em[L"INPUT"].Connect(1.5f * player[L"OUTPUT"]);
-    } else {
-        modelPair = MakeLivePair(engine);
-        em[L"INPUT"].Connect(8.0f * modelPair->left[L"RECEIVE"]
-                             + 8.0f * modelPair->right[L"RECEIVE"]);
-    }
+    const std::optional<ObjectPair> modelPair = ConnectMonoSource1(engine, p, em[L"INPUT"], 1.5f,
+                                                                   8.0f);
 
     CalcObjectHandle ec;
     if (p.table2 != nullptr) {
@@ -180,14 +172,7 @@ void BuildFmCrossVocoder(BuildParams p, DSPEngineClient* client, int)
 
     const CalcObjectHandle cm = MakeCompressor(engine, kFmModelComp);
     const CalcObjectHandle em = MakeCompElement(engine, cm);
-    if (p.table1 != nullptr) {
-        const CalcObjectHandle player = MakeFilePlayer(engine, p.table1, p.table1Frames,
-                                                       p.table1Rate);
-        em[L"INPUT"].Connect(player[L"OUTPUT"]);
-    } else {
-        const ObjectPair live = MakeLivePair(engine);
-        em[L"INPUT"].Connect(8.0f * live.left[L"RECEIVE"] + 8.0f * live.right[L"RECEIVE"]);
-    }
+    ConnectMonoSource1(engine, p, em[L"INPUT"], 1.0f, 8.0f);
 
     const CalcObjectHandle co = MakeCompressor(engine, kFmOutputComp);
     const CalcObjectHandle eo = MakeCompElement(engine, co);
