@@ -8,7 +8,7 @@
 
 #include "BuildingStages.h"
 #include "EffectBuilders.h"
-#include "GrainWorld.h"
+#include "WorldZones.h"
 
 #include <array>
 #include <cstddef>

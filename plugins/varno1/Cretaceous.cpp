@@ -102,11 +102,9 @@ void BuildCretaceous(BuildParams p, DSPEngineClient* client, int)
                             + 4400.0f * limited[0][L"OUTPUT"] + 310.079f);
         bankSum[L"INPUT"].Connect(0.34f * o[L"OUTPUT"]);
         if (k < taps) {
-            const CalcObjectHandle g = MakeChild(engine, L"GRAIN", world);
-            g[L"POS_X"].SetFloat(0.00123f + 0.001f * static_cast<float>(k));
-            g[L"POS_Y"].SetFloat(0.1f);
-            g[L"SPD_X"].SetFloat(3.32f + 0.2f * static_cast<float>(k));
-            g[L"SPD_Y"].SetFloat(0.0f);
+            const CalcObjectHandle g = MakeGrain(engine, world,
+                                                 {0.00123f + 0.001f * static_cast<float>(k), 0.1f,
+                                                  3.32f + 0.2f * static_cast<float>(k), 0.0f});
             g[L"AMP"].SetFloat(1.0f);
             grain[static_cast<std::size_t>(k)] = g;
         }

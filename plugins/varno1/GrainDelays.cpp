@@ -11,7 +11,6 @@
 
 #include "BuildingStages.h"
 #include "EffectBuilders.h"
-#include "GrainWorld.h"
 #include "WorldZones.h"
 
 #include <array>
