@@ -62,6 +62,11 @@ std::vector<std::wstring> LegendLines(const wchar_t* description, std::size_t ca
     return lines;
 }
 
+IntRect LegendArea(const IntRect& r, const IntRect& picture)
+{
+    return picture.Width() > 0 && picture.Height() > 0 ? picture : r;
+}
+
 IntPoint LegendBoxOrigin(int position, const IntRect& r, int boxWidth, int boxHeight)
 {
     const int leftX = r.left + 10;

@@ -59,6 +59,11 @@ LegendStyle DecodeLegendStyle(std::uint32_t legendStyle);
 // `capacity` characters.
 std::vector<std::wstring> LegendLines(const wchar_t* description, std::size_t capacity);
 
+// Where the legend is placed: over the picture, whatever margin surrounds
+// it; without a picture (its rectangle then has no area) the client
+// rectangle `r`.
+IntRect LegendArea(const IntRect& r, const IntRect& picture);
+
 // Top-left corner of a legend box of the given size at `position` (bits 4-7
 // of the style) inside `r`; a negative coordinate becomes 0.
 IntPoint LegendBoxOrigin(int position, const IntRect& r, int boxWidth, int boxHeight);

@@ -30,7 +30,8 @@ void DrawLinePattern(wxDC& dc, const IntRect& r)
     }
 }
 
-void DrawLegend(wxDC& dc, const IntRect& r, const EffectInfo& info)
+// `area` is where the legend goes; the bitmap starts at r's corner.
+void DrawLegend(wxDC& dc, const IntRect& r, const IntRect& area, const EffectInfo& info)
 {
     const LegendStyle style = DecodeLegendStyle(info.legendStyle);
     if (!style.shown)
@@ -51,8 +52,7 @@ void DrawLegend(wxDC& dc, const IntRect& r, const EffectInfo& info)
         widths.push_back(extent.GetWidth());
         heights.push_back(extent.GetHeight());
     }
-    // The layout works in the client's coordinates; the bitmap starts at r's corner.
-    const LegendLayout layout = LayOutLegend(style.position, r, widths, heights);
+    const LegendLayout layout = LayOutLegend(style.position, area, widths, heights);
     for (std::size_t i = 0; i < texts.size(); ++i)
         dc.DrawText(texts[i], layout.lineOrigins[i].x - r.left, layout.lineOrigins[i].y - r.top);
     dc.SetPen(wxPen(colour, 1));
@@ -79,7 +79,7 @@ void PaintEnsouScreen(IntRect& r, const EnsouScene& scene, wxDC& target)
         DrawPicture(dc, r, picture, *scene.picture);
     else if (!hasPicture)
         DrawLinePattern(dc, r);
-    DrawLegend(dc, r, *scene.info);
+    DrawLegend(dc, r, LegendArea(r, picture), *scene.info);
     target.Blit(r.left, r.top, r.Width(), r.Height(), &dc, 0, 0);
     r = picture;
 }

@@ -124,6 +124,47 @@ TEST(EnsouGeometry, LegendBoxPositions)
     EXPECT_EQ(LegendBoxOrigin(5, {0, 0, 200, 100}, 300, 150), (IntPoint{0, 0}));
 }
 
+TEST(EnsouGeometry, LegendIsPlacedOverThePicture)
+{
+    // Lines of 100 and 80 by 20 pixels: a box of 110 x 44.
+    const std::vector<int> widths = {100, 80};
+    const std::vector<int> heights = {20, 20};
+    struct Case {
+        const char* what;
+        IntRect client;
+        int w, h;
+        int position;
+        IntRect box;
+    } const cases[] = {
+        // The picture sits at (192, 144)-(832, 624), on a black margin.
+        {"full screen, top left", {0, 0, 1024, 768}, 640, 480, 1, {202, 154, 312, 198}},
+        {"full screen, centre", {0, 0, 1024, 768}, 640, 480, 5, {457, 362, 567, 406}},
+        {"full screen, top right", {0, 0, 1024, 768}, 640, 480, 3, {712, 154, 822, 198}},
+        {"full screen, bottom left", {0, 0, 1024, 768}, 640, 480, 7, {202, 570, 312, 614}},
+        {"full screen, bottom right", {0, 0, 1024, 768}, 640, 480, 9, {712, 570, 822, 614}},
+        // The picture is shrunk to the whole window.
+        {"small window, top left", {0, 0, 320, 240}, 640, 480, 1, {10, 10, 120, 54}},
+        {"small window, centre", {0, 0, 320, 240}, 640, 480, 5, {105, 98, 215, 142}},
+        {"small window, bottom right", {0, 0, 320, 240}, 640, 480, 0, {200, 186, 310, 230}},
+        // Without a picture its rectangle is a point: the window is used.
+        {"no picture, top left", {0, 0, 1024, 768}, 0, 0, 1, {10, 10, 120, 54}},
+        {"no picture, bottom right", {0, 0, 1024, 768}, 0, 0, 9, {904, 714, 1014, 758}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IntRect picture = PictureRect(c.client, c.w, c.h);
+        const IntRect area = LegendArea(c.client, picture);
+        const LegendLayout layout = LayOutLegend(c.position, area, widths, heights);
+        EXPECT_EQ(layout.box, c.box);
+        EXPECT_TRUE(layout.box.left >= area.left && layout.box.right <= area.right
+                    && layout.box.top >= area.top && layout.box.bottom <= area.bottom);
+        if (c.w > 0)
+            EXPECT_EQ(area, picture);
+        else
+            EXPECT_EQ(area, c.client);
+    }
+}
+
 TEST(EnsouGeometry, LegendLayoutFromMeasuredLines)
 {
     // W = 100, H = 40: the box is 110 x 44, the lines start 5 and 2 pixels in.

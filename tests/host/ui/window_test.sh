@@ -104,9 +104,11 @@ expect_pixel "$perf" 193 145 "0,0,200" "inside the picture"
 expect_pixel "$perf" 191 144 "0,0,0" "left of the picture"
 expect_pixel "$perf" 832 623 "0,0,0" "right of the picture"
 expect_pixel "$perf" 192 624 "0,0,0" "below the picture"
-# The legend's box sits at the top left, 10 pixels in, framed in its colour.
-expect_pixel "$perf" 30 10 "255,225,155" "legend frame's top edge"
-expect_pixel "$perf" 30 9 "0,0,0" "above the legend frame"
+# The legend's box sits over the picture's top left, 10 pixels in, framed in
+# its colour; the black margin around the picture stays bare.
+expect_pixel "$perf" 222 154 "255,225,155" "legend frame's top edge"
+expect_pixel "$perf" 222 153 "0,0,200" "the picture above the legend frame"
+expect_pixel "$perf" 30 10 "0,0,0" "the margin where the screen's corner would put it"
 for p in "192 144" "832 624" "512 384" "191 300"; do
     xdotool mousemove $p
     sleep 0.2
