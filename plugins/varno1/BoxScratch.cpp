@@ -64,12 +64,9 @@ void BuildBoxScratch(BuildParams p, DSPEngineClient* client, int variant)
     const CalcObjectHandle exitR = MakeChild(engine, L"RS_EXIT", rs);
     const CalcObjectHandle ent = MakeChild(engine, L"RS_ENTRANCE", rs);
 
-    const CalcObjectHandle am = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-    const CalcObjectHandle amc = MakeChild(engine, L"AM_CARRIER", am);
-    const CalcObjectHandle amm = CalcObjectHandle::Make(engine, L"AM_MODULATOR");
-    amm[L"MODE"].SetInt(4);
-    amm.AppendTo(am);
-    amm[L"INPUT"].Connect(0.2f * my[L"POS"] - 30.0f * click[L"L_CLICK"] - 0.2f);
+    const CarrierStage am = MakeCarrierStage(engine, 4);
+    const CalcObjectHandle& amc = am.carrier;
+    am.modulator[L"INPUT"].Connect(0.2f * my[L"POS"] - 30.0f * click[L"L_CLICK"] - 0.2f);
 
     if (p.table1 != nullptr) {
         const CalcObjectHandle player = MakeFilePlayer(engine, p.table1, p.table1Frames,
@@ -125,5 +122,5 @@ void BuildBoxScratch(BuildParams p, DSPEngineClient* client, int variant)
     }
 
     conv.AppendTo(rs);
-    am.AppendTo(rs);
+    am.matrix.AppendTo(rs);
 }

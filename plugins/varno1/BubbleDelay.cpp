@@ -106,15 +106,12 @@ void BuildBubbleDelay(BuildParams p, DSPEngineClient* client, int)
         tap[L"FEED_BACK"].SetFloat(0.0f);
         const CalcObjectHandle filter = CalcObjectHandle::Make(engine, L"FILTER");
         filter[L"TYPE"].SetInt(kBandPass);
-        const CalcObjectHandle matrix = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-        const CalcObjectHandle carrier = MakeChild(engine, L"AM_CARRIER", matrix);
-        const CalcObjectHandle modulator = MakeChild(engine, L"AM_MODULATOR", matrix);
-        modulator[L"MODE"].SetInt(0);
-        carrier[L"INPUT"].Connect(tap[L"OUTPUT"]);
-        filter[L"INPUT"].Connect(carrier[L"OUTPUT"]);
+        const CarrierStage stage = MakeCarrierStage(engine, 0);
+        stage.carrier[L"INPUT"].Connect(tap[L"OUTPUT"]);
+        filter[L"INPUT"].Connect(stage.carrier[L"OUTPUT"]);
 
         const CalcObjectHandle grain = MakeGrain(engine, world, BubbleStart(k, grains));
-        modulator[L"INPUT"].Connect(grain[L"INV_SENSE"]);
+        stage.modulator[L"INPUT"].Connect(grain[L"INV_SENSE"]);
         filter[L"FREQ"].Connect(10000.0f * grain[L"POS_X"] + 100.0f);
         filter[L"Q"].Connect(40.0f * grain[L"POS_Y"] + 2.25f);
         // From the right (k mod 4 = 0) to the left (3) in four places.

@@ -87,6 +87,21 @@ std::optional<ObjectPair> ConnectMonoSource1(DSPEngineClient& engine, const Buil
     return live;
 }
 
+CalcObjectHandle MakeModulator(DSPEngineClient& engine, const CalcObjectHandle& matrix, int mode)
+{
+    const CalcObjectHandle modulator = CalcObjectHandle::Make(engine, L"AM_MODULATOR");
+    modulator[L"MODE"].SetInt(mode);
+    modulator.AppendTo(matrix);
+    return modulator;
+}
+
+CarrierStage MakeCarrierStage(DSPEngineClient& engine, int modulatorMode)
+{
+    const CalcObjectHandle matrix = CalcObjectHandle::Make(engine, L"AM_MATRIX");
+    const CalcObjectHandle carrier = MakeChild(engine, L"AM_CARRIER", matrix);
+    return {matrix, carrier, MakeModulator(engine, matrix, modulatorMode)};
+}
+
 CalcObjectHandle MakeCoord(DSPEngineClient& engine, int xy)
 {
     const CalcObjectHandle coord = CalcObjectHandle::Make(engine, L"M_COORD_LINER");

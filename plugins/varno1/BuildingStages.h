@@ -58,6 +58,22 @@ StereoSource MakeStereoSource(dorve::DSPEngineClient& engine, const float* table
 std::optional<ObjectPair> ConnectMonoSource1(dorve::DSPEngineClient& engine, const BuildParams& p,
                                              const PropRef& input, float fileGain, float liveGain);
 
+// An AM_MODULATOR of `mode`, set before it is appended to `matrix`.
+CalcObjectHandle MakeModulator(dorve::DSPEngineClient& engine, const CalcObjectHandle& matrix,
+                               int mode);
+
+// An amplitude stage: an AM_MATRIX with one AM_CARRIER, then one
+// AM_MODULATOR of `modulatorMode` (MakeModulator); the carrier's OUTPUT is
+// its INPUT with the amplitude the modulator's INPUT gives it. Both inputs
+// are left to the caller, and the matrix to a parent that runs it (a
+// resampler).
+struct CarrierStage {
+    CalcObjectHandle matrix;
+    CalcObjectHandle carrier;
+    CalcObjectHandle modulator;
+};
+CarrierStage MakeCarrierStage(dorve::DSPEngineClient& engine, int modulatorMode);
+
 // M_COORD_LINER following the mouse's x (xy 0) or y (xy 1), both 0..1.
 CalcObjectHandle MakeCoord(dorve::DSPEngineClient& engine, int xy);
 // M_CLICK firing the given trigger numbers (0: none) on the two buttons.

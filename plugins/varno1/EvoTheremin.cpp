@@ -107,15 +107,12 @@ void BuildEvoTheremin(BuildParams p, DSPEngineClient* client, int)
         wo[L"TRIGGER"].SetInt(0);
 
         const DelayLine comb = MakeDelayLine(engine, 31.0f, 25.0f, 0.2f);
-        const CalcObjectHandle vca = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-        const CalcObjectHandle vc = MakeChild(engine, L"AM_CARRIER", vca);
-        const CalcObjectHandle vm = CalcObjectHandle::Make(engine, L"AM_MODULATOR");
-        vm[L"MODE"].SetInt(0);
-        vm.AppendTo(vca);
+        const CarrierStage vca = MakeCarrierStage(engine, 0);
+        const CalcObjectHandle& vc = vca.carrier;
 
         comb.body[L"INPUT"].Connect(wo[L"OUTPUT"]);
         vc[L"INPUT"].Connect(comb.tap[L"OUTPUT"]);
-        vm[L"INPUT"].Connect(g[L"EVAL"]);
+        vca.modulator[L"INPUT"].Connect(g[L"EVAL"]);
         // v / V to the left, 1 - v / V to the right; the latter as
         // (V - v) / V, which keeps the quiet side's gain exact.
         const float share = 0.1f / static_cast<float>(voices);

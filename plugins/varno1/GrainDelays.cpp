@@ -183,11 +183,9 @@ void BuildDelayGrove(BuildParams p, DSPEngineClient* client, int)
     const Recording rec = MakeRecording(p, engine, kGroveBufferMs);
     // The feedback: both channels after the first compressor, scaled by
     // mouse y.
-    const CalcObjectHandle matrix = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-    const CalcObjectHandle feedback = MakeChild(engine, L"AM_CARRIER", matrix);
-    const CalcObjectHandle amount = MakeChild(engine, L"AM_MODULATOR", matrix);
-    amount[L"MODE"].SetInt(0);
-    amount[L"INPUT"].Connect(rec.y);
+    const CarrierStage feedbackStage = MakeCarrierStage(engine, 0);
+    const CalcObjectHandle& feedback = feedbackStage.carrier;
+    feedbackStage.modulator[L"INPUT"].Connect(rec.y);
     const CalcObjectHandle firstComp = MakeCompressor(engine, kGroveFeedbackComp);
     const CalcObjectHandle secondComp = MakeCompressor(engine, kGroveOutputComp);
 

@@ -72,13 +72,10 @@ void FeedBandFilter(DSPEngineClient& engine, const CalcObjectHandle& filter,
     osc[L"WAVEFORM"].SetInt(2);
     osc[L"PITCH"].Connect(ringHz * mouseX + ringHz);
     osc[L"PW"].SetBase(0.0f);
-    const CalcObjectHandle matrix = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-    const CalcObjectHandle carrier = MakeChild(engine, L"AM_CARRIER", matrix);
-    const CalcObjectHandle modulator = MakeChild(engine, L"AM_MODULATOR", matrix);
-    modulator[L"MODE"].SetInt(0);
-    modulator[L"INPUT"].Connect(osc[L"OUTPUT"]);
-    carrier[L"INPUT"].Connect(element[L"OUTPUT"]);
-    filter[L"INPUT"].Connect(carrier[L"OUTPUT"]);
+    const CarrierStage ring = MakeCarrierStage(engine, 0);
+    ring.modulator[L"INPUT"].Connect(osc[L"OUTPUT"]);
+    ring.carrier[L"INPUT"].Connect(element[L"OUTPUT"]);
+    filter[L"INPUT"].Connect(ring.carrier[L"OUTPUT"]);
 }
 
 // `tapFraction` of a beat between taps: 1/2 (eighth notes) or 1/4.

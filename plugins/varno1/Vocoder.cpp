@@ -59,14 +59,6 @@ CalcObjectHandle MakeBandAnalyser(DSPEngineClient& engine, float freqHz, const P
     return ge;
 }
 
-CalcObjectHandle MakeModulator(DSPEngineClient& engine, const CalcObjectHandle& matrix, int mode)
-{
-    const CalcObjectHandle modulator = CalcObjectHandle::Make(engine, L"AM_MODULATOR");
-    modulator[L"MODE"].SetInt(mode);
-    modulator.AppendTo(matrix);
-    return modulator;
-}
-
 CalcObjectHandle MakeBandFilter(DSPEngineClient& engine, int type, const PropRef& input,
                                 const PropRef& shift, float factor, float freqHz)
 {
@@ -145,12 +137,10 @@ void BuildVocoder(BuildParams p, DSPEngineClient* client, int)
                                                     f);
         const CalcObjectHandle lp = MakeEnvelopeSmoother(engine, ge[L"ENVELOPE"]);
 
-        const CalcObjectHandle vca = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-        const CalcObjectHandle vc = MakeChild(engine, L"AM_CARRIER", vca);
-        const CalcObjectHandle vm = MakeModulator(engine, vca, 0);
-        vm[L"INPUT"].Connect(lp[L"OUTPUT"]);
-        vc[L"INPUT"].Connect(200.0f * bp2[L"OUTPUT"]);
-        ex[L"INPUT"].Connect(bandShare * vc[L"OUTPUT"]);
+        const CarrierStage vca = MakeCarrierStage(engine, 0);
+        vca.modulator[L"INPUT"].Connect(lp[L"OUTPUT"]);
+        vca.carrier[L"INPUT"].Connect(200.0f * bp2[L"OUTPUT"]);
+        ex[L"INPUT"].Connect(bandShare * vca.carrier[L"OUTPUT"]);
     }
 
     eo[L"INPUT"].Connect(0.15f * ex[L"OUTPUT"]);
@@ -196,17 +186,15 @@ void BuildFmCrossVocoder(BuildParams p, DSPEngineClient* client, int)
         tap[static_cast<std::size_t>(j)] = t;
     }
 
-    const CalcObjectHandle fb = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-    const CalcObjectHandle fbc = MakeChild(engine, L"AM_CARRIER", fb);
-    const CalcObjectHandle fbm = MakeModulator(engine, fb, 0);
-    fbm[L"INPUT"].Connect(my[L"POS"]);
+    const CarrierStage fb = MakeCarrierStage(engine, 0);
+    const CalcObjectHandle& fbc = fb.carrier;
+    fb.modulator[L"INPUT"].Connect(my[L"POS"]);
 
     const float bandShare = 1.0f / static_cast<float>(bands);
     const float outputShare = 3.0f / static_cast<float>(bands);
     for (int b = 0; b < bands; ++b) {
-        const CalcObjectHandle vb = CalcObjectHandle::Make(engine, L"AM_MATRIX");
-        const CalcObjectHandle vbc = MakeChild(engine, L"AM_CARRIER", vb);
-        const CalcObjectHandle vbm = MakeModulator(engine, vb, 0);
+        const CarrierStage vb = MakeCarrierStage(engine, 0);
+        const CalcObjectHandle& vbc = vb.carrier;
 
         float pairHz[2] = {};
         for (int i = 2 * b; i <= 2 * b + 1; ++i) {
@@ -222,7 +210,7 @@ void BuildFmCrossVocoder(BuildParams p, DSPEngineClient* client, int)
         const CalcObjectHandle ge = MakeBandAnalyser(engine, (pairHz[0] + pairHz[1]) / 2.0f,
                                                      em[L"OUTPUT"]);
         const CalcObjectHandle lp = MakeEnvelopeSmoother(engine, ge[L"ENVELOPE"]);
-        vbm[L"INPUT"].Connect(lp[L"OUTPUT"]);
+        vb.modulator[L"INPUT"].Connect(lp[L"OUTPUT"]);
 
         // Repeated for every band, so the engine sums them: the delay gets
         // the mean band output, the feedback carrier each tap B times.
