@@ -26,7 +26,6 @@ using dorve::DSPEngineClient;
 namespace {
 
 constexpr std::array<int, 3> kSprayGrains = {300, 400, 600};
-constexpr int kMaxSprayGrains = 600;
 constexpr std::array<int, 3> kKotoStrings = {60, 90, 120};
 constexpr int kMaxKotoStrings = 120;
 
@@ -96,25 +95,18 @@ void SetMouseAxes(const DrivenWorld& d)
     d.my[L"XY"].SetInt(1);
 }
 
-void SetGrain(const CalcObjectHandle& grain, float x, float y, float speedX)
+// Both effects start their grains side by side near the left wall at the
+// height `y`, each a little faster than the one before, at full amplitude.
+// A grain's start values are its own: setting them as it is made, rather
+// than after the patches that follow, gives the engine the same network.
+CalcObjectHandle MakeCrowdGrain(DSPEngineClient& engine, const CalcObjectHandle& world, int k,
+                                float y)
 {
-    grain[L"POS_X"].SetFloat(x);
-    grain[L"POS_Y"].SetFloat(y);
-    grain[L"SPD_X"].SetFloat(speedX);
-    grain[L"SPD_Y"].SetFloat(0.0f);
+    const float x = 0.001f + 0.00123f * static_cast<float>(k);
+    const float speedX = 1000.0f + 0.2f * static_cast<float>(k);
+    const CalcObjectHandle grain = MakeGrain(engine, world, {x, y, speedX, 0.0f});
     grain[L"AMP"].SetFloat(1.0f);
-}
-
-// Both effects start their grains side by side near the left wall, each a
-// little faster than the one before.
-float StartX(int k)
-{
-    return 0.001f + 0.00123f * static_cast<float>(k);
-}
-
-float StartSpeedX(int k)
-{
-    return 1000.0f + 0.2f * static_cast<float>(k);
+    return grain;
 }
 
 // String k's period: the even strings rise over two octaves from just above
@@ -165,10 +157,10 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
 
     AppendZones(d);
 
-    std::array<CalcObjectHandle, kMaxSprayGrains> grain;
+    // The first half flies at the height of the near wall, the rest at the
+    // far wall's.
     for (int k = 0; k < grains; ++k) {
-        const CalcObjectHandle g = MakeChild(engine, L"GRAIN", d.world);
-        grain[static_cast<std::size_t>(k)] = g;
+        const CalcObjectHandle g = MakeCrowdGrain(engine, d.world, k, k < grains / 2 ? 0.1f : 0.6f);
         // k / N to the left, 1 - k / N to the right; the latter as
         // (N - k) / N, which keeps the quiet side's gain exact.
         const float n = static_cast<float>(grains);
@@ -193,11 +185,6 @@ void BuildSeaSpray(BuildParams p, DSPEngineClient* client, int)
     ConnectWall(nearWall, 3.8f);
     ConnectWall(farWall, 3.92f);
 
-    // The first half flies at the height of the near wall, the rest at the
-    // far wall's.
-    for (int k = 0; k < grains; ++k)
-        SetGrain(grain[static_cast<std::size_t>(k)], StartX(k), k < grains / 2 ? 0.1f : 0.6f,
-                 StartSpeedX(k));
     SetWall(d.damper, kWallLimit, kSprayDamper);
     SetWall(nearWall, kWallLimit, kSprayNearWall);
     SetWall(farWall, kWallLimit, kSprayFarWall);
@@ -222,9 +209,12 @@ void BuildKoto(BuildParams p, DSPEngineClient* client, int)
     level.AppendTo(volume);
     const ObjectPair send = MakeOutputPair(engine);
 
+    // The grains lie one above the other, so the sensor's height picks the
+    // strings it excites.
     std::array<CalcObjectHandle, kMaxKotoStrings> grain;
     for (int k = 0; k < strings; ++k)
-        grain[static_cast<std::size_t>(k)] = MakeChild(engine, L"GRAIN", d.world);
+        grain[static_cast<std::size_t>(k)] = MakeCrowdGrain(
+            engine, d.world, k, static_cast<float>(k) / static_cast<float>(strings));
     AppendZones(d);
 
     sensor[L"FUNCTION_TYPE"].SetInt(2);
@@ -234,11 +224,8 @@ void BuildKoto(BuildParams p, DSPEngineClient* client, int)
     sensor[L"POS_Y"].Connect(d.mx[L"POS"]);
     sensor.AppendTo(d.world);
 
-    // The grains lie one above the other, so the sensor's height picks the
-    // strings it excites.
     for (int k = 0; k < strings; ++k) {
         const CalcObjectHandle& g = grain[static_cast<std::size_t>(k)];
-        SetGrain(g, StartX(k), static_cast<float>(k) / static_cast<float>(strings), StartSpeedX(k));
         const CalcObjectHandle carrier = MakeChild(engine, L"AM_CARRIER", volume);
         carrier[L"INPUT"].Connect(g[L"INV_SENSE"]);
         const CalcObjectHandle line = CalcObjectHandle::Make(engine, L"DELAY_BODY");
