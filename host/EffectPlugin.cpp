@@ -1,6 +1,7 @@
 #include "EffectPlugin.h"
 
 #include "platform/WideText.h"
+#include "plugins/EffectPluginBinding.h"
 #include "resources/HostStrings.h"
 
 #include <iterator>
@@ -14,13 +15,6 @@ namespace {
     plugin.LastError(error.text, static_cast<int>(std::size(error.text)) - 1);
     error.text[std::size(error.text) - 1] = L'\0'; // whatever the plug-in wrote
     throw error;
-}
-
-template <typename Fn>
-bool Bind(const platform::DynamicLibrary& module, const char* name, Fn& entry)
-{
-    entry = reinterpret_cast<Fn>(module.Find(name));
-    return entry != nullptr;
 }
 
 // The plug-in fills fixed arrays; a text it left without its terminator
@@ -37,13 +31,7 @@ void LoadEffectPlugin(const std::string& path, EffectPlugin& plugin)
 {
     if (plugin.module.Open(path) != 0)
         throw HostError{kIdsUnknownError};
-    const bool bound = Bind(plugin.module, "Initialize", plugin.Initialize)
-                       & Bind(plugin.module, "GetEffectCount", plugin.GetEffectCount)
-                       & Bind(plugin.module, "GetEffectInfo", plugin.GetEffectInfo)
-                       & Bind(plugin.module, "Prepare", plugin.Prepare)
-                       & Bind(plugin.module, "Stop", plugin.Stop)
-                       & Bind(plugin.module, "LastError", plugin.LastError);
-    if (!bound)
+    if (effect_plugin::BindEntries(plugin.module, plugin) != nullptr)
         throw HostError{kIdsDllLoadFailed};
     if (plugin.Initialize() < 0)
         ThrowPluginError(plugin);

@@ -11,13 +11,8 @@
 #include <memory>
 #include <string>
 
-struct EffectPlugin {
-    PluginInitializeFn Initialize = nullptr;
-    PluginGetEffectCountFn GetEffectCount = nullptr;
-    PluginGetEffectInfoFn GetEffectInfo = nullptr;
-    PluginPrepareFn Prepare = nullptr;
-    PluginStopFn Stop = nullptr;
-    PluginLastErrorFn LastError = nullptr;
+// The six entry points come first, each named as its export.
+struct EffectPlugin : effect_plugin::Entries {
     platform::DynamicLibrary module;
     int effectCount = -1;
 };

@@ -4,6 +4,8 @@
 // so the layout is fixed in one place: the fields keep their order and
 // natural alignment (wide characters are 32 bits here, pointers 64).
 
+#include "EffectPluginExportList.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -54,10 +56,28 @@ inline constexpr std::uint32_t kSourceFile = 1u << 1;
 inline constexpr std::uint32_t kSourceStereoFile = 1u << 2;
 inline constexpr std::uint32_t kEffectUsesTempo = 1u << 0;
 
-// The plug-in's six exports, as a host binds them by name.
-using PluginInitializeFn = int (*)();
-using PluginGetEffectCountFn = int (*)();
-using PluginGetEffectInfoFn = int (*)(unsigned index, EffectInfo* info);
-using PluginPrepareFn = int (*)(int index, const EffectParams* params);
-using PluginStopFn = int (*)();
-using PluginLastErrorFn = int (*)(wchar_t* buffer, int bufferSize);
+// The plug-in's six exports, as a host binds them by name: one pointer type
+// per export (effect_plugin::exports::Initialize and so on), and the record
+// of the six entries, each named as its export, that the host's EffectPlugin
+// and the test tools hold.
+namespace effect_plugin {
+namespace exports {
+#define EFFECT_PLUGIN_POINTER_TYPE(name, result, parameters) using name = result(*) parameters;
+EFFECT_PLUGIN_EXPORTS(EFFECT_PLUGIN_POINTER_TYPE)
+#undef EFFECT_PLUGIN_POINTER_TYPE
+
+inline constexpr int kCount = 6;
+
+#define EFFECT_PLUGIN_COUNT_EXPORT(name, result, parameters) +1
+static_assert(0 EFFECT_PLUGIN_EXPORTS(EFFECT_PLUGIN_COUNT_EXPORT) == kCount,
+              "every export is listed once");
+#undef EFFECT_PLUGIN_COUNT_EXPORT
+} // namespace exports
+
+struct Entries {
+#define EFFECT_PLUGIN_ENTRY(name, result, parameters) exports::name name = nullptr;
+    EFFECT_PLUGIN_EXPORTS(EFFECT_PLUGIN_ENTRY)
+#undef EFFECT_PLUGIN_ENTRY
+};
+
+} // namespace effect_plugin

@@ -6,10 +6,19 @@
 #include "PrepareRefusal.h"
 
 #include "client/DSPEngineClient.h"
+#include "plugins/EffectInterface.h"
 
 #include <cwchar>
 
-#define VARNO1_EXPORT extern "C" __attribute__((visibility("default")))
+// Every export is declared from the hosts' list before it is defined, so a
+// definition whose result or parameters differ from the list is a second C
+// function of the same name and does not compile.
+#define VARNO1_DECLARE_EXPORT(name, result, parameters)                                            \
+    extern "C" __attribute__((visibility("default"))) result name parameters;
+EFFECT_PLUGIN_EXPORTS(VARNO1_DECLARE_EXPORT)
+#undef VARNO1_DECLARE_EXPORT
+
+#define VARNO1_EXPORT extern "C"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "PluginLibrary.h"
 
+#include "plugins/EffectPluginBinding.h"
 #include "support/LibraryBinding.h"
+
+#include <stdexcept>
+#include <string>
 
 PluginLibrary::PluginLibrary(const std::string& path)
 {
     OpenOrThrow(library, path);
-    BindOrThrow(library, Initialize, "Initialize");
-    BindOrThrow(library, GetEffectCount, "GetEffectCount");
-    BindOrThrow(library, GetEffectInfo, "GetEffectInfo");
-    BindOrThrow(library, Prepare, "Prepare");
-    BindOrThrow(library, Stop, "Stop");
-    BindOrThrow(library, LastError, "LastError");
+    if (const char* missing = effect_plugin::BindEntries(library, *this))
+        throw std::runtime_error(std::string("export missing: ") + missing);
 }
 
 std::string PluginLibrary::DefaultPath()

@@ -7,7 +7,8 @@
 
 #include <string>
 
-class PluginLibrary {
+// The six entry points are the inherited members, each named as its export.
+class PluginLibrary : public effect_plugin::Entries {
 public:
     // Throws std::runtime_error when the file cannot be loaded or lacks an
     // export.
@@ -15,13 +16,6 @@ public:
 
     // build/bin/EFFECT/VARNO1.so, beside the running program.
     static std::string DefaultPath();
-
-    PluginInitializeFn Initialize = nullptr;
-    PluginGetEffectCountFn GetEffectCount = nullptr;
-    PluginGetEffectInfoFn GetEffectInfo = nullptr;
-    PluginPrepareFn Prepare = nullptr;
-    PluginStopFn Stop = nullptr;
-    PluginLastErrorFn LastError = nullptr;
 
     // The plug-in's text, fetched as the host does (255 characters).
     std::wstring LastErrorText() const;
