@@ -70,6 +70,11 @@ saving() {
     windows | grep -F '(has no name): ("PELTAN"' | grep -vF " 1024x768+0+0 " \
         | grep -qvE ' [0-9]{1,3}x[0-9]{1,3}[+-]'
 }
+# The colour "r,g,b" of the pixel (x, y) of the performance window's screenshot.
+performance_pixel() {
+    /usr/bin/convert "$shots/performance_window.png" -crop "1x1+$1+$2" \
+        -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:
+}
 stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
 told() { grep -qF "PELTAN: $1" "$work/app.log"; }
 start_server() {
@@ -241,10 +246,16 @@ import -window root "$shots/performance_window.png"
 for edge in "191 300 black" "192 300 picture" "831 300 picture" "832 300 black" \
     "500 143 black" "500 144 picture" "500 623 picture" "500 624 black"; do
     read -r x y expected <<< "$edge"
-    got=$(/usr/bin/convert "$shots/performance_window.png" -crop "1x1+$x+$y" \
-        -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:)
+    got=$(performance_pixel "$x" "$y")
     [ "$got" = "0,0,0" ] && shown=black || shown=picture
     [ "$shown" = "$expected" ] || fail "pixel ($x, $y) is $got, expected $expected"
+done
+# The legend (middle right, white) is framed over the picture, 10 pixels in
+# from its right edge, not on the margin 10 pixels in from the screen's.
+for edge in "821 384 255,255,255" "1013 384 0,0,0"; do
+    read -r x y expected <<< "$edge"
+    got=$(performance_pixel "$x" "$y")
+    [ "$got" = "$expected" ] || fail "legend pixel ($x, $y) is $got, expected $expected"
 done
 perform
 xdotool key Escape
