@@ -17,6 +17,14 @@ platform::asio::IAsioDriver* Current()
     return currentDriver.load(std::memory_order_relaxed);
 }
 
+// The current driver's result of `call`, or kAsioNoDriver without one.
+template <typename Call>
+int OnCurrent(Call&& call)
+{
+    platform::asio::IAsioDriver* driver = Current();
+    return driver != nullptr ? call(*driver) : kAsioNoDriver;
+}
+
 } // namespace
 
 platform::asio::IAsioDriver* CurrentDriver()
@@ -58,14 +66,12 @@ void Exit()
 
 int Start()
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->start() : kAsioNoDriver;
+    return OnCurrent([&](platform::asio::IAsioDriver& driver) { return driver.start(); });
 }
 
 int Stop()
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->stop() : kAsioNoDriver;
+    return OnCurrent([&](platform::asio::IAsioDriver& driver) { return driver.stop(); });
 }
 
 int GetChannels(int* inputs, int* outputs)
@@ -100,20 +106,20 @@ int GetBufferSize(int* minSize, int* maxSize, int* preferred, int* granularity)
 
 int CanSampleRate(double rate)
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->canSampleRate(rate) : kAsioNoDriver;
+    return OnCurrent(
+        [&](platform::asio::IAsioDriver& driver) { return driver.canSampleRate(rate); });
 }
 
 int GetSampleRate(double* rate)
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->getSampleRate(rate) : kAsioNoDriver;
+    return OnCurrent(
+        [&](platform::asio::IAsioDriver& driver) { return driver.getSampleRate(rate); });
 }
 
 int SetSampleRate48000()
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->setSampleRate(48000.0) : kAsioNoDriver;
+    return OnCurrent(
+        [&](platform::asio::IAsioDriver& driver) { return driver.setSampleRate(48000.0); });
 }
 
 int GetChannelInfo(ASIOChannelInfo* info)
@@ -141,14 +147,12 @@ int CreateBuffers(ASIOBufferInfo* infos, int count, int frames, const ASIOCallba
 
 int DisposeBuffers()
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->disposeBuffers() : kAsioNoDriver;
+    return OnCurrent([&](platform::asio::IAsioDriver& driver) { return driver.disposeBuffers(); });
 }
 
 int OutputReady()
 {
-    platform::asio::IAsioDriver* driver = Current();
-    return driver != nullptr ? driver->outputReady() : kAsioNoDriver;
+    return OnCurrent([&](platform::asio::IAsioDriver& driver) { return driver.outputReady(); });
 }
 
 } // namespace AsioHost
