@@ -132,11 +132,7 @@ TEST_P(EffectRun, PlaysFiniteSoundAndFollowsTheMouse)
     const RenderResult b = Render(*plugin, still);
     ASSERT_EQ(b.prepareResult, 0) << b.error;
     EXPECT_TRUE(std::equal(b.left.begin(), b.left.begin() + kMoveAt, a.left.begin()));
-    float difference = 0.0f;
-    for (std::size_t i = kMoveAt; i < b.left.size(); ++i)
-        difference = std::max(
-            {difference, std::fabs(a.left[i] - b.left[i]), std::fabs(a.right[i] - b.right[i])});
-    EXPECT_GT(difference, 1e-5f);
+    EXPECT_GT(DifferenceFrom(a, b, kMoveAt), 1e-5f);
 }
 
 TEST_P(EffectRun, SilentSourcesGiveSilence)

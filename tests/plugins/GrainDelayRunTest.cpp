@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -50,17 +49,6 @@ protected:
         return Render(*plugin, job);
     }
 };
-
-// The largest difference of the two renders from frame `from` on.
-float DifferenceFrom(const RenderResult& a, const RenderResult& b, long from)
-{
-    float difference = 0.0f;
-    const std::size_t end = std::min(a.left.size(), b.left.size());
-    for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
-        difference = std::max(
-            {difference, std::fabs(a.left[i] - b.left[i]), std::fabs(a.right[i] - b.right[i])});
-    return difference;
-}
 
 // The recordings start silent and the readers catch up with the newest
 // sound after about a second: the click comes at a block boundary

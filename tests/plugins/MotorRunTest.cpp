@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -57,11 +56,7 @@ protected:
         const auto split = static_cast<std::ptrdiff_t>(at);
         EXPECT_TRUE(std::equal(a.left.begin(), a.left.begin() + split, b.left.begin()));
         EXPECT_TRUE(std::equal(a.right.begin(), a.right.begin() + split, b.right.begin()));
-        float difference = 0.0f;
-        for (std::size_t i = static_cast<std::size_t>(at); i < a.left.size(); ++i)
-            difference = std::max(
-                {difference, std::fabs(a.left[i] - b.left[i]), std::fabs(a.right[i] - b.right[i])});
-        return difference;
+        return DifferenceFrom(a, b, at);
     }
 };
 

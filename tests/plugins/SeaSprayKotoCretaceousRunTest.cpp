@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -42,17 +41,6 @@ protected:
         return job;
     }
 };
-
-// The largest difference between two renders from `from` on.
-float DifferenceFrom(const RenderResult& a, const RenderResult& b, std::size_t from)
-{
-    const std::size_t end = std::min(a.left.size(), b.left.size());
-    float difference = 0.0f;
-    for (std::size_t i = from; i < end; ++i)
-        difference = std::max(
-            {difference, std::fabs(a.left[i] - b.left[i]), std::fabs(a.right[i] - b.right[i])});
-    return difference;
-}
 
 // None of the three takes a source: the world makes the sound. A move of
 // the mouse changes it; until the move, a second preparation plays the

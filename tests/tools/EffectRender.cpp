@@ -200,6 +200,16 @@ RenderResult Render(PluginLibrary& plugin, const RenderJob& job)
     return result;
 }
 
+float DifferenceFrom(const RenderResult& a, const RenderResult& b, long from)
+{
+    float difference = 0.0f;
+    const std::size_t end = std::min(a.left.size(), b.left.size());
+    for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i)
+        difference = std::max(
+            {difference, std::fabs(a.left[i] - b.left[i]), std::fabs(a.right[i] - b.right[i])});
+    return difference;
+}
+
 bool WriteStereoWav(const std::string& path, const std::vector<float>& left,
                     const std::vector<float>& right)
 {

@@ -113,6 +113,10 @@ private:
 // -1 and its text.
 RenderResult Render(PluginLibrary& plugin, const RenderJob& job);
 
+// The largest difference between two renders on either channel, from frame
+// `from` to the end of the shorter: how far an event changed the sound.
+float DifferenceFrom(const RenderResult& a, const RenderResult& b, long from);
+
 // Writes a stereo 32-bit float WAV at 48000 Hz; false on failure.
 bool WriteStereoWav(const std::string& path, const std::vector<float>& left,
                     const std::vector<float>& right);
