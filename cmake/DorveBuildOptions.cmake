@@ -22,6 +22,13 @@
 #   effect plug-in and the engine both export Initialize and LastError, and
 #   the plug-in's own calls must reach its own functions whatever else the
 #   process has loaded. The target links dorve_build_options itself.
+#
+# dorve_generated_version_script(<out_var> <name> <export_list>)
+#   Makes the version script <name>.map in the current binary folder from
+#   the template <name>.map.in, which includes <export_list> (the exports'
+#   one list), so a library exports exactly the functions its clients bind.
+#   Sets <out_var> to the script's path and adds the target
+#   <name>_version_script that makes it.
 
 include_guard(GLOBAL)
 
@@ -66,4 +73,16 @@ function(dorve_shared_library target)
   if(arg_PLUGIN)
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   endif()
+endfunction()
+
+function(dorve_generated_version_script out_var name export_list)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  add_custom_command(OUTPUT ${script}
+    COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ -I${PROJECT_SOURCE_DIR}
+      ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map.in -o ${script}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map.in ${export_list}
+    COMMENT "Listing the exports of ${name} for the linker"
+    VERBATIM)
+  add_custom_target(${name}_version_script DEPENDS ${script})
+  set(${out_var} ${script} PARENT_SCOPE)
 endfunction()
