@@ -4,6 +4,7 @@
 // OpenMP team, and its refusals, down to responses too large to allocate.
 
 #include "support/AllocationCounter.h"
+#include "support/BitHash.h"
 #include "support/CountedRender.h"
 #include "support/NeighbourGuard.h"
 #include "support/Network.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -171,6 +173,33 @@ TEST(Convolver, MatchesDirectConvolutionFromOneToHundredsOfPartitions)
                                  * Norm(responses[i]);
             EXPECT_LE(worst, bound);
         }
+    }
+}
+
+// Hashes of every output bit of three elements (one pair and a lone half)
+// as the convolver computed them before its spectra were kept in the order
+// the inverse transforms read them: rearranging the data must keep every
+// rounding of the products, the transforms and the sums.
+TEST(Convolver, EveryOutputBitAsTheTransformsInNaturalOrderGaveIt)
+{
+    struct Case {
+        int fftSize;
+        std::size_t length;
+        std::uint64_t hash;
+    };
+    const Case kCases[] = {
+        {0, 3000, 0xba55fe872540b1a4ull},
+        {1, 20000, 0x6239dbc0e6ab12abull},
+        {3, 5000, 0xcb13de82375506d5ull},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fftSize);
+        ConvolverNetwork conv(c.fftSize, {Response(c.length, 21), Response(c.length / 3, 22),
+                                          Response(c.length / 2, 23)});
+        BitHash hash;
+        for (const std::vector<float>& plane : conv.Render(Noise(6000, 24)))
+            hash.Add(plane);
+        EXPECT_EQ(hash.Value(), c.hash) << std::hex << hash.Value();
     }
 }
 

@@ -2,6 +2,7 @@
 // outputs, the bin gains of its kernels against their closed form, the
 // pairing of two kernels in one transform and the overlap-add of blocks.
 
+#include "support/BitHash.h"
 #include "support/CountedRender.h"
 #include "support/Network.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -238,6 +240,29 @@ TEST(FFTFilter, BlocksOverlapAddToTheLinearConvolution)
     }
     // Float transforms of blocks of 64 values below 1 (some 5e-8).
     EXPECT_LE(worst, 5e-7);
+}
+
+// Hashes of every output bit of three filters (one pair and a lone half)
+// as the filter computed them before its spectra were kept in the order the
+// inverse transforms read them.
+TEST(FFTFilter, EveryOutputBitAsTheTransformsInNaturalOrderGaveIt)
+{
+    struct Case {
+        int fftSize;
+        std::uint64_t hash;
+    };
+    const Case kCases[] = {
+        {0, 0x00db854e1ef3aff1ull}, {3, 0xcb57b0838c5e8456ull}, {6, 0x51c936d7e9c516c3ull}};
+    const Curve band{{100.0f, 1000.0f, 4000.0f}, {-20.0f, 0.0f, -40.0f}};
+    const Curve high{{2000.0f, 8000.0f}, {-60.0f, -3.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fftSize);
+        FilterNetwork f(c.fftSize, {band, high, kFlat});
+        BitHash hash;
+        for (const std::vector<float>& plane : f.Render(Noise(20000, 25)))
+            hash.Add(plane);
+        EXPECT_EQ(hash.Value(), c.hash) << std::hex << hash.Value();
+    }
 }
 
 TEST(FFTFilter, RendersWithoutAllocating)
