@@ -6,7 +6,6 @@
 #include "engine/core/ParallelLoop.h"
 
 #include <emmintrin.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,21 +29,22 @@ bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& pro
     return !__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &product);
 }
 
-// y := x * h point by point, for `points` complex points (an even number,
-// on 16-byte boundaries), two points at a time. Each lane forms exactly the
-// scalar product: real xr hr - xi hi (the subtraction as the addition of the
-// negated product), imaginary xi hr + xr hi.
+// y := x * h point by point, for `points` complex points (a multiple of 4,
+// on 16-byte boundaries) in the FFT kernels' lane order: every 8 floats
+// hold four real parts, then their imaginary parts. Each lane forms exactly
+// the scalar product: real xr hr - xi hi (the subtraction as the addition
+// of the negated product), imaginary xi hr + xr hi.
 inline void MultiplySpectra(float* y, const float* x, const float* h, int points) noexcept
 {
-    const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-    for (int j = 0; j < 2 * points; j += 4) {
-        const __m128 xv = _mm_load_ps(x + j);
-        const __m128 hv = _mm_load_ps(h + j);
-        const __m128 hr = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m128 hi = _mm_shuffle_ps(hv, hv, _MM_SHUFFLE(3, 3, 1, 1));
-        const __m128 swapped = _mm_shuffle_ps(xv, xv, _MM_SHUFFLE(2, 3, 0, 1));
-        const __m128 cross = _mm_xor_ps(_mm_mul_ps(swapped, hi), negateReal);
-        _mm_store_ps(y + j, _mm_add_ps(_mm_mul_ps(xv, hr), cross));
+    const __m128 negate = _mm_set1_ps(-0.0f);
+    for (int j = 0; j < 2 * points; j += 8) {
+        const __m128 xr = _mm_load_ps(x + j);
+        const __m128 xi = _mm_load_ps(x + j + 4);
+        const __m128 hr = _mm_load_ps(h + j);
+        const __m128 hi = _mm_load_ps(h + j + 4);
+        const __m128 cross = _mm_xor_ps(_mm_mul_ps(xi, hi), negate);
+        _mm_store_ps(y + j, _mm_add_ps(_mm_mul_ps(xr, hr), cross));
+        _mm_store_ps(y + j + 4, _mm_add_ps(_mm_mul_ps(xi, hr), _mm_mul_ps(xr, hi)));
     }
 }
 
@@ -53,7 +53,7 @@ inline void MultiplySpectra(float* y, const float* x, const float* h, int points
 Convolver::~Convolver()
 {
     FreeAlignedFloats(sums);
-    FreeFftWorkAreas(workAreas);
+    FreeFftWorkAreas(workArea);
     FreeAlignedFloats(twiddles);
     FreeAlignedFloats(store);
 }
@@ -83,11 +83,8 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
-    workAreaInts = FftWorkAreaInts(fftPoints);
-    threadCount = std::max(1, TeamSize());
-    workAreas = AllocFftWorkAreas(static_cast<std::size_t>(threadCount)
-                                  * static_cast<std::size_t>(workAreaInts));
-    if (workAreas == nullptr)
+    workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
+    if (workArea == nullptr)
         return SetErrorMessage(kErrInternal);
 
     partitionStride = pairs * arrayFloats;
@@ -103,8 +100,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     input = history;
 
     const int n = 2 * fftPoints;
-    for (int t = 0; t < threadCount; ++t)
-        FftMakeTwiddles(n, workAreas + static_cast<std::size_t>(t) * workAreaInts, twiddles);
+    FftMakeTwiddles(n, workArea, twiddles);
 
     const int subSteps = SubStepCount(partitions, fftPoints);
     partitionCursor = 1.0f;
@@ -125,9 +121,13 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
                 spectrum[2 * j] = part[j] * scale;
         }
     }
-    for (std::size_t p = 0; p < k; ++p)
-        for (std::size_t q = 0; q < pairs; ++q)
-            FftForward(n, spectra + p * partitionStride + q * arrayFloats, workAreas, twiddles);
+    for (std::size_t p = 0; p < k; ++p) {
+        for (std::size_t q = 0; q < pairs; ++q) {
+            float* spectrum = spectra + p * partitionStride + q * arrayFloats;
+            FftForward(n, spectrum, workArea, twiddles);
+            FftToLaneOrder(n, spectrum, workArea);
+        }
+    }
     return 0;
 }
 
@@ -196,7 +196,8 @@ void Convolver::RunSubStep() noexcept
     current = sections[rotation][0];
     tail = sections[rotation][1] + fftPoints;
     next = sections[rotation][2];
-    FftForward(2 * fftPoints, input, workAreas, twiddles);
+    FftForward(2 * fftPoints, input, workArea, twiddles);
+    FftToLaneOrder(2 * fftPoints, input, workArea);
     EndBlock();
 }
 
@@ -207,23 +208,17 @@ void Convolver::ComputePartitions(int first, int end) noexcept
     const std::size_t points = static_cast<std::size_t>(end - first)
                                * static_cast<std::size_t>(pairCount)
                                * static_cast<std::size_t>(fftPoints);
-    // The team never outgrows the work areas sized at set-up, whatever the
-    // client does to the OpenMP settings later.
-    const int team = std::min(threadCount, TeamSize());
     if (points < kMinPointsPerFork) {
         for (int k = first; k < end; ++k)
-            ComputePartition(k, workAreas);
+            ComputePartition(k);
         return;
     }
-    RunGoverned(governor, first, end, team, [this](int k) {
-        ComputePartition(k,
-                         workAreas + static_cast<std::size_t>(omp_get_thread_num()) * workAreaInts);
-    });
+    RunGoverned(governor, first, end, TeamSize(), [this](int k) { ComputePartition(k); });
 }
 
 // Partition k of every pair for the next block, from the spectrum of the
 // block k blocks before the running one.
-void Convolver::ComputePartition(int k, int* workArea) noexcept
+void Convolver::ComputePartition(int k) noexcept
 {
     const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
     const int slot = (historyIndex - k + partitionCount) % partitionCount;
@@ -233,7 +228,7 @@ void Convolver::ComputePartition(int k, int* workArea) noexcept
     for (int q = 0; q < pairCount; ++q) {
         const std::size_t offset = static_cast<std::size_t>(q) * arrayFloats;
         MultiplySpectra(y + offset, x, h + offset, fftPoints);
-        FftInverse(static_cast<int>(arrayFloats), y + offset, workArea, twiddles);
+        FftInverseFromLaneOrder(static_cast<int>(arrayFloats), y + offset, twiddles);
     }
 }
 
@@ -248,7 +243,7 @@ void Convolver::EndBlock() noexcept
     for (int q = 0; q < pairCount; ++q) {
         const std::size_t offset = static_cast<std::size_t>(q) * static_cast<std::size_t>(n);
         MultiplySpectra(current + offset, x, store + offset, fftPoints);
-        FftInverse(n, current + offset, workAreas, twiddles);
+        FftInverseFromLaneOrder(n, current + offset, twiddles);
     }
     historyIndex = (historyIndex + 1) % partitionCount;
     input = history + static_cast<std::size_t>(historyIndex) * static_cast<std::size_t>(n);

@@ -55,7 +55,10 @@ struct Convolver {
     // The outputs of the running group of four samples, per pair.
     float* sums = nullptr;
     // Response spectra, sections R1 to R3 and the input history: one
-    // allocation.
+    // allocation. The spectra and the history's block spectra are kept in
+    // the FFT kernels' lane order, so that their products go straight into
+    // the inverse transforms; the sections hold time samples in natural
+    // order.
     float* store = nullptr;
     float* tail = nullptr;
     float* current = nullptr;
@@ -67,9 +70,10 @@ struct Convolver {
     float* r2 = nullptr;
     float* r3 = nullptr;
     float* twiddles = nullptr;
-    // One bit-reversal work area per OpenMP thread number.
-    int* workAreas = nullptr;
-    int workAreaInts = 0;
+    // The bit-reversal work area of the forward transforms, which run on
+    // the audio thread; the inverse transforms read their products in lane
+    // order and need none.
+    int* workArea = nullptr;
     int elementCount = 0;
     int partitionCount = 0;
     // Float index units (two per sample) between sub-steps.
@@ -86,7 +90,6 @@ struct Convolver {
     int historyIndex = 0;
     int rotation = 0;
     int pairCount = 0;
-    int threadCount = 0;
     // Decides whether the partition loop forks, from what forks cost.
     ForkGovernor governor;
 
@@ -94,7 +97,7 @@ private:
     void SumAhead() noexcept;
     void RunSubStep() noexcept;
     void ComputePartitions(int first, int end) noexcept;
-    void ComputePartition(int k, int* workArea) noexcept;
+    void ComputePartition(int k) noexcept;
     void EndBlock() noexcept;
 };
 

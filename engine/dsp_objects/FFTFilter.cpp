@@ -4,6 +4,8 @@
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/EngineErrors.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -48,8 +50,10 @@ int FFTFilter::Init(const float* kernels, int log2N, int elements)
         for (std::size_t j = 0; j < kernelLength; ++j)
             spectrum[2 * j] = kernel[j];
     }
-    for (std::size_t q = 0; q < pairs; ++q)
+    for (std::size_t q = 0; q < pairs; ++q) {
         FftForward(n, store + q * arrayFloats, workArea, twiddles);
+        FftToLaneOrder(n, store + q * arrayFloats, workArea);
+    }
     return 0;
 }
 
@@ -85,18 +89,24 @@ void FFTFilter::EndBlock() noexcept
     }
     const int n = 2 * fftPoints;
     FftForward(n, input, workArea, twiddles);
+    FftToLaneOrder(n, input, workArea);
+    // The spectra are in lane order: every 8 floats hold four real parts,
+    // then their imaginary parts.
+    const __m128 scale = _mm_set1_ps(inverseFftPoints);
     for (int q = 0; q < pairCount; ++q) {
         const float* kernel = store + static_cast<std::ptrdiff_t>(q) * n;
         float* result = current + static_cast<std::ptrdiff_t>(q) * n;
-        for (int j = 0; j < n; j += 2) {
-            const float xr = input[j];
-            const float xi = input[j + 1];
-            const float kr = kernel[j];
-            const float ki = kernel[j + 1];
-            result[j] = (xr * kr - xi * ki) * inverseFftPoints;
-            result[j + 1] = (xi * kr + xr * ki) * inverseFftPoints;
+        for (int j = 0; j < n; j += 8) {
+            const __m128 xr = _mm_load_ps(input + j);
+            const __m128 xi = _mm_load_ps(input + j + 4);
+            const __m128 kr = _mm_load_ps(kernel + j);
+            const __m128 ki = _mm_load_ps(kernel + j + 4);
+            const __m128 re = _mm_sub_ps(_mm_mul_ps(xr, kr), _mm_mul_ps(xi, ki));
+            const __m128 im = _mm_add_ps(_mm_mul_ps(xi, kr), _mm_mul_ps(xr, ki));
+            _mm_store_ps(result + j, _mm_mul_ps(re, scale));
+            _mm_store_ps(result + j + 4, _mm_mul_ps(im, scale));
         }
-        FftInverse(n, result, workArea, twiddles);
+        FftInverseFromLaneOrder(n, result, twiddles);
     }
     std::fill(input, input + n, 0.0f);
 }

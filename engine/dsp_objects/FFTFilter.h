@@ -23,6 +23,8 @@ struct FFTFilter {
     // Element 0's output cell; element i writes the i-th cell from there.
     float* outputs = nullptr;
     // Kernel spectra, result sections A and B, input block: one allocation.
+    // The kernel spectra and the transformed input block are in the FFT
+    // kernels' lane order, which the inverse transforms read directly.
     float* store = nullptr;
     // The second halves of the previous block's results.
     float* tail = nullptr;

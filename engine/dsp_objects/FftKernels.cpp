@@ -100,10 +100,10 @@ void BitReverse(int n, int* ip, float* a) noexcept
 }
 
 // The butterflies are written once over a lane type: a float for one
-// butterfly, or Lanes4 for four neighbouring butterflies (points j, j + 2,
-// j + 4, j + 6 of each input), which a pass with a span of 8 floats or more
-// runs side by side. Each lane computes exactly the operations of the
-// scalar butterfly in the same order, so both give the same bits.
+// butterfly, or Lanes4 for four neighbouring butterflies (points j to j + 3
+// of each input), which the passes of transforms of 16 points or more run
+// side by side. Each lane computes exactly the operations of the scalar
+// butterfly in the same order, so both give the same bits.
 struct Lanes4 {
     __m128 v;
 };
@@ -143,17 +143,18 @@ inline T Broadcast(float v) noexcept
 template <typename T>
 inline constexpr int kPoints = std::is_same_v<T, float> ? 1 : 4;
 
+// Between their first and last pass, the four-lane transforms keep the
+// data in blocks: the 8 floats from a multiple of 8 hold the real parts of
+// four consecutive points, then their imaginary parts, so that the lanes
+// load and store without shuffles. One butterfly at a time keeps the
+// interleaved order.
 template <typename T>
 inline Point<T> Load(const float* a, int j) noexcept
 {
-    if constexpr (std::is_same_v<T, float>) {
+    if constexpr (std::is_same_v<T, float>)
         return {a[j], a[j + 1]};
-    } else {
-        const __m128 low = _mm_loadu_ps(a + j);
-        const __m128 high = _mm_loadu_ps(a + j + 4);
-        return {Lanes4{_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))},
-                Lanes4{_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))}};
-    }
+    else
+        return {Lanes4{_mm_loadu_ps(a + j)}, Lanes4{_mm_loadu_ps(a + j + 4)}};
 }
 
 template <typename T>
@@ -162,6 +163,18 @@ inline void Store(float* a, int j, Point<T> p) noexcept
     if constexpr (std::is_same_v<T, float>) {
         a[j] = p.re;
         a[j + 1] = p.im;
+    } else {
+        _mm_storeu_ps(a + j, p.re.v);
+        _mm_storeu_ps(a + j + 4, p.im.v);
+    }
+}
+
+// The last pass's store: interleaved again.
+template <typename T>
+inline void StoreInterleaved(float* a, int j, Point<T> p) noexcept
+{
+    if constexpr (std::is_same_v<T, float>) {
+        Store(a, j, p);
     } else {
         _mm_storeu_ps(a + j, _mm_unpacklo_ps(p.re.v, p.im.v));
         _mm_storeu_ps(a + j + 4, _mm_unpackhi_ps(p.re.v, p.im.v));
@@ -183,6 +196,13 @@ struct Quad {
         Store(a, j + l, p1);
         Store(a, j + 2 * l, p2);
         Store(a, j + 3 * l, p3);
+    }
+    void StoreInterleavedTo(float* a, int j, int l) const noexcept
+    {
+        StoreInterleaved(a, j, p0);
+        StoreInterleaved(a, j + l, p1);
+        StoreInterleaved(a, j + 2 * l, p2);
+        StoreInterleaved(a, j + 3 * l, p3);
     }
     Point<T> p0, p1, p2, p3;
 };
@@ -280,21 +300,13 @@ inline void ButterflyConjugate(Quad<T>& q) noexcept
     q.p3 = {x1r + x3i, x1i + x3r};
 }
 
-// Runs `butterfly` on the quads at j = begin, begin + 2, ... below end
-// (float indices), four at a time where the span allows.
-template <typename Butterfly>
+// Runs `butterfly` on the quads at j = begin, begin + 2 kPoints, ... below
+// end (float indices).
+template <typename T, typename Butterfly>
 inline void EachQuad(float* a, int begin, int end, int l, const Butterfly& butterfly) noexcept
 {
-    if (l >= 8) {
-        for (int j = begin; j < end; j += 2 * kPoints<Lanes4>) {
-            Quad<Lanes4> q(a, j, l);
-            butterfly(q);
-            q.StoreTo(a, j, l);
-        }
-        return;
-    }
-    for (int j = begin; j < end; j += 2) {
-        Quad<float> q(a, j, l);
+    for (int j = begin; j < end; j += 2 * kPoints<T>) {
+        Quad<T> q(a, j, l);
         butterfly(q);
         q.StoreTo(a, j, l);
     }
@@ -319,23 +331,90 @@ inline void PairTurns(const float* w, int t, GroupTurns& even, GroupTurns& odd) 
            Complex{w1.re - 2 * w2.re * w1.im, 2 * w2.re * w1.re - w1.im}};
 }
 
-// Groups 4u to 4u + 3 of the first pass (span 2: one butterfly of 8 floats
-// per group), one group per lane: the four groups' points are transposed
-// into lanes, and each lane turns by its group's twiddles.
-void FirstPassFourGroups(float* a, const float* w, int u) noexcept
+// One radix-4 pass over groups of 4l floats.
+template <typename T>
+void RadixFourPass(int n, int l, float* a, const float* w) noexcept
 {
-    GroupTurns turns[4];
-    PairTurns(w, 2 * u, turns[0], turns[1]);
-    PairTurns(w, 2 * u + 1, turns[2], turns[3]);
-    const auto lanes = [&turns](Complex GroupTurns::*member, float Complex::*part) {
-        return Lanes4{_mm_setr_ps(turns[0].*member.*part, turns[1].*member.*part,
-                                  turns[2].*member.*part, turns[3].*member.*part)};
-    };
-    const Turns<Lanes4> w4{
-        lanes(&GroupTurns::w1, &Complex::re), lanes(&GroupTurns::w1, &Complex::im),
-        lanes(&GroupTurns::w2, &Complex::re), lanes(&GroupTurns::w2, &Complex::im),
-        lanes(&GroupTurns::w3, &Complex::re), lanes(&GroupTurns::w3, &Complex::im)};
-    float* g = a + 32 * u;
+    const int m = l << 2;
+    EachQuad<T>(a, 0, l, l, [](Quad<T>& q) { ButterflyPlain(q); });
+    const float c = w[2];
+    EachQuad<T>(a, m, l + m, l, [c](Quad<T>& q) { ButterflyEighth(q, c); });
+    const int m2 = 2 * m;
+    for (int k = m2, t = 1; k < n; k += m2, ++t) {
+        GroupTurns even, odd;
+        PairTurns(w, t, even, odd);
+        const Turns<T> evenTurns = Broadcast<T>(even.w1, even.w2, even.w3);
+        const Turns<T> oddTurns = Broadcast<T>(odd.w1, odd.w2, odd.w3);
+        EachQuad<T>(a, k, l + k, l, [&evenTurns](Quad<T>& q) { Butterfly(q, evenTurns); });
+        EachQuad<T>(a, k + m, l + (k + m), l, [&oddTurns](Quad<T>& q) { Butterfly(q, oddTurns); });
+    }
+}
+
+// The last radix-2 pass, outputs conjugated or not, on the points at j
+// and j + l.
+template <typename T, bool Conjugate>
+inline void RadixTwo(float* a, int j, int l) noexcept
+{
+    const Point<T> p0 = Load<T>(a, j);
+    const Point<T> p1 = Load<T>(a, j + l);
+    const T x0r = p0.re - p1.re;
+    const T x0i = Conjugate ? -p0.im + p1.im : p0.im - p1.im;
+    if constexpr (Conjugate)
+        StoreInterleaved<T>(a, j, {p0.re + p1.re, -p0.im - p1.im});
+    else
+        StoreInterleaved<T>(a, j, {p0.re + p1.re, p0.im + p1.im});
+    StoreInterleaved<T>(a, j + l, {x0r, x0i});
+}
+
+// The last pass, at span l: radix 4 when 4l = n, else radix 2.
+template <typename T, bool Conjugate>
+void LastPass(int n, int l, float* a) noexcept
+{
+    if ((l << 2) == n) {
+        for (int j = 0; j < l; j += 2 * kPoints<T>) {
+            Quad<T> q(a, j, l);
+            if constexpr (Conjugate)
+                ButterflyConjugate(q);
+            else
+                ButterflyPlain(q);
+            q.StoreInterleavedTo(a, j, l);
+        }
+        return;
+    }
+    for (int j = 0; j < l; j += 2 * kPoints<T>)
+        RadixTwo<T, Conjugate>(a, j, l);
+}
+
+// Transforms of 8 points or fewer (n > 4), after the permutation: one
+// butterfly at a time.
+template <bool Conjugate>
+void SmallPasses(int n, float* a, const float* w) noexcept
+{
+    int l = 2;
+    if (n > 8) {
+        RadixFourPass<float>(n, l, a, w);
+        l = 8;
+    }
+    LastPass<float, Conjugate>(n, l, a);
+}
+
+// A chunk of 32 floats (groups 4u to 4u + 3 of the first pass, four
+// points each) with the groups in the lanes: the real parts of the four
+// groups' first points, their imaginary parts, then the second, third and
+// fourth points likewise. This is the lane order FftToLaneOrder leaves.
+Quad<Lanes4> LoadLaneChunk(const float* g) noexcept
+{
+    Quad<Lanes4> q;
+    q.p0 = {Lanes4{_mm_loadu_ps(g)}, Lanes4{_mm_loadu_ps(g + 4)}};
+    q.p1 = {Lanes4{_mm_loadu_ps(g + 8)}, Lanes4{_mm_loadu_ps(g + 12)}};
+    q.p2 = {Lanes4{_mm_loadu_ps(g + 16)}, Lanes4{_mm_loadu_ps(g + 20)}};
+    q.p3 = {Lanes4{_mm_loadu_ps(g + 24)}, Lanes4{_mm_loadu_ps(g + 28)}};
+    return q;
+}
+
+// The same from interleaved points: each half of the chunk transposed.
+Quad<Lanes4> LoadInterleavedChunk(const float* g) noexcept
+{
     __m128 p01[4];
     __m128 p23[4];
     for (int k = 0; k < 4; ++k) {
@@ -349,112 +428,115 @@ void FirstPassFourGroups(float* a, const float* w, int u) noexcept
     q.p1 = {Lanes4{p01[2]}, Lanes4{p01[3]}};
     q.p2 = {Lanes4{p23[0]}, Lanes4{p23[1]}};
     q.p3 = {Lanes4{p23[2]}, Lanes4{p23[3]}};
-    Butterfly(q, w4);
-    p01[0] = q.p0.re.v;
-    p01[1] = q.p0.im.v;
-    p01[2] = q.p1.re.v;
-    p01[3] = q.p1.im.v;
-    p23[0] = q.p2.re.v;
-    p23[1] = q.p2.im.v;
-    p23[2] = q.p3.re.v;
-    p23[3] = q.p3.im.v;
-    _MM_TRANSPOSE4_PS(p01[0], p01[1], p01[2], p01[3]);
-    _MM_TRANSPOSE4_PS(p23[0], p23[1], p23[2], p23[3]);
+    return q;
+}
+
+void StoreLaneChunk(float* g, const Quad<Lanes4>& q) noexcept
+{
+    const Point<Lanes4> points[4] = {q.p0, q.p1, q.p2, q.p3};
     for (int k = 0; k < 4; ++k) {
-        _mm_storeu_ps(g + 8 * k, p01[k]);
-        _mm_storeu_ps(g + 8 * k + 4, p23[k]);
+        _mm_storeu_ps(g + 8 * k, points[k].re.v);
+        _mm_storeu_ps(g + 8 * k + 4, points[k].im.v);
     }
 }
 
-// One radix-4 pass over groups of 4l floats.
-void RadixFourPass(int n, int l, float* a, const float* w) noexcept
+// Each group's four points as one block.
+void StoreChunkAsBlocks(float* g, const Quad<Lanes4>& q) noexcept
 {
-    const int m = l << 2;
-    EachQuad(a, 0, l, l, [](auto& q) { ButterflyPlain(q); });
-    const float c = w[2];
-    EachQuad(a, m, l + m, l, [c](auto& q) { ButterflyEighth(q, c); });
-    const int m2 = 2 * m;
-    int t = 1;
-    int k = m2;
-    if (l == 2) {
-        // Groups 2 and 3 alone, then four groups at a time.
-        if (k >= n)
-            return;
-        GroupTurns even, odd;
-        PairTurns(w, 1, even, odd);
-        EachQuad(a, k, l + k, l, [&even](auto& q) {
-            using T = std::remove_reference_t<decltype(q.p0.re)>;
-            Butterfly(q, Broadcast<T>(even.w1, even.w2, even.w3));
-        });
-        EachQuad(a, k + m, l + k + m, l, [&odd](auto& q) {
-            using T = std::remove_reference_t<decltype(q.p0.re)>;
-            Butterfly(q, Broadcast<T>(odd.w1, odd.w2, odd.w3));
-        });
-        for (int u = 1; 32 * u < n; ++u)
-            FirstPassFourGroups(a, w, u);
-        return;
-    }
-    for (; k < n; k += m2, ++t) {
-        GroupTurns even, odd;
-        PairTurns(w, t, even, odd);
-        EachQuad(a, k, l + k, l, [&even](auto& q) {
-            using T = std::remove_reference_t<decltype(q.p0.re)>;
-            Butterfly(q, Broadcast<T>(even.w1, even.w2, even.w3));
-        });
-        EachQuad(a, k + m, l + (k + m), l, [&odd](auto& q) {
-            using T = std::remove_reference_t<decltype(q.p0.re)>;
-            Butterfly(q, Broadcast<T>(odd.w1, odd.w2, odd.w3));
-        });
+    __m128 re0 = q.p0.re.v, re1 = q.p1.re.v, re2 = q.p2.re.v, re3 = q.p3.re.v;
+    __m128 im0 = q.p0.im.v, im1 = q.p1.im.v, im2 = q.p2.im.v, im3 = q.p3.im.v;
+    _MM_TRANSPOSE4_PS(re0, re1, re2, re3);
+    _MM_TRANSPOSE4_PS(im0, im1, im2, im3);
+    const __m128 re[4] = {re0, re1, re2, re3};
+    const __m128 im[4] = {im0, im1, im2, im3};
+    for (int i = 0; i < 4; ++i) {
+        _mm_storeu_ps(g + 8 * i, re[i]);
+        _mm_storeu_ps(g + 8 * i + 4, im[i]);
     }
 }
 
-// The passes before the last; returns the span of the last pass.
-int LeadingPasses(int n, float* a, const float* w) noexcept
+// Lanes from `first` where `mask` is set, else from `other`.
+inline Lanes4 Select(__m128 mask, Lanes4 first, Lanes4 other) noexcept
 {
-    int l = 2;
-    if (n > 8) {
-        RadixFourPass(n, l, a, w);
-        l = 8;
-        while ((l << 2) < n) {
-            RadixFourPass(n, l, a, w);
-            l <<= 2;
+    return {_mm_or_ps(_mm_and_ps(mask, first.v), _mm_andnot_ps(mask, other.v))};
+}
+
+inline Point<Lanes4> Select(__m128 mask, Point<Lanes4> first, Point<Lanes4> other) noexcept
+{
+    return {Select(mask, first.re, other.re), Select(mask, first.im, other.im)};
+}
+
+// The first pass (span 2 floats: one butterfly of 8 floats per group), four
+// groups at a time, one group per lane, each lane turning by its group's
+// twiddles; its output is in blocks. Groups 0 and 1 take the butterflies
+// of their exact twiddles 1 and e^(i pi/4), computed beside the general one
+// and selected into their lanes.
+template <bool FromLaneOrder>
+void FirstPass(int n, float* a, const float* w) noexcept
+{
+    const __m128 group0 = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0));
+    const __m128 group1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
+    for (int u = 0; 32 * u < n; ++u) {
+        float* g = a + 32 * u;
+        const Quad<Lanes4> in = FromLaneOrder ? LoadLaneChunk(g) : LoadInterleavedChunk(g);
+        GroupTurns turns[4];
+        PairTurns(w, 2 * u, turns[0], turns[1]);
+        PairTurns(w, 2 * u + 1, turns[2], turns[3]);
+        const auto lanes = [&turns](Complex GroupTurns::*member, float Complex::*part) {
+            return Lanes4{_mm_setr_ps(turns[0].*member.*part, turns[1].*member.*part,
+                                      turns[2].*member.*part, turns[3].*member.*part)};
+        };
+        const Turns<Lanes4> w4{
+            lanes(&GroupTurns::w1, &Complex::re), lanes(&GroupTurns::w1, &Complex::im),
+            lanes(&GroupTurns::w2, &Complex::re), lanes(&GroupTurns::w2, &Complex::im),
+            lanes(&GroupTurns::w3, &Complex::re), lanes(&GroupTurns::w3, &Complex::im)};
+        Quad<Lanes4> out = in;
+        Butterfly(out, w4);
+        if (u == 0) {
+            Quad<Lanes4> plain = in;
+            ButterflyPlain(plain);
+            Quad<Lanes4> eighth = in;
+            ButterflyEighth(eighth, w[2]);
+            Point<Lanes4>* const outs[4] = {&out.p0, &out.p1, &out.p2, &out.p3};
+            const Point<Lanes4> plains[4] = {plain.p0, plain.p1, plain.p2, plain.p3};
+            const Point<Lanes4> eighths[4] = {eighth.p0, eighth.p1, eighth.p2, eighth.p3};
+            for (int k = 0; k < 4; ++k)
+                *outs[k] = Select(group0, plains[k], Select(group1, eighths[k], *outs[k]));
         }
+        StoreChunkAsBlocks(g, out);
     }
-    return l;
 }
 
-// The last radix-2 pass, outputs conjugated or not, on the points at j
-// and j + l.
-template <typename T, bool Conjugate>
-inline void RadixTwo(float* a, int j, int l) noexcept
+// The passes after the first, four butterflies at a time on blocks; the
+// last pass leaves the points interleaved.
+template <bool Conjugate>
+void LanePasses(int n, float* a, const float* w) noexcept
 {
-    const Point<T> p0 = Load<T>(a, j);
-    const Point<T> p1 = Load<T>(a, j + l);
-    const T x0r = p0.re - p1.re;
-    const T x0i = Conjugate ? -p0.im + p1.im : p0.im - p1.im;
-    if constexpr (Conjugate)
-        Store<T>(a, j, {p0.re + p1.re, -p0.im - p1.im});
-    else
-        Store<T>(a, j, {p0.re + p1.re, p0.im + p1.im});
-    Store<T>(a, j + l, {x0r, x0i});
+    int l = 8;
+    while ((l << 2) < n) {
+        RadixFourPass<Lanes4>(n, l, a, w);
+        l <<= 2;
+    }
+    LastPass<Lanes4, Conjugate>(n, l, a);
 }
+
+// Transforms of n >= 32 floats run four butterflies at a time.
+constexpr int kLaneFloats = 32;
 
 template <bool Conjugate>
-void LastPass(int n, int l, float* a) noexcept
+void Transform(int n, float* a, int* ip, const float* w) noexcept
 {
-    if ((l << 2) == n) {
-        if constexpr (Conjugate)
-            EachQuad(a, 0, l, l, [](auto& q) { ButterflyConjugate(q); });
-        else
-            EachQuad(a, 0, l, l, [](auto& q) { ButterflyPlain(q); });
-        return;
+    if (n >= kLaneFloats) {
+        BitReverse<Conjugate>(n, ip + 2, a);
+        FirstPass<false>(n, a, w);
+        LanePasses<Conjugate>(n, a, w);
+    } else if (n > 4) {
+        BitReverse<Conjugate>(n, ip + 2, a);
+        SmallPasses<Conjugate>(n, a, w);
+    } else if (n == 4) {
+        // Two points: both signs give the same sums.
+        LastPass<float, false>(n, 2, a);
     }
-    int j = 0;
-    if (l >= 8)
-        for (; j < l; j += 8)
-            RadixTwo<Lanes4, Conjugate>(a, j, l);
-    for (; j < l; j += 2)
-        RadixTwo<float, Conjugate>(a, j, l);
 }
 
 } // namespace
@@ -490,23 +572,25 @@ void FftMakeTwiddles(int n, int* ip, float* w) noexcept
 
 void FftForward(int n, float* a, int* ip, const float* w) noexcept
 {
-    if (n > 4) {
-        BitReverse<true>(n, ip + 2, a);
-        LastPass<true>(n, LeadingPasses(n, a, w), a);
-    } else if (n == 4) {
-        // Two points: both signs give the same sums.
-        LastPass<false>(n, 2, a);
-    }
+    Transform<true>(n, a, ip, w);
 }
 
 void FftInverse(int n, float* a, int* ip, const float* w) noexcept
 {
-    if (n > 4) {
-        BitReverse<false>(n, ip + 2, a);
-        LastPass<false>(n, LeadingPasses(n, a, w), a);
-    } else if (n == 4) {
-        LastPass<false>(n, 2, a);
-    }
+    Transform<false>(n, a, ip, w);
+}
+
+void FftToLaneOrder(int n, float* a, int* ip) noexcept
+{
+    BitReverse<false>(n, ip + 2, a);
+    for (int j = 0; j < n; j += kLaneFloats)
+        StoreLaneChunk(a + j, LoadInterleavedChunk(a + j));
+}
+
+void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
+{
+    FirstPass<true>(n, a, w);
+    LanePasses<false>(n, a, w);
 }
 
 int FftWorkAreaInts(int points) noexcept

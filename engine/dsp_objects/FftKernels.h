@@ -21,6 +21,21 @@ void FftForward(int n, float* a, int* ip, const float* w) noexcept;
 // gives back the data times N.
 void FftInverse(int n, float* a, int* ip, const float* w) noexcept;
 
+// The convolver and the FFT filter multiply spectra point by point and
+// transform every product back: kept in the order the inverse transform's
+// first pass reads, the products need no permutation. That lane order (for
+// n >= 32) is the bit-reversed order with every 32 floats (16 points) read
+// as four groups of four points and transposed: the real parts of the four
+// groups' first points, their imaginary parts, then the second, third and
+// fourth points likewise. Every 8 floats thus hold the real parts of four
+// points, then their imaginary parts.
+//
+// Rearranges the n floats of a spectrum in natural order into lane order.
+void FftToLaneOrder(int n, float* a, int* ip) noexcept;
+// FftInverse of data in lane order: the same sums with the same bits, in
+// natural order.
+void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept;
+
 // Ints in one work area for N points: trunc(sqrt(N)) + 3.
 int FftWorkAreaInts(int points) noexcept;
 // `count` ints on a 16-byte boundary, or null.
