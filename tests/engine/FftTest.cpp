@@ -17,7 +17,9 @@ namespace {
 
 using DSP_OBJECTS::FftForward;
 using DSP_OBJECTS::FftInverse;
+using DSP_OBJECTS::FftInverseFromLaneOrder;
 using DSP_OBJECTS::FftMakeTwiddles;
+using DSP_OBJECTS::FftToLaneOrder;
 using DSP_OBJECTS::FftWorkAreaInts;
 
 constexpr double kPi = 3.141592653589793;
@@ -197,6 +199,52 @@ TEST(FftKernels, WorkAreaContentBetweenCallsDoesNotMatter)
     for (std::size_t j = 0; j < data.size(); ++j) {
         EXPECT_EQ(first[j], second[j]) << j;
         EXPECT_EQ(first[j], third[j]) << j;
+    }
+}
+
+// Lane order is what the convolver and the FFT filter multiply in: point j
+// of the natural order goes to the float its reversed index b names, within
+// chunks of 16 points read as four groups of four and transposed.
+TEST(FftKernels, LaneOrderPlacesEveryPointWhereTheFirstPassReadsIt)
+{
+    for (const int points : {16, 64, 128}) {
+        SCOPED_TRACE(points);
+        Transform t(points);
+        std::vector<float> a(2 * static_cast<std::size_t>(points));
+        for (int j = 0; j < points; ++j) {
+            a[2 * static_cast<std::size_t>(j)] = static_cast<float>(j);
+            a[2 * static_cast<std::size_t>(j) + 1] = -static_cast<float>(j) - 0.5f;
+        }
+        FftToLaneOrder(2 * points, a.data(), t.workArea.data());
+        int bits = 0;
+        while ((1 << bits) < points)
+            ++bits;
+        for (int j = 0; j < points; ++j) {
+            int b = 0;
+            for (int k = 0; k < bits; ++k)
+                b |= ((j >> k) & 1) << (bits - 1 - k);
+            const int group = (b % 16) / 4;
+            const std::size_t re = static_cast<std::size_t>(32 * (b / 16) + 8 * (b % 4) + group);
+            EXPECT_EQ(a[re], static_cast<float>(j)) << j;
+            EXPECT_EQ(a[re + 4], -static_cast<float>(j) - 0.5f) << j;
+        }
+    }
+}
+
+// The inverse of a spectrum in lane order gives the bits of the inverse of
+// the spectrum in natural order, at every size from 16 points.
+TEST(FftKernels, InverseFromLaneOrderGivesEveryBitOfTheInverse)
+{
+    for (int points = 16; points <= 8192; points *= 2) {
+        SCOPED_TRACE(points);
+        Transform t(points);
+        const std::vector<float> data = RandomPoints(points, static_cast<unsigned>(points) + 1);
+        std::vector<float> natural = data;
+        t.Inverse(natural);
+        std::vector<float> lanes = data;
+        FftToLaneOrder(2 * points, lanes.data(), t.workArea.data());
+        FftInverseFromLaneOrder(2 * points, lanes.data(), t.twiddles.data());
+        ASSERT_EQ(std::memcmp(natural.data(), lanes.data(), data.size() * sizeof(float)), 0);
     }
 }
 
