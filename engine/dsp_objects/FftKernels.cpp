@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -398,11 +399,15 @@ void SmallPasses(int n, float* a, const float* w) noexcept
     LastPass<float, Conjugate>(n, l, a);
 }
 
+// Transforms of n >= 32 floats run four butterflies at a time, a chunk of
+// 32 floats in the first pass.
+constexpr int kLaneFloats = 32;
+
 // A chunk of 32 floats (groups 4u to 4u + 3 of the first pass, four
 // points each) with the groups in the lanes: the real parts of the four
 // groups' first points, their imaginary parts, then the second, third and
 // fourth points likewise. This is the lane order FftToLaneOrder leaves.
-Quad<Lanes4> LoadLaneChunk(const float* g) noexcept
+inline Quad<Lanes4> LoadLaneChunk(const float* g) noexcept
 {
     Quad<Lanes4> q;
     q.p0 = {Lanes4{_mm_loadu_ps(g)}, Lanes4{_mm_loadu_ps(g + 4)}};
@@ -413,7 +418,7 @@ Quad<Lanes4> LoadLaneChunk(const float* g) noexcept
 }
 
 // The same from interleaved points: each half of the chunk transposed.
-Quad<Lanes4> LoadInterleavedChunk(const float* g) noexcept
+inline Quad<Lanes4> LoadInterleavedChunk(const float* g) noexcept
 {
     __m128 p01[4];
     __m128 p23[4];
@@ -440,19 +445,20 @@ void StoreLaneChunk(float* g, const Quad<Lanes4>& q) noexcept
     }
 }
 
-// Each group's four points as one block.
-void StoreChunkAsBlocks(float* g, const Quad<Lanes4>& q) noexcept
+// The chunk's four groups turned from lanes into blocks: block i holds
+// group i's four points.
+inline Quad<Lanes4> TransposeToBlocks(const Quad<Lanes4>& q) noexcept
 {
     __m128 re0 = q.p0.re.v, re1 = q.p1.re.v, re2 = q.p2.re.v, re3 = q.p3.re.v;
     __m128 im0 = q.p0.im.v, im1 = q.p1.im.v, im2 = q.p2.im.v, im3 = q.p3.im.v;
     _MM_TRANSPOSE4_PS(re0, re1, re2, re3);
     _MM_TRANSPOSE4_PS(im0, im1, im2, im3);
-    const __m128 re[4] = {re0, re1, re2, re3};
-    const __m128 im[4] = {im0, im1, im2, im3};
-    for (int i = 0; i < 4; ++i) {
-        _mm_storeu_ps(g + 8 * i, re[i]);
-        _mm_storeu_ps(g + 8 * i + 4, im[i]);
-    }
+    Quad<Lanes4> blocks;
+    blocks.p0 = {Lanes4{re0}, Lanes4{im0}};
+    blocks.p1 = {Lanes4{re1}, Lanes4{im1}};
+    blocks.p2 = {Lanes4{re2}, Lanes4{im2}};
+    blocks.p3 = {Lanes4{re3}, Lanes4{im3}};
+    return blocks;
 }
 
 // Lanes from `first` where `mask` is set, else from `other`.
@@ -466,53 +472,88 @@ inline Point<Lanes4> Select(__m128 mask, Point<Lanes4> first, Point<Lanes4> othe
     return {Select(mask, first.re, other.re), Select(mask, first.im, other.im)};
 }
 
-// The first pass (span 2 floats: one butterfly of 8 floats per group), four
-// groups at a time, one group per lane, each lane turning by its group's
-// twiddles; its output is in blocks. Groups 0 and 1 take the butterflies
-// of their exact twiddles 1 and e^(i pi/4), computed beside the general one
-// and selected into their lanes.
-template <bool FromLaneOrder>
-void FirstPass(int n, float* a, const float* w) noexcept
+// PairTurns for groups 4u to 4u + 3 of the first pass, one group per lane,
+// from the table in four lanes: w1 of group g is entry g; the even groups'
+// w2 is entry g / 2, the odd groups' that turned by a quarter, (-im, re);
+// and w3 = (w1.re - 2 w2.im w1.im, 2 w2.im w1.re - w1.im) with each
+// group's own w2.im, the same products in the same order as PairTurns.
+inline Turns<Lanes4> FirstPassTurns(const float* w, int u) noexcept
 {
-    const __m128 group0 = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0));
-    const __m128 group1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
-    for (int u = 0; 32 * u < n; ++u) {
-        float* g = a + 32 * u;
-        const Quad<Lanes4> in = FromLaneOrder ? LoadLaneChunk(g) : LoadInterleavedChunk(g);
-        GroupTurns turns[4];
-        PairTurns(w, 2 * u, turns[0], turns[1]);
-        PairTurns(w, 2 * u + 1, turns[2], turns[3]);
-        const auto lanes = [&turns](Complex GroupTurns::*member, float Complex::*part) {
-            return Lanes4{_mm_setr_ps(turns[0].*member.*part, turns[1].*member.*part,
-                                      turns[2].*member.*part, turns[3].*member.*part)};
-        };
-        const Turns<Lanes4> w4{
-            lanes(&GroupTurns::w1, &Complex::re), lanes(&GroupTurns::w1, &Complex::im),
-            lanes(&GroupTurns::w2, &Complex::re), lanes(&GroupTurns::w2, &Complex::im),
-            lanes(&GroupTurns::w3, &Complex::re), lanes(&GroupTurns::w3, &Complex::im)};
-        Quad<Lanes4> out = in;
-        Butterfly(out, w4);
-        if (u == 0) {
-            Quad<Lanes4> plain = in;
-            ButterflyPlain(plain);
-            Quad<Lanes4> eighth = in;
-            ButterflyEighth(eighth, w[2]);
-            Point<Lanes4>* const outs[4] = {&out.p0, &out.p1, &out.p2, &out.p3};
-            const Point<Lanes4> plains[4] = {plain.p0, plain.p1, plain.p2, plain.p3};
-            const Point<Lanes4> eighths[4] = {eighth.p0, eighth.p1, eighth.p2, eighth.p3};
-            for (int k = 0; k < 4; ++k)
-                *outs[k] = Select(group0, plains[k], Select(group1, eighths[k], *outs[k]));
-        }
-        StoreChunkAsBlocks(g, out);
+    const __m128 low = _mm_loadu_ps(w + 8 * u);
+    const __m128 high = _mm_loadu_ps(w + 8 * u + 4);
+    const Lanes4 w1r{_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))};
+    const Lanes4 w1i{_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
+    const __m128 half = _mm_loadu_ps(w + 4 * u);
+    const __m128 negateOdd = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN));
+    const Lanes4 w2r{_mm_xor_ps(_mm_shuffle_ps(half, half, _MM_SHUFFLE(3, 2, 1, 0)), negateOdd)};
+    const Lanes4 w2i{_mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1))};
+    const Lanes4 twice = Broadcast<Lanes4>(2.0f) * w2i;
+    return {w1r, w1i, w2r, w2i, w1r - twice * w1i, twice * w1r - w1i};
+}
+
+// The first pass (span 2 floats: one butterfly of 8 floats per group) on
+// the chunk of groups 4u to 4u + 3 at g, one group per lane, each lane
+// turning by its group's twiddles; returned in blocks. Groups 0 and 1 take
+// the butterflies of their exact twiddles 1 and e^(i pi/4), computed
+// beside the general one and selected into their lanes.
+template <bool FromLaneOrder>
+inline Quad<Lanes4> FirstPassChunk(const float* g, const float* w, int u) noexcept
+{
+    const Quad<Lanes4> in = FromLaneOrder ? LoadLaneChunk(g) : LoadInterleavedChunk(g);
+    Quad<Lanes4> out = in;
+    Butterfly(out, FirstPassTurns(w, u));
+    if (u == 0) {
+        const __m128 group0 = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0));
+        const __m128 group1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
+        Quad<Lanes4> plain = in;
+        ButterflyPlain(plain);
+        Quad<Lanes4> eighth = in;
+        ButterflyEighth(eighth, w[2]);
+        out.p0 = Select(group0, plain.p0, Select(group1, eighth.p0, out.p0));
+        out.p1 = Select(group0, plain.p1, Select(group1, eighth.p1, out.p1));
+        out.p2 = Select(group0, plain.p2, Select(group1, eighth.p2, out.p2));
+        out.p3 = Select(group0, plain.p3, Select(group1, eighth.p3, out.p3));
+    }
+    return TransposeToBlocks(out);
+}
+
+// The pass of span 8 floats on its group u, which is the first pass's
+// chunk u: its four blocks are the quad of the group's four butterflies.
+inline void SpanEightGroup(Quad<Lanes4>& q, const float* w, int u) noexcept
+{
+    if (u == 0) {
+        ButterflyPlain(q);
+    } else if (u == 1) {
+        ButterflyEighth(q, w[2]);
+    } else {
+        GroupTurns even, odd;
+        PairTurns(w, u / 2, even, odd);
+        const GroupTurns& turns = u % 2 == 0 ? even : odd;
+        Butterfly(q, Broadcast<Lanes4>(turns.w1, turns.w2, turns.w3));
     }
 }
 
-// The passes after the first, four butterflies at a time on blocks; the
+// The first pass, and when it is not the last one the pass of span 8 as
+// well, chunk by chunk in registers; returns the span of the next pass.
+template <bool FromLaneOrder>
+int FirstPasses(int n, float* a, const float* w) noexcept
+{
+    const bool spanEight = n > kLaneFloats;
+    for (int u = 0; kLaneFloats * u < n; ++u) {
+        float* g = a + kLaneFloats * u;
+        Quad<Lanes4> q = FirstPassChunk<FromLaneOrder>(g, w, u);
+        if (spanEight)
+            SpanEightGroup(q, w, u);
+        q.StoreTo(g, 0, 8);
+    }
+    return spanEight ? 32 : 8;
+}
+
+// The passes from span l on, four butterflies at a time on blocks; the
 // last pass leaves the points interleaved.
 template <bool Conjugate>
-void LanePasses(int n, float* a, const float* w) noexcept
+void LanePasses(int n, int l, float* a, const float* w) noexcept
 {
-    int l = 8;
     while ((l << 2) < n) {
         RadixFourPass<Lanes4>(n, l, a, w);
         l <<= 2;
@@ -520,16 +561,12 @@ void LanePasses(int n, float* a, const float* w) noexcept
     LastPass<Lanes4, Conjugate>(n, l, a);
 }
 
-// Transforms of n >= 32 floats run four butterflies at a time.
-constexpr int kLaneFloats = 32;
-
 template <bool Conjugate>
 void Transform(int n, float* a, int* ip, const float* w) noexcept
 {
     if (n >= kLaneFloats) {
         BitReverse<Conjugate>(n, ip + 2, a);
-        FirstPass<false>(n, a, w);
-        LanePasses<Conjugate>(n, a, w);
+        LanePasses<Conjugate>(n, FirstPasses<false>(n, a, w), a, w);
     } else if (n > 4) {
         BitReverse<Conjugate>(n, ip + 2, a);
         SmallPasses<Conjugate>(n, a, w);
@@ -589,8 +626,7 @@ void FftToLaneOrder(int n, float* a, int* ip) noexcept
 
 void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
 {
-    FirstPass<true>(n, a, w);
-    LanePasses<false>(n, a, w);
+    LanePasses<false>(n, FirstPasses<true>(n, a, w), a, w);
 }
 
 int FftWorkAreaInts(int points) noexcept
