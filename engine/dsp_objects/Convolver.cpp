@@ -29,25 +29,6 @@ bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& pro
     return !__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &product);
 }
 
-// y := x * h point by point, for `points` complex points (a multiple of 4,
-// on 16-byte boundaries) in the FFT kernels' lane order: every 8 floats
-// hold four real parts, then their imaginary parts. Each lane forms exactly
-// the scalar product: real xr hr - xi hi (the subtraction as the addition
-// of the negated product), imaginary xi hr + xr hi.
-inline void MultiplySpectra(float* y, const float* x, const float* h, int points) noexcept
-{
-    const __m128 negate = _mm_set1_ps(-0.0f);
-    for (int j = 0; j < 2 * points; j += 8) {
-        const __m128 xr = _mm_load_ps(x + j);
-        const __m128 xi = _mm_load_ps(x + j + 4);
-        const __m128 hr = _mm_load_ps(h + j);
-        const __m128 hi = _mm_load_ps(h + j + 4);
-        const __m128 cross = _mm_xor_ps(_mm_mul_ps(xi, hi), negate);
-        _mm_store_ps(y + j, _mm_add_ps(_mm_mul_ps(xr, hr), cross));
-        _mm_store_ps(y + j + 4, _mm_add_ps(_mm_mul_ps(xi, hr), _mm_mul_ps(xr, hi)));
-    }
-}
-
 } // namespace
 
 Convolver::~Convolver()
@@ -227,8 +208,7 @@ void Convolver::ComputePartition(int k) noexcept
     float* y = next + static_cast<std::size_t>(k) * partitionStride;
     for (int q = 0; q < pairCount; ++q) {
         const std::size_t offset = static_cast<std::size_t>(q) * arrayFloats;
-        MultiplySpectra(y + offset, x, h + offset, fftPoints);
-        FftInverseFromLaneOrder(static_cast<int>(arrayFloats), y + offset, twiddles);
+        FftInverseOfProduct(static_cast<int>(arrayFloats), y + offset, x, h + offset, twiddles);
     }
 }
 
@@ -242,8 +222,7 @@ void Convolver::EndBlock() noexcept
     const float* x = input;
     for (int q = 0; q < pairCount; ++q) {
         const std::size_t offset = static_cast<std::size_t>(q) * static_cast<std::size_t>(n);
-        MultiplySpectra(current + offset, x, store + offset, fftPoints);
-        FftInverseFromLaneOrder(n, current + offset, twiddles);
+        FftInverseOfProduct(n, current + offset, x, store + offset, twiddles);
     }
     historyIndex = (historyIndex + 1) % partitionCount;
     input = history + static_cast<std::size_t>(historyIndex) * static_cast<std::size_t>(n);

@@ -496,10 +496,9 @@ inline Turns<Lanes4> FirstPassTurns(const float* w, int u) noexcept
 // turning by its group's twiddles; returned in blocks. Groups 0 and 1 take
 // the butterflies of their exact twiddles 1 and e^(i pi/4), computed
 // beside the general one and selected into their lanes.
-template <bool FromLaneOrder>
-inline Quad<Lanes4> FirstPassChunk(const float* g, const float* w, int u) noexcept
+[[gnu::always_inline]] inline Quad<Lanes4> FirstPassChunk(const Quad<Lanes4>& in, const float* w,
+                                                          int u) noexcept
 {
-    const Quad<Lanes4> in = FromLaneOrder ? LoadLaneChunk(g) : LoadInterleavedChunk(g);
     Quad<Lanes4> out = in;
     Butterfly(out, FirstPassTurns(w, u));
     if (u == 0) {
@@ -519,7 +518,7 @@ inline Quad<Lanes4> FirstPassChunk(const float* g, const float* w, int u) noexce
 
 // The pass of span 8 floats on its group u, which is the first pass's
 // chunk u: its four blocks are the quad of the group's four butterflies.
-inline void SpanEightGroup(Quad<Lanes4>& q, const float* w, int u) noexcept
+[[gnu::always_inline]] inline void SpanEightGroup(Quad<Lanes4>& q, const float* w, int u) noexcept
 {
     if (u == 0) {
         ButterflyPlain(q);
@@ -534,14 +533,15 @@ inline void SpanEightGroup(Quad<Lanes4>& q, const float* w, int u) noexcept
 }
 
 // The first pass, and when it is not the last one the pass of span 8 as
-// well, chunk by chunk in registers; returns the span of the next pass.
-template <bool FromLaneOrder>
-int FirstPasses(int n, float* a, const float* w) noexcept
+// well, chunk by chunk in registers, each chunk u read by load(u) with its
+// groups in the lanes; returns the span of the next pass.
+template <typename LoadChunk>
+int FirstPasses(int n, float* a, const float* w, const LoadChunk& load) noexcept
 {
     const bool spanEight = n > kLaneFloats;
     for (int u = 0; kLaneFloats * u < n; ++u) {
         float* g = a + kLaneFloats * u;
-        Quad<Lanes4> q = FirstPassChunk<FromLaneOrder>(g, w, u);
+        Quad<Lanes4> q = FirstPassChunk(load(u), w, u);
         if (spanEight)
             SpanEightGroup(q, w, u);
         q.StoreTo(g, 0, 8);
@@ -566,7 +566,9 @@ void Transform(int n, float* a, int* ip, const float* w) noexcept
 {
     if (n >= kLaneFloats) {
         BitReverse<Conjugate>(n, ip + 2, a);
-        LanePasses<Conjugate>(n, FirstPasses<false>(n, a, w), a, w);
+        const int l = FirstPasses(n, a, w,
+                                  [a](int u) { return LoadInterleavedChunk(a + kLaneFloats * u); });
+        LanePasses<Conjugate>(n, l, a, w);
     } else if (n > 4) {
         BitReverse<Conjugate>(n, ip + 2, a);
         SmallPasses<Conjugate>(n, a, w);
@@ -626,7 +628,26 @@ void FftToLaneOrder(int n, float* a, int* ip) noexcept
 
 void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
 {
-    LanePasses<false>(n, FirstPasses<true>(n, a, w), a, w);
+    const int l = FirstPasses(n, a, w, [a](int u) { return LoadLaneChunk(a + kLaneFloats * u); });
+    LanePasses<false>(n, l, a, w);
+}
+
+void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept
+{
+    const int l = FirstPasses(n, y, w, [x, h](int u) {
+        const Quad<Lanes4> xs = LoadLaneChunk(x + kLaneFloats * u);
+        const Quad<Lanes4> hs = LoadLaneChunk(h + kLaneFloats * u);
+        const auto product = [](Point<Lanes4> a, Point<Lanes4> b) {
+            return Point<Lanes4>{a.re * b.re + -(a.im * b.im), a.im * b.re + a.re * b.im};
+        };
+        Quad<Lanes4> q;
+        q.p0 = product(xs.p0, hs.p0);
+        q.p1 = product(xs.p1, hs.p1);
+        q.p2 = product(xs.p2, hs.p2);
+        q.p3 = product(xs.p3, hs.p3);
+        return q;
+    });
+    LanePasses<false>(n, l, y, w);
 }
 
 int FftWorkAreaInts(int points) noexcept

@@ -35,6 +35,11 @@ void FftToLaneOrder(int n, float* a, int* ip) noexcept;
 // FftInverse of data in lane order: the same sums with the same bits, in
 // natural order.
 void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept;
+// y := FftInverse of the point-by-point product of x and h, both in lane
+// order, each product formed as real xr hr + (-(xi hi)), imaginary
+// xi hr + xr hi: the bits of the product stored in lane order and
+// transformed by FftInverseFromLaneOrder, without the store.
+void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept;
 
 // Ints in one work area for N points: trunc(sqrt(N)) + 3.
 int FftWorkAreaInts(int points) noexcept;

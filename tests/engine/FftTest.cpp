@@ -18,6 +18,7 @@ namespace {
 using DSP_OBJECTS::FftForward;
 using DSP_OBJECTS::FftInverse;
 using DSP_OBJECTS::FftInverseFromLaneOrder;
+using DSP_OBJECTS::FftInverseOfProduct;
 using DSP_OBJECTS::FftMakeTwiddles;
 using DSP_OBJECTS::FftToLaneOrder;
 using DSP_OBJECTS::FftWorkAreaInts;
@@ -245,6 +246,29 @@ TEST(FftKernels, InverseFromLaneOrderGivesEveryBitOfTheInverse)
         FftToLaneOrder(2 * points, lanes.data(), t.workArea.data());
         FftInverseFromLaneOrder(2 * points, lanes.data(), t.twiddles.data());
         ASSERT_EQ(std::memcmp(natural.data(), lanes.data(), data.size() * sizeof(float)), 0);
+    }
+}
+
+// The inverse of a product of two spectra in lane order gives the bits of
+// the product formed point by point in natural order and transformed back.
+TEST(FftKernels, InverseOfProductGivesEveryBitOfTheProductTransformed)
+{
+    for (int points = 16; points <= 8192; points *= 2) {
+        SCOPED_TRACE(points);
+        Transform t(points);
+        std::vector<float> x = RandomPoints(points, static_cast<unsigned>(points) + 2);
+        std::vector<float> h = RandomPoints(points, static_cast<unsigned>(points) + 3);
+        std::vector<float> expected(x.size());
+        for (std::size_t j = 0; j < x.size(); j += 2) {
+            expected[j] = x[j] * h[j] + -(x[j + 1] * h[j + 1]);
+            expected[j + 1] = x[j + 1] * h[j] + x[j] * h[j + 1];
+        }
+        t.Inverse(expected);
+        FftToLaneOrder(2 * points, x.data(), t.workArea.data());
+        FftToLaneOrder(2 * points, h.data(), t.workArea.data());
+        std::vector<float> y(x.size());
+        FftInverseOfProduct(2 * points, y.data(), x.data(), h.data(), t.twiddles.data());
+        ASSERT_EQ(std::memcmp(expected.data(), y.data(), y.size() * sizeof(float)), 0);
     }
 }
 
