@@ -492,7 +492,7 @@ inline Turns<Lanes4> FirstPassTurns(const float* w, int u) noexcept
 }
 
 // The first pass (span 2 floats: one butterfly of 8 floats per group) on
-// the chunk of groups 4u to 4u + 3 at g, one group per lane, each lane
+// the chunk of groups 4u to 4u + 3, one group per lane, each lane
 // turning by its group's twiddles; returned in blocks. Groups 0 and 1 take
 // the butterflies of their exact twiddles 1 and e^(i pi/4), computed
 // beside the general one and selected into their lanes.

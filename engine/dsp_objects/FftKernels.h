@@ -30,7 +30,8 @@ void FftInverse(int n, float* a, int* ip, const float* w) noexcept;
 // fourth points likewise. Every 8 floats thus hold the real parts of four
 // points, then their imaginary parts.
 //
-// Rearranges the n floats of a spectrum in natural order into lane order.
+// Rearranges the n floats (n >= 32) of a spectrum in natural order into
+// lane order.
 void FftToLaneOrder(int n, float* a, int* ip) noexcept;
 // FftInverse of data in lane order: the same sums with the same bits, in
 // natural order.
