@@ -101,6 +101,23 @@ double ErrorBound(int points, double inputNorm)
     return 2.0 * kEpsilon * std::log2(static_cast<double>(points)) * inputNorm;
 }
 
+int Log2(int powerOfTwo)
+{
+    int bits = 0;
+    while ((1 << bits) < powerOfTwo)
+        ++bits;
+    return bits;
+}
+
+// The low `bits` bits of `value` in reverse order.
+int ReverseBits(int value, int bits)
+{
+    int reversed = 0;
+    for (int b = 0; b < bits; ++b)
+        reversed |= ((value >> b) & 1) << (bits - 1 - b);
+    return reversed;
+}
+
 TEST(FftKernels, TwiddleTableHoldsAQuarterCircleInBitReversedOrder)
 {
     for (const int points : {128, 1024, 8192}) {
@@ -109,13 +126,9 @@ TEST(FftKernels, TwiddleTableHoldsAQuarterCircleInBitReversedOrder)
         EXPECT_EQ(t.workArea[0], points / 2);
         EXPECT_EQ(t.workArea[1], 1);
         const int entries = points / 4;
-        int bits = 0;
-        while ((1 << bits) < entries)
-            ++bits;
+        const int bits = Log2(entries);
         for (int g = 0; g < entries; ++g) {
-            int reversed = 0;
-            for (int b = 0; b < bits; ++b)
-                reversed |= ((g >> b) & 1) << (bits - 1 - b);
+            const int reversed = ReverseBits(g, bits);
             const double angle = 2.0 * kPi * reversed / points;
             // The angle is a float product, then cos and sin are rounded to
             // float: a few units of 2^-24 at most.
@@ -217,13 +230,9 @@ TEST(FftKernels, LaneOrderPlacesEveryPointWhereTheFirstPassReadsIt)
             a[2 * static_cast<std::size_t>(j) + 1] = -static_cast<float>(j) - 0.5f;
         }
         FftToLaneOrder(2 * points, a.data(), t.workArea.data());
-        int bits = 0;
-        while ((1 << bits) < points)
-            ++bits;
+        const int bits = Log2(points);
         for (int j = 0; j < points; ++j) {
-            int b = 0;
-            for (int k = 0; k < bits; ++k)
-                b |= ((j >> k) & 1) << (bits - 1 - k);
+            const int b = ReverseBits(j, bits);
             const int group = (b % 16) / 4;
             const std::size_t re = static_cast<std::size_t>(32 * (b / 16) + 8 * (b % 4) + group);
             EXPECT_EQ(a[re], static_cast<float>(j)) << j;
