@@ -40,7 +40,7 @@ struct StepGroup {
     // row of four lanes per field (the class names the rows), taken over
     // from their bodies when the group is formed: from then on only the
     // group runs them, and each field loads and stores as one vector.
-    static constexpr int kMaxStateRows = 5;
+    static constexpr int kMaxStateRows = 8;
     alignas(16) float state[kMaxStateRows][kLanes] = {};
     alignas(16) std::uint32_t masks[kLanes] = {};
 };

@@ -46,20 +46,25 @@ inline void StoreLanes(StepGroup& g, const Lanes& l, __m128 y) noexcept
 }
 
 // IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
-// for each lane.
+// for each lane; the four last angles are compared at once, bit for bit.
 struct LaneShape {
     __m128 sn, cs, alpha, r;
 };
 
-inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, const StepGroup& g) noexcept
+inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, StepGroup& g) noexcept
 {
     LaneShape s;
-    alignas(16) float w[4];
-    alignas(16) float sn[4];
-    alignas(16) float cs[4];
-    _mm_store_ps(w, _mm_mul_ps(freqHz, _mm_load_ps(g.state[IIRFilter::kAngularFactorRow])));
-    for (int k = 0; k < 4; ++k)
-        ::sincosf(w[k], &sn[k], &cs[k]);
+    float(&w)[4] = g.state[IIRFilter::kLastAngleRow];
+    float(&sn)[4] = g.state[IIRFilter::kLastSineRow];
+    float(&cs)[4] = g.state[IIRFilter::kLastCosineRow];
+    const __m128 angles = _mm_mul_ps(freqHz, _mm_load_ps(g.state[IIRFilter::kAngularFactorRow]));
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(angles),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
+    if (_mm_movemask_epi8(same) != 0xFFFF) {
+        _mm_store_ps(w, angles);
+        for (int k = 0; k < 4; ++k)
+            ::sincosf(w[k], &sn[k], &cs[k]);
+    }
     s.sn = _mm_load_ps(sn);
     s.cs = _mm_load_ps(cs);
     s.alpha = _mm_mul_ps(_mm_div_ps(s.sn, q), _mm_set1_ps(2.0f));
@@ -91,6 +96,9 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
         group.state[kX1Row][k] = f.x1;
         group.state[kX2Row][k] = f.x2;
         group.state[kAngularFactorRow][k] = f.angularFactor;
+        group.state[kLastAngleRow][k] = f.lastAngle;
+        group.state[kLastSineRow][k] = f.lastSine;
+        group.state[kLastCosineRow][k] = f.lastCosine;
     }
 }
 

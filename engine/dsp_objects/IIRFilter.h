@@ -8,7 +8,9 @@
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/StepGroup.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace DSP_OBJECTS {
 
@@ -18,6 +20,12 @@ struct IIRFilter {
     float x1;
     float x2;
     float angularFactor;
+    // The last angle and its sine and cosine: a filter whose FREQ rests, as
+    // most do between moves of the mouse, skips them. Angles are compared
+    // bit for bit, so +0 and -0, or two NaNs, never share an entry.
+    float lastAngle;
+    float lastSine;
+    float lastCosine;
 
     // Only the low-pass keeps its parameters in a stable range; the
     // high-pass and band-pass take FREQ and Q as they come.
@@ -38,10 +46,16 @@ struct IIRFilter {
     // libm's single-precision sine and cosine: the correctly rounded pair
     // measured no faster in groups of four and slower one by one, where the
     // filters of a chain must run.
-    [[gnu::always_inline]] Shape Prepare(float freqHz, float q) const noexcept
+    [[gnu::always_inline]] Shape Prepare(float freqHz, float q) noexcept
     {
+        const float angle = freqHz * angularFactor;
+        if (std::bit_cast<std::uint32_t>(angle) != std::bit_cast<std::uint32_t>(lastAngle)) {
+            ::sincosf(angle, &lastSine, &lastCosine);
+            lastAngle = angle;
+        }
         Shape s;
-        ::sincosf(freqHz * angularFactor, &s.sn, &s.cs);
+        s.sn = lastSine;
+        s.cs = lastCosine;
         s.alpha = (s.sn / q) * 2.0f;
         s.r = 1.0f / (1.0f + s.alpha);
         return s;
@@ -108,9 +122,19 @@ struct IIRFilter {
     // it in the group: their ports are read first, then the four filters
     // run side by side. The group's ports 0 to 2 are INPUT, FREQ and Q, in
     // the order co_IIRFilter collects them; its state rows hold the
-    // histories and angular factors, taken from the bodies by AdoptState
-    // when the group is formed.
-    enum StateRow : int { kY1Row, kY2Row, kX1Row, kX2Row, kAngularFactorRow };
+    // histories, angular factors and last angles with their sines and
+    // cosines, taken from the bodies by AdoptState when the group is
+    // formed.
+    enum StateRow : int {
+        kY1Row,
+        kY2Row,
+        kX1Row,
+        kX2Row,
+        kAngularFactorRow,
+        kLastAngleRow,
+        kLastSineRow,
+        kLastCosineRow
+    };
     static void AdoptState(StepGroup& group) noexcept;
     static void LowPassGroup(StepGroup& group) noexcept;
     static void HighPassGroup(StepGroup& group) noexcept;

@@ -39,6 +39,9 @@ int co_IIRFilter::AllocateOutputs(DSPBuildContext& context)
         return -1;
     body->y1 = body->y2 = body->x1 = body->x2 = 0.0f;
     body->angularFactor = static_cast<float>(2.0 * kPi / static_cast<float>(context.samplingRate));
+    body->lastAngle = 0.0f;
+    body->lastSine = 0.0f;
+    body->lastCosine = 1.0f;
     const int slot = SetSlot(kOutput, context.TakeSlot());
     return AddStep(context, kOpcodes[GetInt(kType)], body.get(), slot);
 }

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -181,6 +185,82 @@ TEST(IIRFilter, FrequencyModulatedEverySampleFollowsTheReference)
         // Single-precision rounding of the coefficients and the recursion,
         // for a signal of amplitude 0.5.
         EXPECT_LT(worst, 1e-4);
+    }
+}
+
+// FREQ that rests, jumps for one sample, comes back to a value it had, and
+// moves every sample, in four low-pass filters run grouped and one by one:
+// every sample has the bits of the filter's arithmetic with its sine and
+// cosine taken afresh. Filters 0 and 1 read one FREQ plane, 2 and 3
+// another, so that some lanes of a group rest while others move.
+TEST(IIRFilter, RestingAndReturningSettingsGiveTheBitsOfAFreshDesign)
+{
+    constexpr int kFrames = 6000;
+    const float gains[4] = {1.0f, 0.5f, 2.0f, 0.25f};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> planes(3 * kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        const float sweep = 200.0f + 1.3f * static_cast<float>(n);
+        planes[static_cast<std::size_t>(n)] = noise(random);
+        planes[static_cast<std::size_t>(kFrames + n)] = n == 1000               ? 2000.0f
+                                                        : n >= 2000 && n < 4000 ? sweep
+                                                                                : 1000.0f;
+        planes[static_cast<std::size_t>(2 * kFrames + n)] = n >= 2000 && n < 4000 ? 3000.0f : sweep;
+    }
+    const float angularFactor = static_cast<float>(2.0 * 3.14159265358979
+                                                   / static_cast<float>(kRate));
+    std::vector<float> expected(4 * kFrames);
+    for (int f = 0; f < 4; ++f) {
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        for (int n = 0; n < kFrames; ++n) {
+            const float x = 0.0f + planes[static_cast<std::size_t>(n)] * 1.0f + 0.0f;
+            const float plane = planes[static_cast<std::size_t>((1 + f / 2) * kFrames + n)];
+            const float freqHz = std::min(std::max(0.0f + plane * gains[f] + 0.0f, 20.0f),
+                                          20000.0f);
+            const float q = 1.5f;
+            float sn, cs;
+            ::sincosf(freqHz * angularFactor, &sn, &cs);
+            const float alpha = (sn / q) * 2.0f;
+            const float r = 1.0f / (1.0f + alpha);
+            const float a1 = cs * -2.0f;
+            const float a2 = 1.0f - alpha;
+            const float b1 = 1.0f - cs;
+            const float b0 = 0.5f * b1;
+            const float y = x * (b0 * r) + x2 * (b0 * r) - y2 * (a2 * r) + x1 * (b1 * r)
+                            - y1 * (a1 * r);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            expected[static_cast<std::size_t>(f * kFrames + n)] = y;
+        }
+    }
+    for (const bool grouping : {true, false}) {
+        SCOPED_TRACE(grouping ? "grouped" : "one by one");
+        if (!grouping)
+            setenv("DORVE_STEP_GROUPS", "0", 1);
+        Network net(SharedEngine(), kRate);
+        const int rxSignal = net.Make(L"AUDIO_RECEIVE");
+        const int rxFreq[2] = {net.Make(L"AUDIO_RECEIVE"), net.Make(L"AUDIO_RECEIVE")};
+        int filters[4];
+        for (int f = 0; f < 4; ++f) {
+            filters[f] = net.Make(L"FILTER");
+            net.SetInt(filters[f], L"TYPE", kLowPass);
+            net.Patch(rxSignal, L"RECEIVE", filters[f], L"INPUT");
+            net.Patch(rxFreq[f / 2], L"RECEIVE", filters[f], L"FREQ", gains[f]);
+            net.Base(filters[f], L"Q", 1.5f);
+        }
+        for (const int filter : filters)
+            net.Patch(filter, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+        const int prepared = net.Prepare();
+        unsetenv("DORVE_STEP_GROUPS");
+        ASSERT_EQ(prepared, 0) << net.LastErrorText();
+        const std::vector<float> out = net.Run(kFrames, 4, planes);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]),
+                      std::bit_cast<std::uint32_t>(expected[i]))
+                << "filter " << i / kFrames << ", sample " << i % kFrames;
     }
 }
 
