@@ -91,18 +91,24 @@ int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickE
             case kOpOscSine:
                 static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
                 break;
-            case kOpOscPulseGroup:
-                Oscillator::PulseGroup(*static_cast<StepGroup*>(step->body), clickEdges);
-                step += 3;
+            case kOpOscPulseGroup: {
+                StepGroup* const groups = static_cast<StepGroup*>(step->body);
+                Oscillator::PulseGroups(groups, groups->run, clickEdges);
+                step += StepGroup::kLanes * groups->run - 1;
                 break;
-            case kOpOscRampGroup:
-                Oscillator::RampGroup(*static_cast<StepGroup*>(step->body), clickEdges);
-                step += 3;
+            }
+            case kOpOscRampGroup: {
+                StepGroup* const groups = static_cast<StepGroup*>(step->body);
+                Oscillator::RampGroups(groups, groups->run, clickEdges);
+                step += StepGroup::kLanes * groups->run - 1;
                 break;
-            case kOpOscSineGroup:
-                Oscillator::SineGroup(*static_cast<StepGroup*>(step->body), clickEdges);
-                step += 3;
+            }
+            case kOpOscSineGroup: {
+                StepGroup* const groups = static_cast<StepGroup*>(step->body);
+                Oscillator::SineGroups(groups, groups->run, clickEdges);
+                step += StepGroup::kLanes * groups->run - 1;
                 break;
+            }
             case kOpFilterLowPassGroup:
                 IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
                 step += 3;

@@ -43,6 +43,11 @@ struct StepGroup {
     static constexpr int kMaxStateRows = 8;
     alignas(16) float state[kMaxStateRows][kLanes] = {};
     alignas(16) std::uint32_t masks[kLanes] = {};
+    // In the first group of a run (groups of one routine whose steps follow
+    // one another in the program, their records in a row, none reading an
+    // output of the group before it): how many groups the run holds, run
+    // in one call, two at a time where that pays. 1 elsewhere.
+    int run = 1;
 };
 
 namespace group_detail {

@@ -76,6 +76,18 @@ bool Independent(const DSPEngine::structDSP_STEP* steps, int ports) noexcept
     return true;
 }
 
+// Whether any of the four steps from `steps` reads an output of the four
+// from `before`.
+bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int ports,
+                const DSPEngine::structDSP_STEP* before) noexcept
+{
+    for (int k = 0; k < kLanes; ++k)
+        for (int m = 0; m < kLanes; ++m)
+            if (Reads(steps[k], ports, before[m].output))
+                return true;
+    return false;
+}
+
 } // namespace
 
 bool Enabled() noexcept
@@ -210,10 +222,19 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
         ++next;
     });
     next = engine.groups;
-    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
-        program[i].opcode = g.groupOpcode;
-        program[i].body = next++;
-    });
+    StepGroup* runStart = nullptr;
+    std::size_t runEnd = 0;
+    EachGroup(
+        program, length, [&next, &runStart, &runEnd, program](std::size_t i, const Groupable& g) {
+            if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == g.groupOpcode
+                && !ReadsAnyOf(program + i, g.ports, program + i - kLanes))
+                ++runStart->run;
+            else
+                runStart = next;
+            runEnd = i + kLanes;
+            program[i].opcode = g.groupOpcode;
+            program[i].body = next++;
+        });
     return 0;
 }
 

@@ -27,7 +27,8 @@ bool Enabled() noexcept;
 // each ended by an all-zero step): the first step of each group takes its
 // group code and, as its body, the group's record (StepGroup.h) in the run
 // object's `groups`; the other three stay as they are. 0, or -1 when the
-// records cannot be allocated.
+// records cannot be allocated. Consecutive groups of one routine, none
+// reading an output of the one before it, form a run (StepGroup::run).
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
 
 } // namespace step_groups

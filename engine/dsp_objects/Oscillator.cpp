@@ -1,5 +1,7 @@
 #include "Oscillator.h"
 
+#include "OscillatorLanes.h"
+
 #include <emmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -32,45 +34,6 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// What Advance gives each of the four oscillators: their ports are read
-// first (no step of the group reads another's output of this sample), then
-// the phases reset, advance and wrap lane by lane with Advance's
-// arithmetic.
-struct Advanced {
-    __m128 phase;
-    __m128 pw;
-};
-
-[[gnu::always_inline]] inline Advanced AdvanceGroup(StepGroup& g, std::uint32_t clickEdges) noexcept
-{
-    const __m128 pitch = EvaluateGroupPort(g.ports[0]);
-    const __m128 pw = EvaluateGroupPort(g.ports[1]);
-    const __m128i sync = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(g.masks)),
-                                       _mm_set1_epi32(static_cast<int>(clickEdges)));
-    const __m128 kept = _mm_castsi128_ps(_mm_cmpeq_epi32(sync, _mm_setzero_si128()));
-    float* const phases = g.state[Oscillator::kPhaseRow];
-    const __m128 phase = _mm_and_ps(kept, _mm_load_ps(phases));
-    const __m128 period = _mm_load_ps(g.state[Oscillator::kPeriodRow]);
-    const __m128 four = _mm_set1_ps(4.0f);
-    __m128 p = _mm_add_ps(phase, _mm_mul_ps(pitch, period));
-    const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-    // Also the lanes that are not a number.
-    const int far = _mm_movemask_ps(_mm_cmplt_ps(magnitude, four)) ^ 0xf;
-    if (far != 0) {
-        alignas(16) float reduced[4];
-        _mm_store_ps(reduced, p);
-        for (int k = 0; k < 4; ++k)
-            if ((far >> k) & 1)
-                reduced[k] = Oscillator::Reduced(reduced[k]);
-        p = _mm_load_ps(reduced);
-    }
-    p = _mm_add_ps(p, four);
-    p = _mm_add_ps(p, _mm_and_ps(_mm_cmplt_ps(p, four), four));
-    p = _mm_sub_ps(p, _mm_cvtepi32_ps(_mm_cvttps_epi32(p)));
-    _mm_store_ps(phases, p);
-    return {p, pw};
-}
-
 // w = 1 - 0.01 PW in double, rounded to float.
 inline __m128 Width(__m128 pw) noexcept
 {
@@ -87,14 +50,20 @@ inline __m128 FullWidth(__m128 w) noexcept
                       _mm_castsi128_ps(_mm_set1_epi32(-1)));
 }
 
-// The four-lane sine in the widest form the processor runs; both give the
-// same bits.
-inline __m128 SineLanes(__m128 x) noexcept
-{
-    return float_sine::kWideLanes ? float_sine::Sine4Wide(x) : float_sine::Sine4(x);
-}
-
 } // namespace
+
+using oscillator_lanes::Advanced;
+using oscillator_lanes::AdvanceGroup;
+
+__m128 Oscillator::ReducedLanes(__m128 p, int lanes) noexcept
+{
+    alignas(16) float reduced[4];
+    _mm_store_ps(reduced, p);
+    for (int k = 0; k < 4; ++k)
+        if ((lanes >> k) & 1)
+            reduced[k] = Reduced(reduced[k]);
+    return _mm_load_ps(reduced);
+}
 
 void Oscillator::AdoptState(StepGroup& group) noexcept
 {
@@ -141,15 +110,37 @@ void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
                             [](__m128d v) { return _mm_mul_pd(v, _mm_set1_pd(kPi)); });
     // The usual case, every width 1, needs no division.
     if (_mm_movemask_ps(full) == 0xf) {
-        ScatterOutputs(group, SineLanes(Narrow(angle)));
+        ScatterOutputs(group, float_sine::Sine4(Narrow(angle)));
         return;
     }
     const Wide wide = Widen(w);
     const __m128 squeezed = Narrow(
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
-    const __m128 sine = SineLanes(Select(full, Narrow(angle), squeezed));
+    const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
+}
+
+void Oscillator::PulseGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+{
+    for (int g = 0; g < count; ++g)
+        PulseGroup(groups[g], clickEdges);
+}
+
+void Oscillator::RampGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+{
+    for (int g = 0; g < count; ++g)
+        RampGroup(groups[g], clickEdges);
+}
+
+void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+{
+    if (float_sine::kWideLanes) {
+        SineGroupsWide(groups, count, clickEdges);
+        return;
+    }
+    for (int g = 0; g < count; ++g)
+        SineGroup(groups[g], clickEdges);
 }
 
 } // namespace DSP_OBJECTS

@@ -102,6 +102,21 @@ struct Oscillator {
     static void PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
+
+    // Runs of groups: `count` groups of one waveform whose steps follow one
+    // another in the program, their records in a row from `groups`, none
+    // reading an output of the one before it (StepGroup::run). SineGroups
+    // takes SineGroupsWide where the processor has AVX2
+    // (float_sine::kWideLanes), else SineGroup for each; both give the same
+    // bits.
+    static void PulseGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void RampGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void SineGroupsWide(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+
+    // The phases of the lanes set in `lanes` (bits 0 to 3) passed through
+    // Reduced: the rare far path of a group's phase update, out of line.
+    static __m128 ReducedLanes(__m128 p, int lanes) noexcept;
 };
 
 } // namespace DSP_OBJECTS

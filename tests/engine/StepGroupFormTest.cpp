@@ -3,6 +3,7 @@
 // across the end of a level.
 
 #include "engine/core/DSPOpcode.h"
+#include "engine/core/StepGroup.h"
 #include "engine/core/StepGroups.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,20 @@ struct Program {
         return marks;
     }
 
+    // For each group step, the run it starts as a digit (how many groups
+    // one call runs from it); '.' for the other steps.
+    std::string Runs()
+    {
+        DSPEngine engine;
+        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
+        std::string marks;
+        for (const Step& s : steps)
+            marks += s.opcode > 900000
+                         ? static_cast<char>('0' + static_cast<StepGroup*>(s.body)->run)
+                         : '.';
+        return marks;
+    }
+
     float weights[4] = {};
 };
 
@@ -117,6 +132,36 @@ TEST(StepGroupForm, AStepReadingAnEarlierOneOfItsFourEndsTheGroup)
     Program wide("oooo");
     wide.Reads(3, 1, 4, 0.25f);
     EXPECT_EQ(wide.Grouped(), "....");
+}
+
+// Groups of one routine whose steps follow one another form a run that one
+// call runs; another routine's group, another step, the end of a level or a
+// group reading the one before it ends it. The groups after the first keep
+// 1: the run skips them.
+TEST(StepGroupForm, ConsecutiveGroupsOfOneRoutineFormARun)
+{
+    struct Row {
+        const char* pattern;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"oooooooooooo", "3...1...1..."}, {"ooooooooxoooo", "2...1....1..."},
+        {"ooooffffoooo", "1...1...1..."}, {"ffffffff", "2...1..."},
+        {"oooo|oooo", "1....1..."},       {"oooooooooo", "2...1....."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(Program(row.pattern).Runs(), row.expected);
+    }
+    // A group that reads an output of the one before it starts a run of
+    // its own (a run's groups may share their lanes); reading a later one
+    // is allowed.
+    Program chain("oooooooooooo");
+    chain.Reads(9, 6);
+    EXPECT_EQ(chain.Runs(), "2...1...1...");
+    Program backwards("oooooooo");
+    backwards.Reads(2, 7);
+    EXPECT_EQ(backwards.Runs(), "2...1...");
 }
 
 } // namespace
