@@ -1,9 +1,9 @@
 #pragma once
 // The sine of a single-precision argument, correctly rounded: the float
 // nearest to the true value. The oscillator's sine takes it, in the scalar
-// form for one object or the four-lane form for a group of four; both run
-// the same double-precision operations in the same order, so they give the
-// same bits.
+// form for one object or the four-lane form for a group of four (eight
+// lanes for two groups, with AVX2); all run the same double-precision
+// operations in the same order, so they give the same bits.
 //
 // |x| below 2^-12: sin x rounds to x (the next term is under half a unit
 // in the last place). Up to kFastLimit: the argument is reduced by the
@@ -20,7 +20,8 @@
 // one AVX2 register instead of two SSE2 ones: the same operations in the
 // same order, so the same bits, in about half the instructions. It lives
 // in a file of its own built for AVX2, and runs only where the processor
-// has it (kWideLanes).
+// has it (kWideLanes). SinglePrecisionSineWide.h holds its always-inlined
+// body and an eight-lane form, for the files built for AVX2.
 
 #include <emmintrin.h>
 #ifdef __AVX2__

@@ -18,6 +18,15 @@ using float_sine::wide::High;
 using float_sine::wide::Join;
 using float_sine::wide::Low;
 
+// A port's four lanes, tested first for a constant: oscillators of fixed
+// pitch and shape are common, and the test costs less than the switch.
+[[gnu::always_inline]] inline __m128 PortLanes(const GroupPort& port) noexcept
+{
+    if (port.kind == GroupPort::Kind::kConstant)
+        return _mm_load_ps(port.base);
+    return EvaluateGroupPort(port);
+}
+
 // w = 1 - 0.01 PW in double, rounded to float.
 [[gnu::always_inline]] inline __m128 Width(__m128 pw) noexcept
 {
@@ -65,8 +74,8 @@ using float_sine::wide::Low;
 [[gnu::always_inline]] inline void SineGroupPair(StepGroup& a, StepGroup& b,
                                                  std::uint32_t clickEdges) noexcept
 {
-    const __m256 pitch = Join(EvaluateGroupPort(a.ports[0]), EvaluateGroupPort(b.ports[0]));
-    const __m256 pw = Join(EvaluateGroupPort(a.ports[1]), EvaluateGroupPort(b.ports[1]));
+    const __m256 pitch = Join(PortLanes(a.ports[0]), PortLanes(b.ports[0]));
+    const __m256 pw = Join(PortLanes(a.ports[1]), PortLanes(b.ports[1]));
     const __m256i masks = _mm256_setr_m128i(
         _mm_load_si128(reinterpret_cast<const __m128i*>(a.masks)),
         _mm_load_si128(reinterpret_cast<const __m128i*>(b.masks)));
