@@ -57,40 +57,55 @@ struct Program {
         *t = term;
     }
 
+    // 'G' for the first step of each group, '.' for the others.
     std::string Grouped()
     {
-        DSPEngine engine;
-        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
-        std::string marks;
-        for (const Step& s : steps)
-            marks += s.opcode > 900000 ? 'G' : '.';
-        return marks;
+        return Formed([](const Step&) { return 'G'; });
     }
 
-    // For each group step, the run it starts as a digit (how many groups
-    // one call runs from it); '.' for the other steps.
+    // For the first step of each group, the run it starts as a digit (how
+    // many groups one call runs from it); '.' for the other steps.
     std::string Runs()
     {
-        DSPEngine engine;
-        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
-        std::string marks;
-        for (const Step& s : steps)
-            marks += s.opcode > 900000
-                         ? static_cast<char>('0' + static_cast<StepGroup*>(s.body)->run)
-                         : '.';
-        return marks;
+        return Formed([](const Step& s) {
+            return static_cast<char>('0' + static_cast<StepGroup*>(s.body)->run);
+        });
     }
 
     float weights[4] = {};
+
+private:
+    template <typename Mark>
+    std::string Formed(const Mark& mark)
+    {
+        DSPEngine engine;
+        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
+        std::string marks;
+        for (const Step& s : steps)
+            marks += s.opcode > 900000 ? mark(s) : '.';
+        return marks;
+    }
 };
+
+struct PatternRow {
+    const char* pattern;
+    const char* expected;
+};
+
+// Each row's program, formed and marked by `marks`.
+template <std::size_t N>
+void ExpectMarks(const PatternRow (&rows)[N], std::string (Program::*marks)())
+{
+    for (const PatternRow& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        Program program(row.pattern);
+        EXPECT_EQ((program.*marks)(), row.expected);
+    }
+}
 
 TEST(StepGroupForm, FourIndependentStepsOfOneRoutine)
 {
-    struct Row {
-        const char* pattern;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PatternRow rows[] = {
         {"oooo", "G..."},
         {"ooooooooo", "G...G...."},
         {"ooo", "..."},
@@ -101,10 +116,7 @@ TEST(StepGroupForm, FourIndependentStepsOfOneRoutine)
         {"oo|oooo", "...G..."},
         {"ooo|o", "....."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.pattern);
-        EXPECT_EQ(Program(row.pattern).Grouped(), row.expected);
-    }
+    ExpectMarks(rows, &Program::Grouped);
 }
 
 TEST(StepGroupForm, AStepReadingAnEarlierOneOfItsFourEndsTheGroup)
@@ -140,28 +152,28 @@ TEST(StepGroupForm, AStepReadingAnEarlierOneOfItsFourEndsTheGroup)
 // 1: the run skips them.
 TEST(StepGroupForm, ConsecutiveGroupsOfOneRoutineFormARun)
 {
-    struct Row {
-        const char* pattern;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PatternRow rows[] = {
         {"oooooooooooo", "3...1...1..."}, {"ooooooooxoooo", "2...1....1..."},
         {"ooooffffoooo", "1...1...1..."}, {"ffffffff", "2...1..."},
         {"oooo|oooo", "1....1..."},       {"oooooooooo", "2...1....."},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.pattern);
-        EXPECT_EQ(Program(row.pattern).Runs(), row.expected);
-    }
+    ExpectMarks(rows, &Program::Runs);
     // A group that reads an output of the one before it starts a run of
     // its own (a run's groups may share their lanes); reading a later one
     // is allowed.
-    Program chain("oooooooooooo");
-    chain.Reads(9, 6);
-    EXPECT_EQ(chain.Runs(), "2...1...1...");
-    Program backwards("oooooooo");
-    backwards.Reads(2, 7);
-    EXPECT_EQ(backwards.Runs(), "2...1...");
+    struct Link {
+        const char* pattern;
+        std::size_t reader;
+        std::size_t source;
+        const char* expected;
+    };
+    for (const Link& link :
+         {Link{"oooooooooooo", 9, 6, "2...1...1..."}, Link{"oooooooo", 2, 7, "2...1..."}}) {
+        SCOPED_TRACE(testing::Message() << link.reader << " reads " << link.source);
+        Program program(link.pattern);
+        program.Reads(link.reader, link.source);
+        EXPECT_EQ(program.Runs(), link.expected);
+    }
 }
 
 } // namespace
