@@ -40,16 +40,9 @@ fail() {
     cat "$work/config/PELTAN/settings.reg" 2> /dev/null || true
     exit 1
 }
-# Polls (up to 60 s: a 2-core machine building in parallel is slow) until
-# the command succeeds.
-wait_for() {
-    for _ in $(seq 600); do
-        if eval "$1" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
-}
-windows() { xwininfo -root -tree; }
+# A 2-core machine building in parallel is slow: steps wait up to 60 s.
+wait_seconds=60
+source "$(dirname "$0")/../XSessionSteps.sh"
 # The shown window titled $1: the toolkit's hidden windows (its leader,
 # the menus once closed) carry the program's name, which is also the
 # message boxes' title.
@@ -69,11 +62,6 @@ performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x76
 saving() {
     windows | grep -F '(has no name): ("PELTAN"' | grep -vF " 1024x768+0+0 " \
         | grep -qvE ' [0-9]{1,3}x[0-9]{1,3}[+-]'
-}
-# The colour "r,g,b" of the pixel (x, y) of the performance window's screenshot.
-performance_pixel() {
-    /usr/bin/convert "$shots/performance_window.png" -crop "1x1+$1+$2" \
-        -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" info:
 }
 stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
 told() { grep -qF "PELTAN: $1" "$work/app.log"; }
@@ -246,7 +234,7 @@ import -window root "$shots/performance_window.png"
 for edge in "191 300 black" "192 300 picture" "831 300 picture" "832 300 black" \
     "500 143 black" "500 144 picture" "500 623 picture" "500 624 black"; do
     read -r x y expected <<< "$edge"
-    got=$(performance_pixel "$x" "$y")
+    got=$(pixel "$shots/performance_window.png" "$x" "$y")
     [ "$got" = "0,0,0" ] && shown=black || shown=picture
     [ "$shown" = "$expected" ] || fail "pixel ($x, $y) is $got, expected $expected"
 done
@@ -254,7 +242,7 @@ done
 # from its right edge, not on the margin 10 pixels in from the screen's.
 for edge in "821 384 255,255,255" "1013 384 0,0,0"; do
     read -r x y expected <<< "$edge"
-    got=$(performance_pixel "$x" "$y")
+    got=$(pixel "$shots/performance_window.png" "$x" "$y")
     [ "$got" = "$expected" ] || fail "legend pixel ($x, $y) is $got, expected $expected"
 done
 perform

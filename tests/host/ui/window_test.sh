@@ -25,18 +25,9 @@ fail() {
     cat "$work/app.log" 2>/dev/null || true
     exit 1
 }
-# Polls (up to 20 s) until the command succeeds.
-wait_for() {
-    for _ in $(seq 200); do
-        if eval "$1" > /dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
-}
-windows() { xwininfo -root -tree; }
+source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { windows | grep -F "\"$1\"" | head -1 | awk '{print $1}'; }
 logged() { grep -qxF "$1" "$work/calls.log"; }
-pixel() { /usr/bin/convert "$1" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$2+$3" info:; }
 expect_pixel() {
     local got
     got=$(pixel "$1" "$2" "$3")
