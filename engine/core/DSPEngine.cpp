@@ -47,175 +47,214 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
     return edges;
 }
 
-int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
+namespace {
+
+// A group step (StepGroups.h): a code from kOpOscPulseGroup to kOpLastGroup.
+// Returns how many steps after this one it ran too: the rest of its group,
+// or of its run of groups.
+[[gnu::always_inline]] inline std::ptrdiff_t RunGroupStep(const DSPEngine::structDSP_STEP* step,
+                                                          std::uint32_t clickEdges) noexcept
 {
     using namespace DSP_OBJECTS;
-    const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
-    for (std::size_t i = 0; i < stride; ++i) {
-        // Each receive or send step moves its cursor to the same sample of
-        // the next plane.
-        const float* inCursor = in + i;
-        float* outCursor = out + i;
-        for (const structDSP_STEP* step = program; step->opcode != kOpEnd; ++step) {
-            switch (step->opcode) {
-            case kOpAudioReceive:
-                *step->output = *inCursor;
-                inCursor += stride;
-                break;
-            case kOpAudioSend: {
-                const PortTerm* t = step->inputs;
-                *outCursor = EvaluatePort(t);
-                outCursor += stride;
-                break;
-            }
-            case kOpMouse:
-                mouse.DoDSP(step->output);
-                break;
-            case kOpWorldLo: {
-                const float total = static_cast<MOTION_OBJECTS::World*>(step->body)
-                                        ->DoDSPLo(step->inputs, clickEdges);
-                if (step->output != nullptr)
-                    *step->output = total;
-                break;
-            }
-            case kOpWorldHi:
-                *step->output = static_cast<MOTION_OBJECTS::World*>(step->body)
-                                    ->DoDSPHi(step->inputs, clickEdges);
-                break;
-            case kOpOscPulse:
-                static_cast<Oscillator*>(step->body)->Pulse(step->inputs, clickEdges, step->output);
-                break;
-            case kOpOscRamp:
-                static_cast<Oscillator*>(step->body)->Ramp(step->inputs, clickEdges, step->output);
-                break;
-            case kOpOscSine:
-                static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
-                break;
-            case kOpOscPulseGroup: {
-                StepGroup* const groups = static_cast<StepGroup*>(step->body);
-                Oscillator::PulseGroups(groups, groups->run, clickEdges);
-                step += StepGroup::kLanes * groups->run - 1;
-                break;
-            }
-            case kOpOscRampGroup: {
-                StepGroup* const groups = static_cast<StepGroup*>(step->body);
-                Oscillator::RampGroups(groups, groups->run, clickEdges);
-                step += StepGroup::kLanes * groups->run - 1;
-                break;
-            }
-            case kOpOscSineGroup: {
-                StepGroup* const groups = static_cast<StepGroup*>(step->body);
-                Oscillator::SineGroups(groups, groups->run, clickEdges);
-                step += StepGroup::kLanes * groups->run - 1;
-                break;
-            }
-            case kOpFilterLowPassGroup:
-                IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
-                step += 3;
-                break;
-            case kOpFilterHighPassGroup:
-                IIRFilter::HighPassGroup(*static_cast<StepGroup*>(step->body));
-                step += 3;
-                break;
-            case kOpFilterBandPassGroup:
-                IIRFilter::BandPassGroup(*static_cast<StepGroup*>(step->body));
-                step += 3;
-                break;
-            case kOpDistortion:
-                static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);
-                break;
-            case kOpFilterLowPass:
-                static_cast<IIRFilter*>(step->body)->LowPass(step->inputs, step->output);
-                break;
-            case kOpFilterHighPass:
-                static_cast<IIRFilter*>(step->body)->HighPass(step->inputs, step->output);
-                break;
-            case kOpFilterBandPass:
-                static_cast<IIRFilter*>(step->body)->BandPass(step->inputs, step->output);
-                break;
-            case kOpSwitch:
-                static_cast<Switch*>(step->body)->DoDSP(step->inputs, clickEdges);
-                break;
-            case kOpAMMatrix:
-                static_cast<AM_Matrix*>(step->body)->DoDSP(step->inputs);
-                break;
-            case kOpAMMatrix1:
-                static_cast<AM_Matrix*>(step->body)->DoDSP1(step->inputs);
-                break;
-            case kOpAMMatrix2:
-                static_cast<AM_Matrix*>(step->body)->DoDSP2(step->inputs);
-                break;
-            case kOpInverse: {
-                const float result = static_cast<const Inverse*>(step->body)->DoDSP(step->inputs);
-                if (step->output != nullptr)
-                    *step->output = result;
-                break;
-            }
-            case kOpGaborPacked:
-                static_cast<GaborFilter*>(step->body)->DoDSPPacked(step->inputs);
-                break;
-            case kOpGaborScalar:
-                static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
-                break;
-            case kOpDelay: {
-                const float thru = static_cast<Delay*>(step->body)->DoDSP(step->inputs);
-                if (step->output != nullptr)
-                    *step->output = thru;
-                break;
-            }
-            case kOpCompressor:
-                static_cast<Compressor*>(step->body)->DoDSP(step->inputs);
-                break;
-            case kOpCompressor1:
-                static_cast<Compressor*>(step->body)->DoDSP1(step->inputs);
-                break;
-            case kOpCompressor2:
-                static_cast<Compressor*>(step->body)->DoDSP2(step->inputs);
-                break;
-            case kOpResampler: {
-                const float latencyMs =
-                    static_cast<Resampler*>(step->body)->DoDSP(step->inputs, this, clickEdges);
-                if (step->output != nullptr)
-                    *step->output = latencyMs;
-                break;
-            }
-            case kOpFFTFilter:
-                static_cast<FFTFilter*>(step->body)->DoDSP(step->inputs);
-                break;
-            case kOpConvolver:
-                static_cast<Convolver*>(step->body)->DoDSP(step->inputs);
-                break;
-            case kOpWaveTableOscSinc:
-                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 0);
-                break;
-            case kOpWaveTableOscLinear:
-                static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 1);
-                break;
-            case kOpWaveTableSinc:
-                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 0);
-                break;
-            case kOpWaveTableLinear:
-                static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 1);
-                break;
-            case kOpWaveTableRecSinc:
-                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 0);
-                break;
-            case kOpWaveTableRecLinear:
-                static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
-                break;
-            case kOpEvoWorld:
-                *step->output =
-                    static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP(step->inputs);
-                break;
-            case kOpEvoWorldPremium:
-                *step->output =
-                    static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP_PremOn(step->inputs);
-                break;
-            default:
-                break;
-            }
+    // Each case reads its record itself: read once before the switch, it
+    // took a register of its own and a copy for the call.
+    switch (step->opcode) {
+    case kOpOscPulseGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        Oscillator::PulseGroups(groups, groups->run, clickEdges);
+        return StepGroup::kLanes * groups->run - 1;
+    }
+    case kOpOscRampGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        Oscillator::RampGroups(groups, groups->run, clickEdges);
+        return StepGroup::kLanes * groups->run - 1;
+    }
+    case kOpOscSineGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        Oscillator::SineGroups(groups, groups->run, clickEdges);
+        return StepGroup::kLanes * groups->run - 1;
+    }
+    case kOpFilterLowPassGroup:
+        IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterHighPassGroup:
+        IIRFilter::HighPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterBandPassGroup:
+        IIRFilter::BandPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    default:
+        return 0;
+    }
+}
+
+// The steps of the mouse and the worlds, whose codes lie below the classes'
+// range.
+void RunMotionStep(DSPEngine& engine, const DSPEngine::structDSP_STEP* step,
+                   std::uint32_t clickEdges) noexcept
+{
+    switch (step->opcode) {
+    case kOpMouse:
+        engine.mouse.DoDSP(step->output);
+        break;
+    case kOpWorldLo: {
+        const float total =
+            static_cast<MOTION_OBJECTS::World*>(step->body)->DoDSPLo(step->inputs, clickEdges);
+        if (step->output != nullptr)
+            *step->output = total;
+        break;
+    }
+    case kOpWorldHi:
+        *step->output =
+            static_cast<MOTION_OBJECTS::World*>(step->body)->DoDSPHi(step->inputs, clickEdges);
+        break;
+    case kOpEvoWorld:
+        *step->output = static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP(step->inputs);
+        break;
+    case kOpEvoWorldPremium:
+        *step->output =
+            static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP_PremOn(step->inputs);
+        break;
+    default:
+        break;
+    }
+}
+
+// One sample of the program: each step in order until the end step. Every
+// code this switch names lies in the classes' range, from kOpAudioSend to
+// kOpInverse, so that a step of a class costs one bounds check and one jump
+// through a table; the group steps, the end step and the motion steps take
+// its default path in that order, each range tested once.
+[[gnu::always_inline]] inline void RunSample(DSPEngine& engine, const float* inCursor,
+                                             float* outCursor, std::size_t stride,
+                                             std::uint32_t clickEdges) noexcept
+{
+    using namespace DSP_OBJECTS;
+    for (const DSPEngine::structDSP_STEP* step = engine.program;; ++step) {
+        switch (step->opcode) {
+        case kOpAudioReceive:
+            *step->output = *inCursor;
+            inCursor += stride;
+            break;
+        case kOpAudioSend: {
+            const PortTerm* t = step->inputs;
+            *outCursor = EvaluatePort(t);
+            outCursor += stride;
+            break;
+        }
+        case kOpOscPulse:
+            static_cast<Oscillator*>(step->body)->Pulse(step->inputs, clickEdges, step->output);
+            break;
+        case kOpOscRamp:
+            static_cast<Oscillator*>(step->body)->Ramp(step->inputs, clickEdges, step->output);
+            break;
+        case kOpOscSine:
+            static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
+            break;
+        case kOpDistortion:
+            static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);
+            break;
+        case kOpFilterLowPass:
+            static_cast<IIRFilter*>(step->body)->LowPass(step->inputs, step->output);
+            break;
+        case kOpFilterHighPass:
+            static_cast<IIRFilter*>(step->body)->HighPass(step->inputs, step->output);
+            break;
+        case kOpFilterBandPass:
+            static_cast<IIRFilter*>(step->body)->BandPass(step->inputs, step->output);
+            break;
+        case kOpSwitch:
+            static_cast<Switch*>(step->body)->DoDSP(step->inputs, clickEdges);
+            break;
+        case kOpAMMatrix:
+            static_cast<AM_Matrix*>(step->body)->DoDSP(step->inputs);
+            break;
+        case kOpAMMatrix1:
+            static_cast<AM_Matrix*>(step->body)->DoDSP1(step->inputs);
+            break;
+        case kOpAMMatrix2:
+            static_cast<AM_Matrix*>(step->body)->DoDSP2(step->inputs);
+            break;
+        case kOpInverse: {
+            const float result = static_cast<const Inverse*>(step->body)->DoDSP(step->inputs);
+            if (step->output != nullptr)
+                *step->output = result;
+            break;
+        }
+        case kOpGaborPacked:
+            static_cast<GaborFilter*>(step->body)->DoDSPPacked(step->inputs);
+            break;
+        case kOpGaborScalar:
+            static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
+            break;
+        case kOpDelay: {
+            const float thru = static_cast<Delay*>(step->body)->DoDSP(step->inputs);
+            if (step->output != nullptr)
+                *step->output = thru;
+            break;
+        }
+        case kOpCompressor:
+            static_cast<Compressor*>(step->body)->DoDSP(step->inputs);
+            break;
+        case kOpCompressor1:
+            static_cast<Compressor*>(step->body)->DoDSP1(step->inputs);
+            break;
+        case kOpCompressor2:
+            static_cast<Compressor*>(step->body)->DoDSP2(step->inputs);
+            break;
+        case kOpResampler: {
+            const float latencyMs =
+                static_cast<Resampler*>(step->body)->DoDSP(step->inputs, &engine, clickEdges);
+            if (step->output != nullptr)
+                *step->output = latencyMs;
+            break;
+        }
+        case kOpFFTFilter:
+            static_cast<FFTFilter*>(step->body)->DoDSP(step->inputs);
+            break;
+        case kOpConvolver:
+            static_cast<Convolver*>(step->body)->DoDSP(step->inputs);
+            break;
+        case kOpWaveTableOscSinc:
+            static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 0);
+            break;
+        case kOpWaveTableOscLinear:
+            static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 1);
+            break;
+        case kOpWaveTableSinc:
+            static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 0);
+            break;
+        case kOpWaveTableLinear:
+            static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 1);
+            break;
+        case kOpWaveTableRecSinc:
+            static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 0);
+            break;
+        case kOpWaveTableRecLinear:
+            static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
+            break;
+        default:
+            if (static_cast<unsigned>(step->opcode - kOpOscPulseGroup)
+                <= kOpLastGroup - kOpOscPulseGroup)
+                step += RunGroupStep(step, clickEdges);
+            else if (step->opcode == kOpEnd)
+                return;
+            else
+                RunMotionStep(engine, step, clickEdges);
+            break;
         }
     }
+}
+
+} // namespace
+
+int DSPEngine::DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept
+{
+    const std::size_t stride = n > 0 ? static_cast<std::size_t>(n) : 0;
+    // Each receive or send step moves its cursor to the same sample of the
+    // next plane.
+    for (std::size_t i = 0; i < stride; ++i)
+        RunSample(*this, in + i, out + i, stride, clickEdges);
     return 0;
 }
 

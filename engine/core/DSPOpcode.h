@@ -48,4 +48,8 @@ enum DSPOpcode : int {
     kOpFilterLowPassGroup = 900090,
     kOpFilterHighPassGroup = 900091,
     kOpFilterBandPassGroup = 900092,
+    // The highest group code: the interpreter takes every code from
+    // kOpOscPulseGroup to this one for a group step, after the classes'
+    // range, so that the classes' steps pay for one range check only.
+    kOpLastGroup = kOpFilterBandPassGroup,
 };

@@ -42,7 +42,7 @@ struct Oscillator {
         if (!(std::fabs(p) < 4.0f))
             p = Reduced(p);
         p += 4.0f;
-        if (p < 4.0f)
+        if (p < 4.0f) [[unlikely]]
             p += 4.0f;
         // p lies in [4, 8], where every subtraction of 1 is exact: taking
         // the whole part at once equals subtracting 1 until p is below 1.
