@@ -89,14 +89,16 @@ namespace {
 }
 
 // The steps of the mouse and the worlds, whose codes lie below the classes'
-// range.
+// range. The mouse's, in every network that follows the mouse, is tested
+// first.
 void RunMotionStep(DSPEngine& engine, const DSPEngine::structDSP_STEP* step,
                    std::uint32_t clickEdges) noexcept
 {
-    switch (step->opcode) {
-    case kOpMouse:
+    if (step->opcode == kOpMouse) {
         engine.mouse.DoDSP(step->output);
-        break;
+        return;
+    }
+    switch (step->opcode) {
     case kOpWorldLo: {
         const float total =
             static_cast<MOTION_OBJECTS::World*>(step->body)->DoDSPLo(step->inputs, clickEdges);
