@@ -42,6 +42,7 @@ struct Oscillator {
         if (!(std::fabs(p) < 4.0f))
             p = Reduced(p);
         p += 4.0f;
+        // Only a falling phase (a negative pitch) is still below 4 here.
         if (p < 4.0f) [[unlikely]]
             p += 4.0f;
         // p lies in [4, 8], where every subtraction of 1 is exact: taking
