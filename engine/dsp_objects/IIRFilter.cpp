@@ -102,7 +102,9 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
     }
 }
 
-void IIRFilter::LowPassGroup(StepGroup& group) noexcept
+namespace {
+
+[[gnu::always_inline]] inline void LowPassGroup(StepGroup& group) noexcept
 {
     const LaneShape s = PrepareLanes(LimitLanes(EvaluateGroupPort(group.ports[1]), 20.0f, 20000.0f),
                                      LimitLanes(EvaluateGroupPort(group.ports[2]), 0.01f, 100.0f),
@@ -113,7 +115,7 @@ void IIRFilter::LowPassGroup(StepGroup& group) noexcept
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::HighPassGroup(StepGroup& group) noexcept
+[[gnu::always_inline]] inline void HighPassGroup(StepGroup& group) noexcept
 {
     const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
                                      EvaluateGroupPort(group.ports[2]), group);
@@ -126,7 +128,7 @@ void IIRFilter::HighPassGroup(StepGroup& group) noexcept
     StoreLanes(group, l, Biquad(l, s, b0, b1));
 }
 
-void IIRFilter::BandPassGroup(StepGroup& group) noexcept
+[[gnu::always_inline]] inline void BandPassGroup(StepGroup& group) noexcept
 {
     const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
                                      EvaluateGroupPort(group.ports[2]), group);
@@ -139,6 +141,26 @@ void IIRFilter::BandPassGroup(StepGroup& group) noexcept
     y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
     y = _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
     StoreLanes(group, l, y);
+}
+
+} // namespace
+
+void IIRFilter::LowPassGroups(StepGroup* groups, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        LowPassGroup(groups[i]);
+}
+
+void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        HighPassGroup(groups[i]);
+}
+
+void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        BandPassGroup(groups[i]);
 }
 
 } // namespace DSP_OBJECTS

@@ -124,7 +124,8 @@ struct IIRFilter {
     // the order co_IIRFilter collects them; its state rows hold the
     // histories, angular factors and last angles with their sines and
     // cosines, taken from the bodies by AdoptState when the group is
-    // formed.
+    // formed. A run of groups (StepGroup::run) is entered once and runs
+    // them one after another.
     enum StateRow : int {
         kY1Row,
         kY2Row,
@@ -136,9 +137,9 @@ struct IIRFilter {
         kLastCosineRow
     };
     static void AdoptState(StepGroup& group) noexcept;
-    static void LowPassGroup(StepGroup& group) noexcept;
-    static void HighPassGroup(StepGroup& group) noexcept;
-    static void BandPassGroup(StepGroup& group) noexcept;
+    static void LowPassGroups(StepGroup* groups, int count) noexcept;
+    static void HighPassGroups(StepGroup* groups, int count) noexcept;
+    static void BandPassGroups(StepGroup* groups, int count) noexcept;
 };
 
 } // namespace DSP_OBJECTS
