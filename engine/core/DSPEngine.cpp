@@ -49,7 +49,8 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 namespace {
 
-// A group step (StepGroups.h): a code from kOpOscPulseGroup to kOpLastGroup.
+// A group or chain step (StepGroups.h): a code from kOpOscPulseGroup to
+// kOpLastGroup.
 // Returns how many steps after this one it ran too: the rest of its group,
 // or of its run of groups.
 [[gnu::always_inline]] inline std::ptrdiff_t RunGroupStep(const DSPEngine::structDSP_STEP* step,
@@ -74,21 +75,24 @@ namespace {
         Oscillator::SineGroups(groups, groups->run, clickEdges);
         return StepGroup::kLanes * groups->run - 1;
     }
-    case kOpFilterLowPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::LowPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterHighPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::HighPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterBandPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::BandPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
+    case kOpFilterLowPassGroup:
+        IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterHighPassGroup:
+        IIRFilter::HighPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterBandPassGroup:
+        IIRFilter::BandPassGroup(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterLowPassChain:
+        IIRFilter::LowPassChain(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterHighPassChain:
+        IIRFilter::HighPassChain(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
+    case kOpFilterBandPassChain:
+        IIRFilter::BandPassChain(*static_cast<StepGroup*>(step->body));
+        return StepGroup::kLanes - 1;
     default:
         return 0;
     }

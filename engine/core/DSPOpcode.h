@@ -48,8 +48,15 @@ enum DSPOpcode : int {
     kOpFilterLowPassGroup = 900090,
     kOpFilterHighPassGroup = 900091,
     kOpFilterBandPassGroup = 900092,
+    // Four filters of one type of which each may take its INPUT from those
+    // before it in the four (a chain): their coefficients are computed side
+    // by side, their recursions run one after the other.
+    kOpFilterLowPassChain = 900093,
+    kOpFilterHighPassChain = 900094,
+    kOpFilterBandPassChain = 900095,
     // The highest group code: the interpreter takes every code from
-    // kOpOscPulseGroup to this one for a group step, after the classes'
-    // range, so that the classes' steps pay for one range check only.
-    kOpLastGroup = kOpFilterBandPassGroup,
+    // kOpOscPulseGroup to this one for a group or chain step, after the
+    // classes' range, so that the classes' steps pay for one range check
+    // only.
+    kOpLastGroup = kOpFilterBandPassChain,
 };

@@ -21,18 +21,22 @@ struct Groupable {
     int ports;
     // Takes the four bodies' state into the group's rows.
     void (*adoptState)(StepGroup&) noexcept;
+    // The group step for four whose port 0 may read the outputs of those
+    // before them (it reads that port lane by lane, after the lanes before
+    // have run), or 0.
+    int chainOpcode;
 };
 
 using DSP_OBJECTS::IIRFilter;
 using DSP_OBJECTS::Oscillator;
 
 constexpr Groupable kGroupable[] = {
-    {kOpOscPulse, kOpOscPulseGroup, 2, Oscillator::AdoptState},
-    {kOpOscRamp, kOpOscRampGroup, 2, Oscillator::AdoptState},
-    {kOpOscSine, kOpOscSineGroup, 2, Oscillator::AdoptState},
-    {kOpFilterLowPass, kOpFilterLowPassGroup, 3, IIRFilter::AdoptState},
-    {kOpFilterHighPass, kOpFilterHighPassGroup, 3, IIRFilter::AdoptState},
-    {kOpFilterBandPass, kOpFilterBandPassGroup, 3, IIRFilter::AdoptState},
+    {kOpOscPulse, kOpOscPulseGroup, 2, Oscillator::AdoptState, 0},
+    {kOpOscRamp, kOpOscRampGroup, 2, Oscillator::AdoptState, 0},
+    {kOpOscSine, kOpOscSineGroup, 2, Oscillator::AdoptState, 0},
+    {kOpFilterLowPass, kOpFilterLowPassGroup, 3, IIRFilter::AdoptState, kOpFilterLowPassChain},
+    {kOpFilterHighPass, kOpFilterHighPassGroup, 3, IIRFilter::AdoptState, kOpFilterHighPassChain},
+    {kOpFilterBandPass, kOpFilterBandPassGroup, 3, IIRFilter::AdoptState, kOpFilterBandPassChain},
 };
 
 const Groupable* Find(int opcode) noexcept
@@ -43,16 +47,19 @@ const Groupable* Find(int opcode) noexcept
     return nullptr;
 }
 
-// Whether any of the step's ports takes the cell `cell` into its sum: a
-// one-slot term on it, or a four-wide term over it with a weight other
-// than 0 (cells of weight 0 add nothing).
-bool Reads(const DSPEngine::structDSP_STEP& step, int ports, const float* cell) noexcept
+// Whether any of the step's ports from `firstPort` on takes the cell `cell`
+// into its sum: a one-slot term on it, or a four-wide term over it with a
+// weight other than 0 (cells of weight 0 add nothing).
+bool Reads(const DSPEngine::structDSP_STEP& step, int firstPort, int ports,
+           const float* cell) noexcept
 {
     const PortTerm* t = step.inputs;
     if (t == nullptr || cell == nullptr)
         return false;
     for (int p = 0; p < ports; ++p, ++t) {
         for (; t->source != nullptr; ++t) {
+            if (p < firstPort)
+                continue;
             if (t->count <= 1) {
                 if (t->source == cell)
                     return true;
@@ -65,13 +72,13 @@ bool Reads(const DSPEngine::structDSP_STEP& step, int ports, const float* cell) 
     return false;
 }
 
-// Whether steps[0..kLanes) may run as one group: none reads the output of
-// one before it.
-bool Independent(const DSPEngine::structDSP_STEP* steps, int ports) noexcept
+// Whether none of steps[0..kLanes) reads the output of one before it in
+// its ports from `firstPort` on.
+bool Independent(const DSPEngine::structDSP_STEP* steps, int firstPort, int ports) noexcept
 {
     for (int k = 1; k < kLanes; ++k)
         for (int m = 0; m < k; ++m)
-            if (Reads(steps[k], ports, steps[m].output))
+            if (Reads(steps[k], firstPort, ports, steps[m].output))
                 return false;
     return true;
 }
@@ -83,9 +90,20 @@ bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int ports,
 {
     for (int k = 0; k < kLanes; ++k)
         for (int m = 0; m < kLanes; ++m)
-            if (Reads(steps[k], ports, before[m].output))
+            if (Reads(steps[k], 0, ports, before[m].output))
                 return true;
     return false;
+}
+
+// The group code for steps[0..kLanes) of one routine: its group step where
+// none reads an earlier one, its chain step where only port 0 does, else 0.
+int GroupOpcode(const DSPEngine::structDSP_STEP* steps, const Groupable& g) noexcept
+{
+    if (Independent(steps, 0, g.ports))
+        return g.groupOpcode;
+    if (g.chainOpcode != 0 && Independent(steps, 1, g.ports))
+        return g.chainOpcode;
+    return 0;
 }
 
 } // namespace
@@ -182,7 +200,7 @@ void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps,
         groupable.adoptState(group);
 }
 
-// Calls found(i, groupable) for the first step of every group.
+// Calls found(i, groupable, code) for the first step of every group.
 template <typename Found>
 void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, const Found& found)
 {
@@ -194,8 +212,9 @@ void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, con
                && program[i + run].inputs != nullptr && program[i + run].output != nullptr
                && run < kLanes)
             ++run;
-        if (run == kLanes && Independent(program + i, g->ports)) {
-            found(i, *g);
+        const int code = run == kLanes ? GroupOpcode(program + i, *g) : 0;
+        if (code != 0) {
+            found(i, *g, code);
             i += kLanes;
         } else {
             ++i;
@@ -208,7 +227,7 @@ void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, con
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
 {
     std::size_t count = 0;
-    EachGroup(program, length, [&count](std::size_t, const Groupable&) { ++count; });
+    EachGroup(program, length, [&count](std::size_t, const Groupable&, int) { ++count; });
     if (count == 0)
         return 0;
     engine.groups = new (std::nothrow) StepGroup[count];
@@ -217,24 +236,25 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     StepGroup* next = engine.groups;
     // The opcodes change only after every group is found: a group's first
     // step no longer carries the routine's own code.
-    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g) {
+    EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g, int) {
         Describe(*next, program + i, g);
         ++next;
     });
     next = engine.groups;
     StepGroup* runStart = nullptr;
     std::size_t runEnd = 0;
-    EachGroup(
-        program, length, [&next, &runStart, &runEnd, program](std::size_t i, const Groupable& g) {
-            if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == g.groupOpcode
-                && !ReadsAnyOf(program + i, g.ports, program + i - kLanes))
-                ++runStart->run;
-            else
-                runStart = next;
-            runEnd = i + kLanes;
-            program[i].opcode = g.groupOpcode;
-            program[i].body = next++;
-        });
+    EachGroup(program, length,
+              [&next, &runStart, &runEnd, program](std::size_t i, const Groupable& g, int code) {
+                  if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == code
+                      && code == g.groupOpcode
+                      && !ReadsAnyOf(program + i, g.ports, program + i - kLanes))
+                      ++runStart->run;
+                  else
+                      runStart = next;
+                  runEnd = i + kLanes;
+                  program[i].opcode = code;
+                  program[i].body = next++;
+              });
     return 0;
 }
 

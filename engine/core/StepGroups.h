@@ -6,6 +6,10 @@
 // written). Every output is bit-identical to running the four one by one:
 // a step reads the cells of the steps after it before they are written in
 // both orders, and a group never holds a step that reads an earlier one.
+// A routine may also have a chain step, for four whose port 0 alone reads
+// the outputs of those before them: their other ports are read first and
+// their arithmetic up to port 0 runs in four lanes, then each lane reads
+// port 0 and finishes in order, after the lanes before it have written.
 // (A NaN stays a NaN; which of two NaN operands an instruction passes on
 // follows the operand order, which the compiler may swap in a commutative
 // operation of either form.)

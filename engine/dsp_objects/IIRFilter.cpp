@@ -1,91 +1,39 @@
 #include "IIRFilter.h"
 
-#include <emmintrin.h>
-
-#include <cmath>
+#include "IIRFilterGroupSteps.h"
 
 namespace DSP_OBJECTS {
 namespace {
 
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-// IIRFilter::Limit lane by lane.
-inline __m128 LimitLanes(__m128 v, float lo, float hi) noexcept
-{
-    const __m128 low = _mm_set1_ps(lo);
-    const __m128 high = _mm_set1_ps(hi);
-    const __m128 raised = Select(_mm_cmpge_ps(v, low), v, low);
-    return Select(_mm_cmpgt_ps(raised, high), high, raised);
-}
-
-// The INPUT port and histories of four filters, side by side. Read after
-// the sine-and-cosine calls (ports only read cells, which those leave
-// alone), so that fewer values live across the calls.
-struct Lanes {
-    __m128 x, y1, y2, x1, x2;
-};
-
-[[gnu::always_inline]] inline Lanes Gather(const StepGroup& g) noexcept
-{
-    return {EvaluateGroupPort(g.ports[0]), _mm_load_ps(g.state[IIRFilter::kY1Row]),
-            _mm_load_ps(g.state[IIRFilter::kY2Row]), _mm_load_ps(g.state[IIRFilter::kX1Row]),
-            _mm_load_ps(g.state[IIRFilter::kX2Row])};
-}
-
-// IIRFilter::Store lane by lane.
-inline void StoreLanes(StepGroup& g, const Lanes& l, __m128 y) noexcept
-{
-    _mm_store_ps(g.state[IIRFilter::kY2Row], l.y1);
-    _mm_store_ps(g.state[IIRFilter::kY1Row], y);
-    _mm_store_ps(g.state[IIRFilter::kX2Row], l.x1);
-    _mm_store_ps(g.state[IIRFilter::kX1Row], l.x);
-    ScatterOutputs(g, y);
-}
-
-// IIRFilter::Prepare lane by lane, with the same sine-and-cosine routine
-// for each lane; the four last angles are compared at once, bit for bit.
-struct LaneShape {
-    __m128 sn, cs, alpha, r;
-};
-
-inline LaneShape PrepareLanes(__m128 freqHz, __m128 q, StepGroup& g) noexcept
-{
-    LaneShape s;
-    float(&w)[4] = g.state[IIRFilter::kLastAngleRow];
-    float(&sn)[4] = g.state[IIRFilter::kLastSineRow];
-    float(&cs)[4] = g.state[IIRFilter::kLastCosineRow];
-    const __m128 angles = _mm_mul_ps(freqHz, _mm_load_ps(g.state[IIRFilter::kAngularFactorRow]));
-    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(angles),
-                                         _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
-    if (_mm_movemask_epi8(same) != 0xFFFF) {
-        _mm_store_ps(w, angles);
-        for (int k = 0; k < 4; ++k)
-            ::sincosf(w[k], &sn[k], &cs[k]);
+struct Sse2Lanes {
+    [[gnu::always_inline]] static void SineCosine(__m128 x, __m128& sine, __m128& cosine) noexcept
+    {
+        float_sine::SineCosine4(x, sine, cosine);
     }
-    s.sn = _mm_load_ps(sn);
-    s.cs = _mm_load_ps(cs);
-    s.alpha = _mm_mul_ps(_mm_div_ps(s.sn, q), _mm_set1_ps(2.0f));
-    s.r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_set1_ps(1.0f), s.alpha));
-    return s;
-}
+    [[gnu::always_inline]] static int SineCosineFast(__m128 x, __m128& sine,
+                                                     __m128& cosine) noexcept
+    {
+        return float_sine::SineCosine4Fast(x, sine, cosine);
+    }
+    [[gnu::always_inline]] static __m128 MinusOneMinus(__m128 v) noexcept
+    {
+        const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(v));
+        const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+        return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    }
+};
 
-// x b0 + x2 b2 - y2 a2 + x1 b1 - y1 a1, left to right, each coefficient
-// times r first; b0 and b2 are equal in the low-pass and high-pass.
-inline __m128 Biquad(const Lanes& l, const LaneShape& s, __m128 b0, __m128 b1) noexcept
-{
-    const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
-    const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
-    const __m128 b0r = _mm_mul_ps(b0, s.r);
-    __m128 y = _mm_add_ps(_mm_mul_ps(l.x, b0r), _mm_mul_ps(l.x2, b0r));
-    y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
-    y = _mm_add_ps(y, _mm_mul_ps(l.x1, _mm_mul_ps(b1, s.r)));
-    return _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
-}
+using Sse2Steps = IIRFilterGroupSteps<Sse2Lanes>;
 
 } // namespace
+
+alignas(16) const float kFilterLanes[kFilterConstantCount][4] = {
+    {20.0f, 20.0f, 20.0f, 20.0f}, {20000.0f, 20000.0f, 20000.0f, 20000.0f},
+    {0.01f, 0.01f, 0.01f, 0.01f}, {100.0f, 100.0f, 100.0f, 100.0f},
+    {1.0f, 1.0f, 1.0f, 1.0f},     {2.0f, 2.0f, 2.0f, 2.0f},
+    {-2.0f, -2.0f, -2.0f, -2.0f}, {0.5f, 0.5f, 0.5f, 0.5f},
+    {-0.5f, -0.5f, -0.5f, -0.5f},
+};
 
 void IIRFilter::AdoptState(StepGroup& group) noexcept
 {
@@ -102,65 +50,82 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
     }
 }
 
-namespace {
-
-[[gnu::always_inline]] inline void LowPassGroup(StepGroup& group) noexcept
+void IIRFilter::LowPassGroup(StepGroup& group) noexcept
 {
-    const LaneShape s = PrepareLanes(LimitLanes(EvaluateGroupPort(group.ports[1]), 20.0f, 20000.0f),
-                                     LimitLanes(EvaluateGroupPort(group.ports[2]), 0.01f, 100.0f),
-                                     group);
-    const Lanes l = Gather(group);
-    const __m128 b1 = _mm_sub_ps(_mm_set1_ps(1.0f), s.cs);
-    const __m128 b0 = _mm_mul_ps(_mm_set1_ps(0.5f), b1);
-    StoreLanes(group, l, Biquad(l, s, b0, b1));
+    if (float_sine::kWideLanes)
+        LowPassGroupAvx2(group);
+    else
+        LowPassGroupSse2(group);
 }
 
-[[gnu::always_inline]] inline void HighPassGroup(StepGroup& group) noexcept
+void IIRFilter::LowPassChain(StepGroup& group) noexcept
 {
-    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
-                                     EvaluateGroupPort(group.ports[2]), group);
-    const Lanes l = Gather(group);
-    // -1 - cs in double precision, rounded to float.
-    const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(s.cs));
-    const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(s.cs, s.cs)));
-    const __m128 b1 = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-    const __m128 b0 = _mm_mul_ps(_mm_set1_ps(-0.5f), b1);
-    StoreLanes(group, l, Biquad(l, s, b0, b1));
+    if (float_sine::kWideLanes)
+        LowPassChainAvx2(group);
+    else
+        LowPassChainSse2(group);
 }
 
-[[gnu::always_inline]] inline void BandPassGroup(StepGroup& group) noexcept
+void IIRFilter::HighPassGroup(StepGroup& group) noexcept
 {
-    const LaneShape s = PrepareLanes(EvaluateGroupPort(group.ports[1]),
-                                     EvaluateGroupPort(group.ports[2]), group);
-    const Lanes l = Gather(group);
-    const __m128 a1 = _mm_mul_ps(s.cs, _mm_set1_ps(-2.0f));
-    const __m128 a2 = _mm_sub_ps(_mm_set1_ps(1.0f), s.alpha);
-    const __m128 b2 = _mm_sub_ps(_mm_setzero_ps(), s.alpha);
-    __m128 y = _mm_add_ps(_mm_mul_ps(l.x, _mm_mul_ps(s.alpha, s.r)),
-                          _mm_mul_ps(l.x2, _mm_mul_ps(b2, s.r)));
-    y = _mm_sub_ps(y, _mm_mul_ps(l.y2, _mm_mul_ps(a2, s.r)));
-    y = _mm_sub_ps(y, _mm_mul_ps(l.y1, _mm_mul_ps(a1, s.r)));
-    StoreLanes(group, l, y);
+    if (float_sine::kWideLanes)
+        HighPassGroupAvx2(group);
+    else
+        HighPassGroupSse2(group);
 }
 
-} // namespace
-
-void IIRFilter::LowPassGroups(StepGroup* groups, int count) noexcept
+void IIRFilter::HighPassChain(StepGroup& group) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        LowPassGroup(groups[i]);
+    if (float_sine::kWideLanes)
+        HighPassChainAvx2(group);
+    else
+        HighPassChainSse2(group);
 }
 
-void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
+void IIRFilter::BandPassGroup(StepGroup& group) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        HighPassGroup(groups[i]);
+    if (float_sine::kWideLanes)
+        BandPassGroupAvx2(group);
+    else
+        BandPassGroupSse2(group);
 }
 
-void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
+void IIRFilter::BandPassChain(StepGroup& group) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        BandPassGroup(groups[i]);
+    if (float_sine::kWideLanes)
+        BandPassChainAvx2(group);
+    else
+        BandPassChainSse2(group);
+}
+
+void IIRFilter::LowPassGroupSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kLowPass, false>(group);
+}
+
+void IIRFilter::LowPassChainSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kLowPass, true>(group);
+}
+
+void IIRFilter::HighPassGroupSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kHighPass, false>(group);
+}
+
+void IIRFilter::HighPassChainSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kHighPass, true>(group);
+}
+
+void IIRFilter::BandPassGroupSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kBandPass, false>(group);
+}
+
+void IIRFilter::BandPassChainSse2(StepGroup& group) noexcept
+{
+    Sse2Steps::Run<Sse2Steps::Type::kBandPass, true>(group);
 }
 
 } // namespace DSP_OBJECTS

@@ -6,10 +6,10 @@
 // modulated at audio rate.
 
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/SinglePrecisionSineCosine.h"
 #include "engine/core/StepGroup.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 namespace DSP_OBJECTS {
@@ -29,11 +29,13 @@ struct IIRFilter {
 
     // Only the low-pass keeps its parameters in a stable range; the
     // high-pass and band-pass take FREQ and Q as they come.
+    // A value that is not a number becomes lo; where v equals a limit,
+    // v and the limit have the same bits (neither limit is zero), so the
+    // comparisons may be the processor's maximum and minimum.
     [[gnu::always_inline]] static float Limit(float v, float lo, float hi) noexcept
     {
-        if (!(v >= lo))
-            return lo;
-        return v > hi ? hi : v;
+        const float raised = v > lo ? v : lo;
+        return raised < hi ? raised : hi;
     }
 
     struct Shape {
@@ -43,14 +45,13 @@ struct IIRFilter {
         float r;
     };
 
-    // libm's single-precision sine and cosine: the correctly rounded pair
-    // measured no faster in groups of four and slower one by one, where the
-    // filters of a chain must run.
+    // The correctly rounded sine and cosine, whose four-lane forms give the
+    // group steps the same bits.
     [[gnu::always_inline]] Shape Prepare(float freqHz, float q) noexcept
     {
         const float angle = freqHz * angularFactor;
         if (std::bit_cast<std::uint32_t>(angle) != std::bit_cast<std::uint32_t>(lastAngle)) {
-            ::sincosf(angle, &lastSine, &lastCosine);
+            float_sine::SineCosine(angle, lastSine, lastCosine);
             lastAngle = angle;
         }
         Shape s;
@@ -120,12 +121,15 @@ struct IIRFilter {
 
     // Four steps of one type, none of which reads the output of one before
     // it in the group: their ports are read first, then the four filters
-    // run side by side. The group's ports 0 to 2 are INPUT, FREQ and Q, in
-    // the order co_IIRFilter collects them; its state rows hold the
-    // histories, angular factors and last angles with their sines and
-    // cosines, taken from the bodies by AdoptState when the group is
-    // formed. A run of groups (StepGroup::run) is entered once and runs
-    // them one after another.
+    // run side by side. A chain of four, whose INPUT may read the filters
+    // before them: FREQ and Q are read and the coefficients computed side
+    // by side, then each filter reads INPUT and runs in order. The group's
+    // ports 0 to 2 are INPUT, FREQ and Q, in the order co_IIRFilter
+    // collects them; its state rows hold the histories and angular
+    // factors and the last angles with their sines and cosines, taken from
+    // the bodies by AdoptState when the group is formed. Each step runs
+    // its AVX2 form where the processor has AVX2 (float_sine::kWideLanes),
+    // else its SSE2 form; both give the same bits, and the tests run both.
     enum StateRow : int {
         kY1Row,
         kY2Row,
@@ -137,9 +141,24 @@ struct IIRFilter {
         kLastCosineRow
     };
     static void AdoptState(StepGroup& group) noexcept;
-    static void LowPassGroups(StepGroup* groups, int count) noexcept;
-    static void HighPassGroups(StepGroup* groups, int count) noexcept;
-    static void BandPassGroups(StepGroup* groups, int count) noexcept;
+    static void LowPassGroup(StepGroup& group) noexcept;
+    static void HighPassGroup(StepGroup& group) noexcept;
+    static void BandPassGroup(StepGroup& group) noexcept;
+    static void LowPassChain(StepGroup& group) noexcept;
+    static void HighPassChain(StepGroup& group) noexcept;
+    static void BandPassChain(StepGroup& group) noexcept;
+    static void LowPassGroupSse2(StepGroup& group) noexcept;
+    static void HighPassGroupSse2(StepGroup& group) noexcept;
+    static void BandPassGroupSse2(StepGroup& group) noexcept;
+    static void LowPassChainSse2(StepGroup& group) noexcept;
+    static void HighPassChainSse2(StepGroup& group) noexcept;
+    static void BandPassChainSse2(StepGroup& group) noexcept;
+    static void LowPassGroupAvx2(StepGroup& group) noexcept;
+    static void HighPassGroupAvx2(StepGroup& group) noexcept;
+    static void BandPassGroupAvx2(StepGroup& group) noexcept;
+    static void LowPassChainAvx2(StepGroup& group) noexcept;
+    static void HighPassChainAvx2(StepGroup& group) noexcept;
+    static void BandPassChainAvx2(StepGroup& group) noexcept;
 };
 
 } // namespace DSP_OBJECTS

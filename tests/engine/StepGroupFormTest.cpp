@@ -176,4 +176,45 @@ TEST(StepGroupForm, ConsecutiveGroupsOfOneRoutineFormARun)
     }
 }
 
+// The code that four low-pass steps get, whose INPUT, FREQ and Q ports each
+// read one cell: their own, or the output of the step that `reads` names.
+int FormedCode(const int (&reads)[4][3])
+{
+    float outputs[4] = {};
+    float own[4][3] = {};
+    PortTerm terms[4][6];
+    Step steps[5];
+    for (int k = 0; k < 4; ++k) {
+        for (int p = 0; p < 3; ++p) {
+            const float* cell = reads[k][p] >= 0 ? &outputs[reads[k][p]] : &own[k][p];
+            terms[k][2 * p] = PortTerm{1, cell, {1.0f}};
+            terms[k][2 * p + 1] = PortTerm{0, nullptr, {0.0f}};
+        }
+        steps[k] = Step{kOpFilterLowPass, nullptr, &outputs[k], terms[k]};
+    }
+    steps[4] = Step{0, nullptr, nullptr, nullptr};
+    DSPEngine engine;
+    EXPECT_EQ(step_groups::Form(engine, steps, 5), 0);
+    return steps[0].opcode;
+}
+
+// Filters form a chain step where only INPUT reads an earlier one of the
+// four; a FREQ or Q that does keeps them apart; oscillators have no chain
+// step.
+TEST(StepGroupForm, FiltersReadingEarlierOnesThroughInputFormAChain)
+{
+    const int independent[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    EXPECT_EQ(FormedCode(independent), kOpFilterLowPassGroup);
+    const int chain[4][3] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {2, -1, -1}};
+    EXPECT_EQ(FormedCode(chain), kOpFilterLowPassChain);
+    const int throughFreq[4][3] = {{-1, -1, -1}, {0, -1, -1}, {-1, 0, -1}, {-1, -1, -1}};
+    EXPECT_EQ(FormedCode(throughFreq), kOpFilterLowPass);
+    const int throughQ[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, 2}};
+    EXPECT_EQ(FormedCode(throughQ), kOpFilterLowPass);
+
+    Program oscillators("oooo");
+    oscillators.Reads(1, 0);
+    EXPECT_EQ(oscillators.Grouped(), "....");
+}
+
 } // namespace

@@ -1,0 +1,116 @@
+#include "SinglePrecisionSineCosine.h"
+
+#include <cmath>
+
+namespace float_sine {
+
+// As SineSlow: extended precision settles the results near a midpoint
+// between floats and reduces the arguments beyond the fast path.
+SineCosinePair SineCosineSlow(float x) noexcept
+{
+    long double s;
+    long double c;
+    ::sincosl(static_cast<long double>(x), &s, &c);
+    return {static_cast<float>(s), static_cast<float>(c)};
+}
+
+namespace {
+
+using namespace sine_cosine_detail;
+
+// Quadrant for one argument, whose sin r and cos r stand in lanes 0 and 1
+// of y: lane 0 becomes sin x, lane 1 cos x. The masks of each k mod 4 come
+// from a table: which lanes exchange (all or none) and which negate.
+struct PairQuadrantMasks {
+    alignas(16) std::int64_t exchange[2];
+    alignas(16) std::int64_t signs[2];
+};
+inline constexpr PairQuadrantMasks kPairQuadrants[4] = {
+    {{0, 0}, {0, 0}},               // sin r, cos r
+    {{-1, -1}, {0, kSignBit}},      // cos r, -sin r
+    {{0, 0}, {kSignBit, kSignBit}}, // -sin r, -cos r
+    {{-1, -1}, {kSignBit, 0}},      // -cos r, sin r
+};
+
+__m128d PairQuadrant(double shifted, __m128d y) noexcept
+{
+    const PairQuadrantMasks& masks = kPairQuadrants[detail::Bits(shifted) & 3u];
+    const __m128d exchange = _mm_castsi128_pd(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(masks.exchange)));
+    const __m128d signs = _mm_castsi128_pd(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(masks.signs)));
+    const __m128d exchanged = _mm_shuffle_pd(y, y, 1);
+    return _mm_xor_pd(_mm_xor_pd(y, _mm_and_pd(_mm_xor_pd(y, exchanged), exchange)), signs);
+}
+
+} // namespace
+
+SineCosinePair SineCosineOffGrid(float x) noexcept
+{
+    using namespace sine_cosine_detail;
+    if (detail::MagnitudeBits(x) < detail::kTinyBits)
+        return {x, 1.0f};
+    if (detail::MagnitudeBits(x) > detail::kFastLimitBits)
+        return SineCosineSlow(x);
+    double shifted;
+    const double r = ReduceByHalfPi(static_cast<double>(x), shifted);
+    // OfRemainder with the sine in lane 0 and the cosine in lane 1, each
+    // lane running the operations of its own series: a = (r, 1), and a z
+    // is (r z, z).
+    const double z = r * r;
+    const __m128d zz = _mm_set1_pd(z);
+    const __m128d a = _mm_move_sd(Load<__m128d>(kOneLanes), _mm_set_sd(r));
+    const __m128d p = Series(zz, _mm_mul_pd(zz, zz), _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
+                             _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
+    const __m128d y = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, zz), p));
+    if (_mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y))) != 0)
+        return SineCosineSlow(x);
+    const __m128 rounded = _mm_cvtpd_ps(PairQuadrant(shifted, y));
+    return {_mm_cvtss_f32(rounded), _mm_cvtss_f32(_mm_shuffle_ps(rounded, rounded, 1))};
+}
+
+namespace sine_cosine_detail {
+
+// The same constants as the scalar form's, four times a row.
+#define FOUR_TIMES(v)                                                                              \
+    {                                                                                              \
+        v, v, v, v                                                                                 \
+    }
+alignas(32) const double kRepeatedLanes[kRepeatedCount][4] = {
+    FOUR_TIMES(kTwoOverPi), FOUR_TIMES(detail::kShifter),
+    FOUR_TIMES(kHalfPi1),   FOUR_TIMES(kHalfPi2),
+    FOUR_TIMES(kHalfPi3),   FOUR_TIMES(kS1),
+    FOUR_TIMES(kS2),        FOUR_TIMES(kS3),
+    FOUR_TIMES(kS4),        FOUR_TIMES(kS5),
+    FOUR_TIMES(kC1),        FOUR_TIMES(kC2),
+    FOUR_TIMES(kC3),        FOUR_TIMES(kC4),
+    FOUR_TIMES(kC5),        FOUR_TIMES(1.0),
+};
+alignas(32) const std::int64_t kRepeatedIntegerLanes[kRepeatedIntegerCount][4] = {
+    FOUR_TIMES(kNearBiases),
+    FOUR_TIMES(kNearBounds),
+    FOUR_TIMES(kSignBit),
+    FOUR_TIMES(1),
+};
+#undef FOUR_TIMES
+static_assert(kRepeatedValues[kOneLanes] == 1.0 && kRepeatedValues[kC5Lanes] == kC5);
+
+FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept
+{
+    alignas(16) float arguments[4];
+    alignas(16) float sines[4];
+    alignas(16) float cosines[4];
+    _mm_store_ps(arguments, x);
+    _mm_store_ps(sines, sine);
+    _mm_store_ps(cosines, cosine);
+    for (int i = 0; i < 4; ++i)
+        if ((lanes >> i) & 1) {
+            const SineCosinePair pair = SineCosineSlow(arguments[i]);
+            sines[i] = pair.sine;
+            cosines[i] = pair.cosine;
+        }
+    return {_mm_load_ps(sines), _mm_load_ps(cosines)};
+}
+
+} // namespace sine_cosine_detail
+} // namespace float_sine

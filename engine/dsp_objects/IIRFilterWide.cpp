@@ -1,0 +1,60 @@
+// The filter's group steps with AVX2: built for AVX2 (engine/CMakeLists.txt)
+// and entered only where the processor has it.
+
+#include "IIRFilterGroupSteps.h"
+#include "engine/core/SinglePrecisionSineCosineWide.h"
+
+namespace DSP_OBJECTS {
+namespace {
+
+struct Avx2Lanes {
+    [[gnu::always_inline]] static void SineCosine(__m128 x, __m128& sine, __m128& cosine) noexcept
+    {
+        float_sine::wide::SineCosine4(x, sine, cosine);
+    }
+    [[gnu::always_inline]] static int SineCosineFast(__m128 x, __m128& sine,
+                                                     __m128& cosine) noexcept
+    {
+        return float_sine::wide::SineCosine4Fast(x, sine, cosine);
+    }
+    [[gnu::always_inline]] static __m128 MinusOneMinus(__m128 v) noexcept
+    {
+        return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_set1_pd(-1.0), _mm256_cvtps_pd(v)));
+    }
+};
+
+using Avx2Steps = IIRFilterGroupSteps<Avx2Lanes>;
+
+} // namespace
+
+void IIRFilter::LowPassGroupAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kLowPass, false>(group);
+}
+
+void IIRFilter::LowPassChainAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kLowPass, true>(group);
+}
+
+void IIRFilter::HighPassGroupAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kHighPass, false>(group);
+}
+
+void IIRFilter::HighPassChainAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kHighPass, true>(group);
+}
+
+void IIRFilter::BandPassGroupAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kBandPass, false>(group);
+}
+
+void IIRFilter::BandPassChainAvx2(StepGroup& group) noexcept
+{
+    Avx2Steps::Run<Avx2Steps::Type::kBandPass, true>(group);
+}
+
+} // namespace DSP_OBJECTS
