@@ -5,6 +5,7 @@
 #include "support/Network.h"
 
 #include <gtest/gtest.h>
+#include <quadmath.h>
 
 #include <algorithm>
 #include <bit>
@@ -191,7 +192,7 @@ TEST(IIRFilter, FrequencyModulatedEverySampleFollowsTheReference)
 // FREQ that rests, jumps for one sample, comes back to a value it had, and
 // moves every sample, in four low-pass filters run grouped and one by one:
 // every sample has the bits of the filter's arithmetic with its sine and
-// cosine taken afresh. Filters 0 and 1 read one FREQ plane, 2 and 3
+// cosine taken afresh, correctly rounded. Filters 0 and 1 read one FREQ plane, 2 and 3
 // another, so that some lanes of a group rest while others move.
 TEST(IIRFilter, RestingAndReturningSettingsGiveTheBitsOfAFreshDesign)
 {
@@ -219,8 +220,12 @@ TEST(IIRFilter, RestingAndReturningSettingsGiveTheBitsOfAFreshDesign)
             const float freqHz = std::min(std::max(0.0f + plane * gains[f] + 0.0f, 20.0f),
                                           20000.0f);
             const float q = 1.5f;
-            float sn, cs;
-            ::sincosf(freqHz * angularFactor, &sn, &cs);
+            // The nearest floats to the true sine and cosine: quadruple
+            // precision lies far closer to them than any float argument's
+            // sine or cosine comes to a midpoint between floats.
+            const __float128 angle = freqHz * angularFactor;
+            const float sn = static_cast<float>(sinq(angle));
+            const float cs = static_cast<float>(cosq(angle));
             const float alpha = (sn / q) * 2.0f;
             const float r = 1.0f / (1.0f + alpha);
             const float a1 = cs * -2.0f;
