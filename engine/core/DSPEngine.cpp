@@ -75,15 +75,21 @@ namespace {
         Oscillator::SineGroups(groups, groups->run, clickEdges);
         return StepGroup::kLanes * groups->run - 1;
     }
-    case kOpFilterLowPassGroup:
-        IIRFilter::LowPassGroup(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
-    case kOpFilterHighPassGroup:
-        IIRFilter::HighPassGroup(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
-    case kOpFilterBandPassGroup:
-        IIRFilter::BandPassGroup(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
+    case kOpFilterLowPassGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        IIRFilter::LowPassGroups(groups, groups->run);
+        return StepGroup::kLanes * groups->run - 1;
+    }
+    case kOpFilterHighPassGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        IIRFilter::HighPassGroups(groups, groups->run);
+        return StepGroup::kLanes * groups->run - 1;
+    }
+    case kOpFilterBandPassGroup: {
+        StepGroup* const groups = static_cast<StepGroup*>(step->body);
+        IIRFilter::BandPassGroups(groups, groups->run);
+        return StepGroup::kLanes * groups->run - 1;
+    }
     case kOpFilterLowPassChain:
         IIRFilter::LowPassChain(*static_cast<StepGroup*>(step->body));
         return StepGroup::kLanes - 1;

@@ -50,12 +50,12 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
     }
 }
 
-void IIRFilter::LowPassGroup(StepGroup& group) noexcept
+void IIRFilter::LowPassGroups(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        LowPassGroupAvx2(group);
+        LowPassGroupsAvx2(groups, count);
     else
-        LowPassGroupSse2(group);
+        LowPassGroupsSse2(groups, count);
 }
 
 void IIRFilter::LowPassChain(StepGroup& group) noexcept
@@ -66,12 +66,12 @@ void IIRFilter::LowPassChain(StepGroup& group) noexcept
         LowPassChainSse2(group);
 }
 
-void IIRFilter::HighPassGroup(StepGroup& group) noexcept
+void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        HighPassGroupAvx2(group);
+        HighPassGroupsAvx2(groups, count);
     else
-        HighPassGroupSse2(group);
+        HighPassGroupsSse2(groups, count);
 }
 
 void IIRFilter::HighPassChain(StepGroup& group) noexcept
@@ -82,12 +82,12 @@ void IIRFilter::HighPassChain(StepGroup& group) noexcept
         HighPassChainSse2(group);
 }
 
-void IIRFilter::BandPassGroup(StepGroup& group) noexcept
+void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        BandPassGroupAvx2(group);
+        BandPassGroupsAvx2(groups, count);
     else
-        BandPassGroupSse2(group);
+        BandPassGroupsSse2(groups, count);
 }
 
 void IIRFilter::BandPassChain(StepGroup& group) noexcept
@@ -98,9 +98,9 @@ void IIRFilter::BandPassChain(StepGroup& group) noexcept
         BandPassChainSse2(group);
 }
 
-void IIRFilter::LowPassGroupSse2(StepGroup& group) noexcept
+void IIRFilter::LowPassGroupsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kLowPass, false>(group);
+    Sse2Steps::RunGroups<Sse2Steps::Type::kLowPass>(groups, count);
 }
 
 void IIRFilter::LowPassChainSse2(StepGroup& group) noexcept
@@ -108,9 +108,9 @@ void IIRFilter::LowPassChainSse2(StepGroup& group) noexcept
     Sse2Steps::Run<Sse2Steps::Type::kLowPass, true>(group);
 }
 
-void IIRFilter::HighPassGroupSse2(StepGroup& group) noexcept
+void IIRFilter::HighPassGroupsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kHighPass, false>(group);
+    Sse2Steps::RunGroups<Sse2Steps::Type::kHighPass>(groups, count);
 }
 
 void IIRFilter::HighPassChainSse2(StepGroup& group) noexcept
@@ -118,9 +118,9 @@ void IIRFilter::HighPassChainSse2(StepGroup& group) noexcept
     Sse2Steps::Run<Sse2Steps::Type::kHighPass, true>(group);
 }
 
-void IIRFilter::BandPassGroupSse2(StepGroup& group) noexcept
+void IIRFilter::BandPassGroupsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kBandPass, false>(group);
+    Sse2Steps::RunGroups<Sse2Steps::Type::kBandPass>(groups, count);
 }
 
 void IIRFilter::BandPassChainSse2(StepGroup& group) noexcept

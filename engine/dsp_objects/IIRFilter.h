@@ -127,7 +127,9 @@ struct IIRFilter {
     // ports 0 to 2 are INPUT, FREQ and Q, in the order co_IIRFilter
     // collects them; its state rows hold the histories and angular
     // factors and the last angles with their sines and cosines, taken from
-    // the bodies by AdoptState when the group is formed. Each step runs
+    // the bodies by AdoptState when the group is formed. A run of groups
+    // (StepGroup::run) is entered once and runs them one after another.
+    // Each step runs
     // its AVX2 form where the processor has AVX2 (float_sine::kWideLanes),
     // else its SSE2 form; both give the same bits, and the tests run both.
     enum StateRow : int {
@@ -141,21 +143,21 @@ struct IIRFilter {
         kLastCosineRow
     };
     static void AdoptState(StepGroup& group) noexcept;
-    static void LowPassGroup(StepGroup& group) noexcept;
-    static void HighPassGroup(StepGroup& group) noexcept;
-    static void BandPassGroup(StepGroup& group) noexcept;
+    static void LowPassGroups(StepGroup* groups, int count) noexcept;
+    static void HighPassGroups(StepGroup* groups, int count) noexcept;
+    static void BandPassGroups(StepGroup* groups, int count) noexcept;
     static void LowPassChain(StepGroup& group) noexcept;
     static void HighPassChain(StepGroup& group) noexcept;
     static void BandPassChain(StepGroup& group) noexcept;
-    static void LowPassGroupSse2(StepGroup& group) noexcept;
-    static void HighPassGroupSse2(StepGroup& group) noexcept;
-    static void BandPassGroupSse2(StepGroup& group) noexcept;
+    static void LowPassGroupsSse2(StepGroup* groups, int count) noexcept;
+    static void HighPassGroupsSse2(StepGroup* groups, int count) noexcept;
+    static void BandPassGroupsSse2(StepGroup* groups, int count) noexcept;
     static void LowPassChainSse2(StepGroup& group) noexcept;
     static void HighPassChainSse2(StepGroup& group) noexcept;
     static void BandPassChainSse2(StepGroup& group) noexcept;
-    static void LowPassGroupAvx2(StepGroup& group) noexcept;
-    static void HighPassGroupAvx2(StepGroup& group) noexcept;
-    static void BandPassGroupAvx2(StepGroup& group) noexcept;
+    static void LowPassGroupsAvx2(StepGroup* groups, int count) noexcept;
+    static void HighPassGroupsAvx2(StepGroup* groups, int count) noexcept;
+    static void BandPassGroupsAvx2(StepGroup* groups, int count) noexcept;
     static void LowPassChainAvx2(StepGroup& group) noexcept;
     static void HighPassChainAvx2(StepGroup& group) noexcept;
     static void BandPassChainAvx2(StepGroup& group) noexcept;

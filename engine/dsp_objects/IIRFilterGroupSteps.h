@@ -54,7 +54,7 @@ struct IIRFilterGroupSteps {
     // The group step (four filters side by side) or the chain step (INPUT
     // read and the recursion run lane by lane, in order) of one type.
     template <Type kType, bool kChain>
-    static void Run(StepGroup& group) noexcept
+    [[gnu::always_inline]] static void Run(StepGroup& group) noexcept
     {
         Recursion c;
         if (!Coefficients<kType, false>(group, c)) [[unlikely]] {
@@ -62,6 +62,14 @@ struct IIRFilterGroupSteps {
             return;
         }
         Finish<kType, kChain>(group, c);
+    }
+
+    // A run of group steps, one after another.
+    template <Type kType>
+    static void RunGroups(StepGroup* groups, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            Run<kType, false>(groups[i]);
     }
 
 private:

@@ -27,9 +27,9 @@ using Avx2Steps = IIRFilterGroupSteps<Avx2Lanes>;
 
 } // namespace
 
-void IIRFilter::LowPassGroupAvx2(StepGroup& group) noexcept
+void IIRFilter::LowPassGroupsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kLowPass, false>(group);
+    Avx2Steps::RunGroups<Avx2Steps::Type::kLowPass>(groups, count);
 }
 
 void IIRFilter::LowPassChainAvx2(StepGroup& group) noexcept
@@ -37,9 +37,9 @@ void IIRFilter::LowPassChainAvx2(StepGroup& group) noexcept
     Avx2Steps::Run<Avx2Steps::Type::kLowPass, true>(group);
 }
 
-void IIRFilter::HighPassGroupAvx2(StepGroup& group) noexcept
+void IIRFilter::HighPassGroupsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kHighPass, false>(group);
+    Avx2Steps::RunGroups<Avx2Steps::Type::kHighPass>(groups, count);
 }
 
 void IIRFilter::HighPassChainAvx2(StepGroup& group) noexcept
@@ -47,9 +47,9 @@ void IIRFilter::HighPassChainAvx2(StepGroup& group) noexcept
     Avx2Steps::Run<Avx2Steps::Type::kHighPass, true>(group);
 }
 
-void IIRFilter::BandPassGroupAvx2(StepGroup& group) noexcept
+void IIRFilter::BandPassGroupsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kBandPass, false>(group);
+    Avx2Steps::RunGroups<Avx2Steps::Type::kBandPass>(groups, count);
 }
 
 void IIRFilter::BandPassChainAvx2(StepGroup& group) noexcept

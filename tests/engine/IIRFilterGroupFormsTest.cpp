@@ -42,6 +42,7 @@ bool SameBits(float a, float b)
 }
 
 using GroupStep = void (*)(StepGroup&) noexcept;
+using GroupRun = void (*)(StepGroup*, int) noexcept;
 using Body = void (*)(IIRFilter&, const Term*, float*);
 
 // The bodies are always inlined: these give them addresses.
@@ -64,20 +65,20 @@ struct Type {
     int opcode;
     Body body;
     int groupOpcode;
-    GroupStep sse2Group, avx2Group;
+    GroupRun sse2Groups, avx2Groups;
     int chainOpcode;
     GroupStep sse2Chain, avx2Chain;
 };
 
 const Type kTypes[] = {
-    {kOpFilterLowPass, LowPass, kOpFilterLowPassGroup, IIRFilter::LowPassGroupSse2,
-     IIRFilter::LowPassGroupAvx2, kOpFilterLowPassChain, IIRFilter::LowPassChainSse2,
+    {kOpFilterLowPass, LowPass, kOpFilterLowPassGroup, IIRFilter::LowPassGroupsSse2,
+     IIRFilter::LowPassGroupsAvx2, kOpFilterLowPassChain, IIRFilter::LowPassChainSse2,
      IIRFilter::LowPassChainAvx2},
-    {kOpFilterHighPass, HighPass, kOpFilterHighPassGroup, IIRFilter::HighPassGroupSse2,
-     IIRFilter::HighPassGroupAvx2, kOpFilterHighPassChain, IIRFilter::HighPassChainSse2,
+    {kOpFilterHighPass, HighPass, kOpFilterHighPassGroup, IIRFilter::HighPassGroupsSse2,
+     IIRFilter::HighPassGroupsAvx2, kOpFilterHighPassChain, IIRFilter::HighPassChainSse2,
      IIRFilter::HighPassChainAvx2},
-    {kOpFilterBandPass, BandPass, kOpFilterBandPassGroup, IIRFilter::BandPassGroupSse2,
-     IIRFilter::BandPassGroupAvx2, kOpFilterBandPassChain, IIRFilter::BandPassChainSse2,
+    {kOpFilterBandPass, BandPass, kOpFilterBandPassGroup, IIRFilter::BandPassGroupsSse2,
+     IIRFilter::BandPassGroupsAvx2, kOpFilterBandPassChain, IIRFilter::BandPassChainSse2,
      IIRFilter::BandPassChainAvx2},
 };
 
@@ -169,8 +170,13 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
             StepGroup sse2 = f.Group(opcode);
             StepGroup avx2 = f.Group(opcode);
             EXPECT_EQ(opcode, chain ? type.chainOpcode : type.groupOpcode);
-            const GroupStep sse2Step = chain ? type.sse2Chain : type.sse2Group;
-            const GroupStep avx2Step = chain ? type.avx2Chain : type.avx2Group;
+            // A group runs as a run of one.
+            const auto step = [chain](GroupStep chainStep, GroupRun groups, StepGroup& g) {
+                if (chain)
+                    chainStep(g);
+                else
+                    groups(&g, 1);
+            };
             IIRFilter scalar[4];
             std::memcpy(scalar, f.bodies, sizeof scalar);
             // The same filters with the last angle forgotten before every
@@ -192,11 +198,11 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
                     type.body(scalar[k], f.terms[k], &f.output[k]);
                     expected[k] = f.output[k];
                 }
-                sse2Step(sse2);
+                step(type.sse2Chain, type.sse2Groups, sse2);
                 float lanes[4];
                 std::memcpy(lanes, f.output, sizeof lanes);
                 if (wide)
-                    avx2Step(avx2);
+                    step(type.avx2Chain, type.avx2Groups, avx2);
                 for (int k = 0; k < 4; ++k) {
                     const bool same = SameBits(expected[k], fresh[k])
                                       && SameBits(scalar[k].lastSine, uncached[k].lastSine)
