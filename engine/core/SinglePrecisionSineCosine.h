@@ -365,7 +365,7 @@ inline constexpr double kOne = 1.0;
 {
     // The conversion rounds to the nearest integer (the processor's
     // rounding mode, which all of this arithmetic takes as nearest).
-    const int n = _mm_cvtsd_si32(_mm_set_sd(x * kGridStepsOverPi));
+    const std::int64_t n = _mm_cvtsd_si64(_mm_set_sd(x * kGridStepsOverPi));
     const double k = static_cast<double>(n);
     const double r = (x - k * kGridStep1) - k * kGridStep2;
     // Both series in two lanes: a = (r, 1), and a z is (r z, z).
@@ -380,15 +380,23 @@ inline constexpr double kOne = 1.0;
                       _mm_mul_pd(_mm_load_pd(row.ofExchanged), _mm_shuffle_pd(sc, sc, 1)));
 }
 
-// Whether neither of two lanes lies near a midpoint: NearMidpoints with its
-// constants as operands of their own, which the compiler addresses
-// directly.
-[[gnu::always_inline]] inline bool BothFarFromMidpoints(__m128d y) noexcept
+// Whether either of two lanes lies near a midpoint, with one signed
+// comparison whose bound is an operand of its own: the bias puts the
+// 2 kAmbiguity units around a midpoint (kNearBias's offsets 0 to
+// 2 kAmbiguity, shifted up by 3) at the top of the signed range, and every
+// other offset below kNearTopFloor.
+inline constexpr std::int32_t kNearTopBias = static_cast<std::int32_t>(
+    0x7fffffffu - (static_cast<std::uint32_t>(2 * detail::kAmbiguity) << 3)
+    - (static_cast<std::uint32_t>(detail::kMidpoint - detail::kAmbiguity) << 3));
+inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
+    0x7fffffffu - (static_cast<std::uint32_t>(2 * detail::kAmbiguity) << 3) - 1u);
+
+[[gnu::always_inline]] inline bool EitherNearAMidpoint(__m128d y) noexcept
 {
     const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
-                                         _mm_set1_epi32(kNearBias));
-    return _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(_mm_set1_epi32(kNearBound), offset)))
-           == 0;
+                                         _mm_set1_epi32(kNearTopBias));
+    return _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))))
+           != 0;
 }
 
 } // namespace sine_cosine_detail
@@ -412,7 +420,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         return;
     }
     const __m128d y = GridPair(static_cast<double>(x));
-    if (!BothFarFromMidpoints(y)) [[unlikely]] {
+    if (EitherNearAMidpoint(y)) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
         cosine = pair.cosine;

@@ -50,13 +50,16 @@ struct IIRFilter {
     [[gnu::always_inline]] Shape Prepare(float freqHz, float q) noexcept
     {
         const float angle = freqHz * angularFactor;
-        if (std::bit_cast<std::uint32_t>(angle) != std::bit_cast<std::uint32_t>(lastAngle)) {
-            float_sine::SineCosine(angle, lastSine, lastCosine);
-            lastAngle = angle;
-        }
         Shape s;
-        s.sn = lastSine;
-        s.cs = lastCosine;
+        if (std::bit_cast<std::uint32_t>(angle) != std::bit_cast<std::uint32_t>(lastAngle)) {
+            float_sine::SineCosine(angle, s.sn, s.cs);
+            lastAngle = angle;
+            lastSine = s.sn;
+            lastCosine = s.cs;
+        } else {
+            s.sn = lastSine;
+            s.cs = lastCosine;
+        }
         s.alpha = (s.sn / q) * 2.0f;
         s.r = 1.0f / (1.0f + s.alpha);
         return s;
