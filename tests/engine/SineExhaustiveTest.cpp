@@ -8,57 +8,16 @@
 // oscillator used before, differs.
 
 #include "engine/core/SinglePrecisionSine.h"
+#include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
-#include <quadmath.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <thread>
-#include <vector>
 
 namespace {
-
-float FromBits(std::uint32_t bits)
-{
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-std::uint32_t Bits(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-// Distance in floats between two finite values of one sign.
-std::uint32_t UlpDistance(float a, float b)
-{
-    const std::uint32_t x = Bits(a) & 0x7fffffffu;
-    const std::uint32_t y = Bits(b) & 0x7fffffffu;
-    return x > y ? x - y : y - x;
-}
-
-// The float nearest to f(x): the libm double rounds safely unless it lies
-// within a few units of 2^-53 of a midpoint between floats.
-template <typename Double, typename Quad>
-float Nearest(float x, Double doubleFunction, Quad quadFunction)
-{
-    const double y = doubleFunction(static_cast<double>(x));
-    std::uint64_t bits;
-    std::memcpy(&bits, &y, sizeof bits);
-    const std::int64_t low = static_cast<std::int64_t>(bits & 0x1fffffffu);
-    if (std::llabs(low - (1 << 28)) > 16)
-        return static_cast<float>(y);
-    return static_cast<float>(quadFunction(static_cast<__float128>(x)));
-}
 
 struct Tally {
     std::uint64_t wrong = 0;
@@ -130,24 +89,8 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
 TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
 {
     const std::uint32_t endBits = Bits(float_sine::kFastLimit) + 1;
-    constexpr std::uint32_t kChunk = 1u << 16;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    std::atomic<std::uint32_t> next{0};
-    std::vector<Tally> tallies(threads);
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < threads; ++w)
-        workers.emplace_back([&, w] {
-            for (;;) {
-                const std::uint32_t first = next.fetch_add(kChunk);
-                if (first >= endBits)
-                    return;
-                CheckBlock(first, std::min(first + kChunk, endBits), tallies[w]);
-            }
-        });
-    for (std::thread& worker : workers)
-        worker.join();
     Tally total;
-    for (const Tally& t : tallies)
+    for (const Tally& t : SweepFloats<Tally>(endBits, CheckBlock))
         total.Add(t);
 
     EXPECT_EQ(total.wrong, 0u);
