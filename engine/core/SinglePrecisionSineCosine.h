@@ -31,7 +31,6 @@
 #include <emmintrin.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 namespace float_sine {
