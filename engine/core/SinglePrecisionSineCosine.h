@@ -222,30 +222,32 @@ namespace sine_cosine_detail {
 
 // The grid path, for |x| up to kGridLimitBits, the last float below pi,
 // which covers every angle of a filter below the Nyquist frequency: x is
-// reduced by the nearest multiple k of pi/128 (-128 <= k <= 128) to r,
-// |r| <= pi/256, in two parts; k's row of the table holds sin a and cos a
-// of a = k pi/128, and sin x = sin a cos r + cos a sin r, cos x =
+// reduced by a multiple k of pi/128 (-128 <= k <= 128) to r in two parts.
+// k is x 128/pi rounded to an integer after a product in single precision
+// (within 2^-16 of the exact one), so |r| <= (1/2 + 2^-16) pi/128 <
+// 1.0001 pi/256. k's row of the table holds sin a and cos a of
+// a = k pi/128, and sin x = sin a cos r + cos a sin r, cos x =
 // cos a cos r - sin a sin r. Short Taylor series suffice for r that small:
-//   sin r = r + r z (s1 + s2 z), truncation below r^7/7! < 2^-50.4 |r|,
+//   sin r = r + r z (s1 + s2 z), truncation below r^7/7! < 2^-50.3 |r|,
 //   cos r = 1 + z (c1 + c2 z),   truncation below r^6/6! < 2^-47.5.
 // Error bound of each double result y against the true value t:
 //   - the first reduction step x - k P1 is exact (P1 has 40 bits, |k| 8,
-//     and x, a float within pi/256 of k P1, lies on a grid of that
+//     and x, a float within 1.0001 pi/256 of k P1, lies on a grid of that
 //     product's last bit); - k P2 adds at most 2^-53 |r| + 2^-93, and the
 //     part of pi/128 below P1 + P2 (under 2^-96 of it) 2^-95 more;
 //   - the series, with the rounding of their few operations, lie within
-//     2^-50 |r| of sin r and 2^-47.4 of cos r (its result, near 1, rounds
-//     by at most 2^-54; the coefficients' own rounding is under 2^-53 of
-//     each term);
+//     2^-50.1 |r| of sin r and 2^-47.4 of cos r (their last additions
+//     round by at most 2^-53 |r| and 2^-54; the other roundings and the
+//     coefficients' own are under 2^-53 of terms below 2^-15 of the sum);
 //   - the table's entries are the doubles nearest to sin a and cos a (2^-54
 //     each), and the two products and their sum round three times more
 //     (2^-54 each at most).
 //   Altogether |y - t| < 2^-47.4 + 5 2^-54 < 2^-47.2. Where a is a
 //   multiple of pi/2 one table entry is exactly 0 and the other +-1, so y
-//   is a series alone, negated or not; a sine series is then within
-//   2^-50 |t|, a cosine series lies near 1. Elsewhere x lies at least
-//   pi/256 from every zero of the sine and cosine, so
-//   |t| >= sin(pi/256) > 2^-7 and y's unit in the last place is at least
+//   is a series alone, negated or not: a sine series is then within
+//   2^-49.5 |t| (r's own error included), a cosine series lies near 1.
+//   Elsewhere x lies at least 0.9999 pi/256 from every zero of the sine
+//   and cosine, so |t| > 2^-7 and y's unit in the last place is at least
 //   2^-59: the error stays below 2^11.8 of its units. The ambiguity window,
 //   kAmbiguity = 2^13 units on either side of a midpoint, is more than
 //   twice that, so a result outside it rounds as the true value does.
@@ -254,7 +256,7 @@ namespace sine_cosine_detail {
 //   apply.) The exhaustive test checks every float of the grid path.
 inline constexpr std::uint32_t kGridLimitBits = 0x40490fdau; // 3.1415925
 inline constexpr int kGridSteps = 128;
-inline constexpr double kGridStepsOverPi = 0x1.45f306dc9c883p+5;
+inline constexpr float kGridStepsOverPi = static_cast<float>(0x1.45f306dc9c883p+5);
 // pi/128 in two parts: the first of 40 bits, so k times it is exact.
 inline constexpr double kGridStep1 = 0x1.921fb54442000p-6;
 inline constexpr double kGridStep2 = 0x1.a308d313198a3p-47;
@@ -360,11 +362,14 @@ inline constexpr const GridRow* kGridMiddle = kGrid.data() + kGridSteps;
 inline constexpr double kOne = 1.0;
 
 // sin x and cos x as doubles in lanes 0 and 1, for |x| within the grid.
-[[gnu::always_inline]] inline __m128d GridPair(double x) noexcept
+[[gnu::always_inline]] inline __m128d GridPair(float argument) noexcept
 {
     // The conversion rounds to the nearest integer (the processor's
-    // rounding mode, which all of this arithmetic takes as nearest).
-    const std::int64_t n = _mm_cvtsd_si64(_mm_set_sd(x * kGridStepsOverPi));
+    // rounding mode, which all of this arithmetic takes as nearest). The
+    // product in single precision runs beside the argument's conversion to
+    // double, not after it.
+    const std::int64_t n = _mm_cvtss_si64(_mm_set_ss(argument * kGridStepsOverPi));
+    const double x = static_cast<double>(argument);
     const double k = static_cast<double>(n);
     const double r = (x - k * kGridStep1) - k * kGridStep2;
     // Both series in two lanes: a = (r, 1), and a z is (r z, z).
@@ -418,7 +423,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         cosine = pair.cosine;
         return;
     }
-    const __m128d y = GridPair(static_cast<double>(x));
+    const __m128d y = GridPair(x);
     if (EitherNearAMidpoint(y)) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
