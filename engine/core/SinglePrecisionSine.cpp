@@ -15,6 +15,22 @@ float SineSlow(float x) noexcept
 
 namespace detail {
 
+// Arguments from 8 to the fast limit take the four-lane forms' reduction
+// by pi and polynomial, one lane of it.
+float SineBeyondTable(float x) noexcept
+{
+    const std::uint32_t m = MagnitudeBits(x);
+    if (m < kTinyBits)
+        return x;
+    if (m <= kTableLimitBits)
+        return -Sine(-x);
+    if (m > kFastLimitBits)
+        return SineSlow(x);
+    double shifted;
+    const double r = Reduce(static_cast<double>(x), shifted);
+    return Round(Signed(SinOfRemainder(r), shifted), x);
+}
+
 __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
 {
     alignas(16) float values[4];

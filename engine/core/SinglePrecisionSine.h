@@ -2,19 +2,31 @@
 // The sine of a single-precision argument, correctly rounded: the float
 // nearest to the true value. The oscillator's sine takes it, in the scalar
 // form for one object or the four-lane form for a group of four (eight
-// lanes for two groups, with AVX2); all run the same double-precision
-// operations in the same order, so they give the same bits.
+// lanes for two groups, with AVX2). The forms reach their results by
+// different ways, but a correctly rounded result is unique: they give the
+// same bits. The exhaustive test checks each of them on every float up to
+// kFastLimit against a reference.
 //
 // |x| below 2^-12: sin x rounds to x (the next term is under half a unit
-// in the last place). Up to kFastLimit: the argument is reduced by the
+// in the last place).
+//
+// The scalar form, from 2^-12 to 8 (the oscillator's arguments lie in
+// [0, 2 pi]): the table entry of the nearest step of pi/64 (SineTable.h)
+// gives sin x as a polynomial of degree 5 in the exact remainder, within
+// 2^-40.5 of its value; the result is rounded to float unless it lies
+// within kTableAmbiguity units of 2^-52 of a midpoint between two floats,
+// and goes to the slow path then (about one argument in 16,000). Negative
+// arguments take their mirror's sine; those from 8 take the four-lane
+// forms' way, in one lane.
+//
+// The four-lane forms, up to kFastLimit: the argument is reduced by the
 // nearest multiple of pi in three exact parts, an odd polynomial of degree
 // 13 gives the sine of the remainder within 2^-43 of its value, and the
-// result is rounded to float
-// unless it lies within kAmbiguity units of 2^-52 of a midpoint between two
-// floats, where that error could tip the rounding; then (about one
-// argument in 30,000), above kFastLimit, for infinities and NaN, the
-// argument goes to the extended-precision slow path. The exhaustive test
-// checks every float up to kFastLimit against a reference.
+// result is rounded to float unless it lies within kAmbiguity units of
+// 2^-52 of a midpoint between two floats, where that error could tip the
+// rounding; then (about one argument in 30,000), above kFastLimit, for
+// infinities and NaN, the argument goes to the extended-precision slow
+// path.
 //
 // Sine4Wide is Sine4 with the four lanes' double-precision arithmetic in
 // one AVX2 register instead of two SSE2 ones: the same operations in the
@@ -23,11 +35,14 @@
 // has it (kWideLanes). SinglePrecisionSineWide.h holds its always-inlined
 // body and an eight-lane form, for the files built for AVX2.
 
+#include "SineTable.h"
+
 #include <emmintrin.h>
 #ifdef __AVX2__
 #include <immintrin.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -187,20 +202,79 @@ inline float Round(double y, float x) noexcept
     return offset >= 0 && offset <= 2 * kAmbiguity ? SineSlow(x) : static_cast<float>(y);
 }
 
+// Arguments the table does not serve: below 2^-12 (their sine is the
+// argument itself), negative, 8 and above, infinities and NaN.
+float SineBeyondTable(float x) noexcept;
+
+// sin x in double precision from the table, for x from 2^-12 to 8. The
+// polynomial by Horner's rule, in the fewest instructions: summing it in
+// pairs of terms (Estrin's scheme) would shorten its chain of dependent
+// operations from ten to six, for three instructions more, but the steps
+// of other objects fill the wait.
+[[gnu::always_inline]] inline double SineFromTable(double x) noexcept
+{
+    // The nearest step, rounded by the processor's conversion: the product
+    // is at most 162.98 as x is at most 8, so the step indexes the table.
+    const long k = std::lrint(x * (kInversePi * kStepsPerPi));
+    const double r = x - kSineTable.centre[k];
+    const auto& c = kSineTable.series;
+    double y = c[5][k];
+    y = y * r + c[4][k];
+    y = y * r + c[3][k];
+    y = y * r + c[2][k];
+    y = y * r + c[1][k];
+    return y * r + c[0][k];
+}
+
+// Units of the last place of a double within which a result of the table
+// is taken as near a midpoint between floats. The table's error is below
+// 5,600 such units, so a result outside the window rounds as the true sine
+// does:
+// - Approximation. k is within 0.5 + 2^-44 of x 64/pi, so |r| <= rho =
+//   pi/128 + 2^-45. Taylor's remainder after r^5 is -sin(c + t) r^6/720
+//   for some t between 0 and r (c the centre), and |sin(c + t)| <= |sin x|
+//   + |r|. And |r| <= 1.0002 |sin x| for every x served: where c rounds a
+//   multiple of pi, |r| exceeds x's distance d from it by at most 2^-50,
+//   d >= 2^-24 for a float from 2^-12 to 8 (d = 0.0000000874 at pi) and
+//   |sin x| >= 0.9999 d; elsewhere |sin x| >= sin(pi/128 - 2^-45). So the
+//   remainder is below 2.0002 rho^6/720 |sin x| < 2^-40.57 |sin x|.
+// - Arithmetic. r is exact (x and c are multiples of 2^-58 and differ by
+//   less than 2^-5). Rounding the coefficients and the ten operations adds
+//   at most 11 units of 2^-53 per term, relative to the sum of |c_j r^j|,
+//   which is below 1.001 (|sin c| + |r|) <= 1.001 (|sin x| + 2|r|) <=
+//   3.01 |sin x|: under 2^-47.9 |sin x|.
+// Together below 2^-40.56 |sin x|, and |y| < 2^53 units of its last place:
+// below 2^12.44 < 5,600 units, against 16,384 on either side.
+inline constexpr double kTableErrorUnits = 5600.0;
+inline constexpr std::uint32_t kTableAmbiguity = 1u << 14;
+static_assert(kTableErrorUnits < kTableAmbiguity);
+
+// Rounds a result of the table, or takes the slow path when it lies near a
+// midpoint: the window starts kTableAmbiguity units below the midpoint and
+// ends one unit short of as far above it, so one mask of the offset's bits
+// tells whether it holds y.
+inline float RoundTableResult(double y, float x) noexcept
+{
+    constexpr std::uint32_t kAboveWindow = 0x1fffffffu & ~(2 * kTableAmbiguity - 1);
+    const std::uint32_t offset = static_cast<std::uint32_t>(Bits(y))
+                                 - (static_cast<std::uint32_t>(kMidpoint) - kTableAmbiguity);
+    return (offset & kAboveWindow) == 0 ? SineSlow(x) : static_cast<float>(y);
+}
+
 } // namespace detail
 
 // sin x, correctly rounded.
 [[gnu::always_inline]] inline float Sine(float x) noexcept
 {
     using namespace detail;
-    const std::uint32_t m = MagnitudeBits(x);
-    if (m < kTinyBits)
-        return x;
-    if (m > kFastLimitBits)
-        return SineSlow(x);
-    double shifted;
-    const double r = Reduce(static_cast<double>(x), shifted);
-    return Round(Signed(SinOfRemainder(r), shifted), x);
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // One unsigned comparison leaves to the out-of-line path the arguments
+    // below 2^-12 (whose difference wraps around) and all beyond the
+    // table, the negative ones by their sign bit.
+    if (bits - kTinyBits > kTableLimitBits - kTinyBits) [[unlikely]]
+        return SineBeyondTable(x);
+    return RoundTableResult(SineFromTable(static_cast<double>(x)), x);
 }
 
 namespace detail {

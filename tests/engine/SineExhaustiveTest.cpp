@@ -4,9 +4,11 @@
 // arguments as their mirror; a long test, the range split across the
 // machine's threads. The reference is the double-precision libm value,
 // settled by quadruple precision where it lies too near a midpoint between
-// floats to round safely. Also counts where libm's own sinf, which the
-// oscillator used before, differs.
+// floats to round safely. Also measures the scalar table's error in double
+// precision against the window it treats as ambiguous, and counts where
+// libm's own sinf, which the oscillator used before, differs.
 
+#include "engine/core/FloatingPointGuard.h"
 #include "engine/core/SinglePrecisionSine.h"
 #include "support/FloatSweep.h"
 
@@ -26,6 +28,8 @@ struct Tally {
     std::uint64_t libmDiffers = 0;
     std::uint64_t libmDiffersInCycle = 0;
     std::uint32_t libmWorstUlps = 0;
+    // The scalar table's largest error, in units of its result's last place.
+    double tableWorstUnits = 0.0;
     std::uint32_t firstWrong = 0;
     bool anyWrong = false;
 
@@ -37,6 +41,7 @@ struct Tally {
         libmDiffers += t.libmDiffers;
         libmDiffersInCycle += t.libmDiffersInCycle;
         libmWorstUlps = std::max(libmWorstUlps, t.libmWorstUlps);
+        tableWorstUnits = std::max(tableWorstUnits, t.tableWorstUnits);
         if (t.anyWrong && (!anyWrong || t.firstWrong < firstWrong)) {
             firstWrong = t.firstWrong;
             anyWrong = true;
@@ -46,6 +51,14 @@ struct Tally {
 
 // The largest argument of the oscillator: 2 pi, rounded to float.
 const std::uint32_t kCycleEndBits = Bits(6.2831855f);
+
+// |y - reference| in units of y's last place.
+double UnitsApart(double y, double reference)
+{
+    int exponent;
+    std::frexp(y, &exponent);
+    return std::fabs(y - reference) / std::ldexp(1.0, exponent - 53);
+}
 
 void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
 {
@@ -67,8 +80,15 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
                 ++t.laneMismatches;
             if (Bits(float_sine::Sine(-v)) != Bits(-s) || Bits(mirrored[i]) != Bits(-s))
                 ++t.asymmetric;
+            const double reference = std::sin(static_cast<double>(v));
             const float expected = Nearest(
-                v, [](double a) { return std::sin(a); }, [](__float128 a) { return sinq(a); });
+                v, [reference](double) { return reference; }, [](__float128 a) { return sinq(a); });
+            if (b + i >= float_sine::detail::kTinyBits
+                && b + i <= float_sine::detail::kTableLimitBits)
+                t.tableWorstUnits = std::max(
+                    t.tableWorstUnits,
+                    UnitsApart(float_sine::detail::SineFromTable(static_cast<double>(v)),
+                               reference));
             if (Bits(s) != Bits(expected)) {
                 ++t.wrong;
                 if (!t.anyWrong) {
@@ -101,10 +121,15 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
     EXPECT_EQ(total.asymmetric, 0u);
     // libm is faithful: where it differs, by one float.
     EXPECT_LE(total.libmWorstUlps, 1u);
+    // The window's soundness rests on the table's error bound; the libm
+    // reference is within a unit of the true sine.
+    EXPECT_LT(total.tableWorstUnits + 1.0, float_sine::detail::kTableErrorUnits);
     std::printf("floats checked: %u; libm sinf differs from the nearest float at %llu arguments "
-                "(%llu in [0, 2 pi]), by at most %u ulp\n",
+                "(%llu in [0, 2 pi]), by at most %u ulp; the scalar table's error is at most "
+                "%.0f units of its last place (window %u)\n",
                 endBits, static_cast<unsigned long long>(total.libmDiffers),
-                static_cast<unsigned long long>(total.libmDiffersInCycle), total.libmWorstUlps);
+                static_cast<unsigned long long>(total.libmDiffersInCycle), total.libmWorstUlps,
+                total.tableWorstUnits, float_sine::detail::kTableAmbiguity);
 }
 
 // Tiny arguments, those beyond the fast path, infinities and NaN: the same
@@ -139,6 +164,33 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
             EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x)))));
         }
     }
+}
+
+// The engine runs with denormals flushed to zero and read as zero: no
+// form may then give other bits than without, and a denormal argument is
+// still its own sine, as the four-lane forms give it.
+TEST(SinglePrecisionSineExhaustive, FlushedDenormalsChangeNoResult)
+{
+    const float cases[] = {std::numeric_limits<float>::denorm_min(),
+                           -std::numeric_limits<float>::denorm_min(),
+                           1.0e-40f,
+                           std::numeric_limits<float>::min(),
+                           0x1p-12f,
+                           0x1.fffffep-13f,
+                           0.0245437f,
+                           3.14159274f,
+                           6.2831855f,
+                           8.0f,
+                           8.0000005f,
+                           -0.5f};
+    for (const float x : cases) {
+        SCOPED_TRACE(x);
+        const float plain = float_sine::Sine(x);
+        const FloatingPointGuard flushed;
+        EXPECT_EQ(Bits(float_sine::Sine(x)), Bits(plain));
+        EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(plain));
+    }
+    EXPECT_EQ(Bits(float_sine::Sine(1.0e-40f)), Bits(1.0e-40f));
 }
 
 } // namespace
