@@ -1,9 +1,11 @@
 // Per-sample cost of the interpreter, the ports and the oscillator, and the
 // time of a large preparation, rendered through the exports in blocks of
-// 256 frames.
+// 256 frames; and the oscillator's sine alone, from the engine's objects.
 
 #include "BlockBenchmark.h"
+#include "engine/core/SinglePrecisionSine.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -85,6 +87,52 @@ void BM_Oscillators(benchmark::State& state)
     ReportPerSample(state, n, kNsPerStepSample);
 }
 BENCHMARK(BM_Oscillators)->ArgsProduct({{1, 16, 256, 1024}, {0, 1, 2}});
+
+// The oscillator's sine, one call at a time, against libm's sinf, which it
+// took before: over 4096 arguments spread across the cycle as phases are,
+// independent of each other (kThroughput) or each waiting for the result
+// before it (kLatency: the argument adds the previous result times zero).
+struct CorrectlyRoundedSine {
+    float operator()(float x) const noexcept { return float_sine::Sine(x); }
+};
+struct LibmSine {
+    float operator()(float x) const noexcept { return ::sinf(x); }
+};
+enum SineCallOrder : int { kThroughput, kLatency };
+
+template <typename Sine>
+void BM_SineCalls(benchmark::State& state)
+{
+    constexpr std::size_t kArguments = 4096;
+    std::vector<float> arguments(kArguments);
+    for (std::size_t i = 0; i < kArguments; ++i) {
+        const double turn = std::fmod(0.6180339887498949 * static_cast<double>(i), 1.0);
+        arguments[i] = static_cast<float>(6.283185307179586 * turn);
+    }
+    const bool chained = state.range(0) == kLatency;
+    const Sine sine;
+    float sum = 0.0f;
+    float last = 0.0f;
+    for (auto _ : state) {
+        if (chained) {
+            for (const float x : arguments)
+                last = sine(x + last * 0.0f);
+        } else {
+            for (const float x : arguments)
+                sum += sine(x);
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(last);
+    }
+    state.counters["ns_per_call"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kArguments,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(BM_SineCalls, CorrectlyRoundedSine)
+    ->ArgName("latency")
+    ->Arg(kThroughput)
+    ->Arg(kLatency);
+BENCHMARK_TEMPLATE(BM_SineCalls, LibmSine)->ArgName("latency")->Arg(kThroughput)->Arg(kLatency);
 
 // The mouse mapper with N smoothed outputs.
 void BM_MouseMapper(benchmark::State& state)
