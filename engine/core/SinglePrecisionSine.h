@@ -209,8 +209,8 @@ float SineBeyondTable(float x) noexcept;
 // sin x in double precision from the table, for x from 2^-12 to 8. The
 // polynomial by Horner's rule, in the fewest instructions: summing it in
 // pairs of terms (Estrin's scheme) would shorten its chain of dependent
-// operations from ten to six, for three instructions more, but the steps
-// of other objects fill the wait.
+// operations from ten to six for three instructions more, but while the
+// chain runs the processor runs ahead into the steps of other objects.
 [[gnu::always_inline]] inline double SineFromTable(double x) noexcept
 {
     // The nearest step, rounded by the processor's conversion: the product
