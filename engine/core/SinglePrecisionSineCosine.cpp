@@ -71,29 +71,25 @@ SineCosinePair SineCosineOffGrid(float x) noexcept
 
 namespace sine_cosine_detail {
 
-// The same constants as the scalar form's, four times a row.
-#define FOUR_TIMES(v)                                                                              \
-    {                                                                                              \
-        v, v, v, v                                                                                 \
-    }
-alignas(32) const double kRepeatedLanes[kRepeatedCount][4] = {
-    FOUR_TIMES(kTwoOverPi), FOUR_TIMES(detail::kShifter),
-    FOUR_TIMES(kHalfPi1),   FOUR_TIMES(kHalfPi2),
-    FOUR_TIMES(kHalfPi3),   FOUR_TIMES(kS1),
-    FOUR_TIMES(kS2),        FOUR_TIMES(kS3),
-    FOUR_TIMES(kS4),        FOUR_TIMES(kS5),
-    FOUR_TIMES(kC1),        FOUR_TIMES(kC2),
-    FOUR_TIMES(kC3),        FOUR_TIMES(kC4),
-    FOUR_TIMES(kC5),        FOUR_TIMES(1.0),
-};
-alignas(32) const std::int64_t kRepeatedIntegerLanes[kRepeatedIntegerCount][4] = {
-    FOUR_TIMES(kNearBiases),
-    FOUR_TIMES(kNearBounds),
-    FOUR_TIMES(kSignBit),
-    FOUR_TIMES(1),
-};
-#undef FOUR_TIMES
-static_assert(kRepeatedValues[kOneLanes] == 1.0 && kRepeatedValues[kC5Lanes] == kC5);
+namespace {
+
+// Each constant four times a row, as the vector forms load them.
+template <typename T, std::size_t N>
+constexpr FourLaneRows<T, N> FourTimes(const T (&values)[N]) noexcept
+{
+    FourLaneRows<T, N> rows{};
+    for (std::size_t i = 0; i < N; ++i)
+        rows[i] = {values[i], values[i], values[i], values[i]};
+    return rows;
+}
+
+} // namespace
+
+alignas(32) constinit const FourLaneRows<double, kRepeatedCount> kRepeatedLanes =
+    FourTimes(kRepeatedValues);
+alignas(32) constinit const
+    FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes =
+        FourTimes(kRepeatedIntegerValues);
 
 FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept
 {

@@ -115,7 +115,10 @@ inline constexpr double kRepeatedValues[kRepeatedCount] = {kTwoOverPi, detail::k
                                                            kC1,        kC2,
                                                            kC3,        kC4,
                                                            kC5,        1.0};
-alignas(32) extern const double kRepeatedLanes[kRepeatedCount][4];
+// Rows of four lanes, one per constant.
+template <typename T, std::size_t N>
+using FourLaneRows = std::array<std::array<T, 4>, N>;
+alignas(32) extern const FourLaneRows<double, kRepeatedCount> kRepeatedLanes;
 
 enum RepeatedInteger : int {
     kNearBiasLanes,
@@ -124,7 +127,9 @@ enum RepeatedInteger : int {
     kOneBitLanes,
     kRepeatedIntegerCount
 };
-alignas(32) extern const std::int64_t kRepeatedIntegerLanes[kRepeatedIntegerCount][4];
+inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
+    kNearBiases, kNearBounds, kSignBit, 1};
+alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
 
 template <typename D>
 D Load(Repeated constant) noexcept;
@@ -138,12 +143,12 @@ template <>
 template <>
 [[gnu::always_inline]] inline __m128d Load<__m128d>(Repeated constant) noexcept
 {
-    return _mm_load_pd(kRepeatedLanes[constant]);
+    return _mm_load_pd(kRepeatedLanes[constant].data());
 }
 
 [[gnu::always_inline]] inline __m128i Load(RepeatedInteger constant) noexcept
 {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(kRepeatedIntegerLanes[constant]));
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kRepeatedIntegerLanes[constant].data()));
 }
 
 // r = x - k pi/2 with k = round(x 2/pi), below 2^16, in three parts (the
@@ -215,10 +220,6 @@ struct FourPairs {
     __m128 cosine;
 };
 FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept;
-
-} // namespace sine_cosine_detail
-
-namespace sine_cosine_detail {
 
 // The grid path, for |x| up to kGridLimitBits, the last float below pi,
 // which covers every angle of a filter below the Nyquist frequency: x is

@@ -21,12 +21,13 @@ namespace sine_cosine_detail {
 template <>
 [[gnu::always_inline]] inline __m256d Load<__m256d>(Repeated constant) noexcept
 {
-    return _mm256_load_pd(kRepeatedLanes[constant]);
+    return _mm256_load_pd(kRepeatedLanes[constant].data());
 }
 
 [[gnu::always_inline]] inline __m256i WideLoad(RepeatedInteger constant) noexcept
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kRepeatedIntegerLanes[constant]));
+    return _mm256_load_si256(
+        reinterpret_cast<const __m256i*>(kRepeatedIntegerLanes[constant].data()));
 }
 
 // NearMidpoints on four lanes.
