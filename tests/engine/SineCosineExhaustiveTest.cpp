@@ -23,8 +23,7 @@ struct Tally {
     std::uint64_t libmDiffers = 0;
     std::uint64_t libmDiffersToPi = 0;
     std::uint32_t libmWorstUlps = 0;
-    std::uint32_t firstWrong = 0;
-    bool anyWrong = false;
+    FirstWrong firstWrong;
 
     void Add(const Tally& t)
     {
@@ -35,10 +34,7 @@ struct Tally {
         libmDiffers += t.libmDiffers;
         libmDiffersToPi += t.libmDiffersToPi;
         libmWorstUlps = std::max(libmWorstUlps, t.libmWorstUlps);
-        if (t.anyWrong && (!anyWrong || t.firstWrong < firstWrong)) {
-            firstWrong = t.firstWrong;
-            anyWrong = true;
-        }
+        firstWrong.Add(t.firstWrong);
     }
 };
 
@@ -108,10 +104,8 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
             const bool wrongCosine = Bits(c) != Bits(cosine);
             t.wrongSine += wrongSine;
             t.wrongCosine += wrongCosine;
-            if ((wrongSine || wrongCosine) && !t.anyWrong) {
-                t.anyWrong = true;
-                t.firstWrong = b + i;
-            }
+            if (wrongSine || wrongCosine)
+                t.firstWrong.Note(b + i);
             float libmSine, libmCosine;
             ::sincosf(x[i], &libmSine, &libmCosine);
             if (Bits(libmSine) != Bits(sine) || Bits(libmCosine) != Bits(cosine)) {
@@ -133,9 +127,7 @@ TEST(SinglePrecisionSineCosineExhaustive, EveryFloatUpToTheFastLimit)
 
     EXPECT_EQ(total.wrongSine, 0u);
     EXPECT_EQ(total.wrongCosine, 0u);
-    if (total.anyWrong)
-        ADD_FAILURE() << "first wrong argument " << FromBits(total.firstWrong) << " (bits 0x"
-                      << std::hex << total.firstWrong << ")";
+    total.firstWrong.Report();
     EXPECT_EQ(total.laneMismatches, 0u);
     EXPECT_EQ(total.asymmetric, 0u);
     // libm is faithful: where it differs, by one float.

@@ -30,8 +30,7 @@ struct Tally {
     std::uint32_t libmWorstUlps = 0;
     // The scalar table's largest error, in units of its result's last place.
     double tableWorstUnits = 0.0;
-    std::uint32_t firstWrong = 0;
-    bool anyWrong = false;
+    FirstWrong firstWrong;
 
     void Add(const Tally& t)
     {
@@ -42,10 +41,7 @@ struct Tally {
         libmDiffersInCycle += t.libmDiffersInCycle;
         libmWorstUlps = std::max(libmWorstUlps, t.libmWorstUlps);
         tableWorstUnits = std::max(tableWorstUnits, t.tableWorstUnits);
-        if (t.anyWrong && (!anyWrong || t.firstWrong < firstWrong)) {
-            firstWrong = t.firstWrong;
-            anyWrong = true;
-        }
+        firstWrong.Add(t.firstWrong);
     }
 };
 
@@ -91,10 +87,7 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
                                reference));
             if (Bits(s) != Bits(expected)) {
                 ++t.wrong;
-                if (!t.anyWrong) {
-                    t.anyWrong = true;
-                    t.firstWrong = b + i;
-                }
+                t.firstWrong.Note(b + i);
             }
             const float libm = ::sinf(v);
             if (Bits(libm) != Bits(expected)) {
@@ -114,9 +107,7 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
         total.Add(t);
 
     EXPECT_EQ(total.wrong, 0u);
-    if (total.anyWrong)
-        ADD_FAILURE() << "first wrong argument " << FromBits(total.firstWrong) << " (bits 0x"
-                      << std::hex << total.firstWrong << ")";
+    total.firstWrong.Report();
     EXPECT_EQ(total.laneMismatches, 0u);
     EXPECT_EQ(total.asymmetric, 0u);
     // libm is faithful: where it differs, by one float.

@@ -1,8 +1,10 @@
 #pragma once
 // What the exhaustive tests of the single-precision functions share: floats
-// by their bits, the float nearest to a true value, and a sweep of a range
-// of bit patterns split across the machine's threads.
+// by their bits, the float nearest to a true value, the first argument found
+// wrong, and a sweep of a range of bit patterns split across the machine's
+// threads.
 
+#include <gtest/gtest.h>
 #include <quadmath.h>
 
 #include <algorithm>
@@ -34,6 +36,32 @@ inline std::uint32_t UlpDistance(float a, float b)
     const std::uint32_t y = Bits(b) & 0x7fffffffu;
     return x > y ? x - y : y - x;
 }
+
+// The smallest argument a sweep found wrong, kept across its blocks and
+// threads, so that a failure names a float to look at.
+struct FirstWrong {
+    std::uint32_t bits = 0;
+    bool any = false;
+
+    void Note(std::uint32_t argumentBits)
+    {
+        if (!any || argumentBits < bits) {
+            bits = argumentBits;
+            any = true;
+        }
+    }
+    void Add(const FirstWrong& other)
+    {
+        if (other.any)
+            Note(other.bits);
+    }
+    void Report() const
+    {
+        if (any)
+            ADD_FAILURE() << "first wrong argument " << FromBits(bits) << " (bits 0x" << std::hex
+                          << bits << ")";
+    }
+};
 
 // The float nearest to f(x): libm's double rounds safely unless it lies
 // within a few units of 2^-53 of a midpoint between floats, where
