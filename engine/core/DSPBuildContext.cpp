@@ -4,6 +4,7 @@
 #include "CalcObject.h"
 #include "EngineErrors.h"
 #include "StepGroups.h"
+#include "StepRoute.h"
 
 #include <algorithm>
 #include <climits>
@@ -222,6 +223,8 @@ int DSPBuildContext::CompileProgram()
     // After the addresses are handed out: groups keep every step in place.
     if (step_groups::Enabled() && step_groups::Form(*engine, engine->programStorage, length) != 0)
         return SetErrorMessage(kErrInternal);
+    for (std::size_t i = 0; i < length; ++i)
+        engine->programStorage[i].route = RouteOf(engine->programStorage[i].opcode);
     engine->program = engine->programStorage;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "DSPOpcode.h"
 #include "PortEvaluation.h"
 #include "StepGroup.h"
+#include "StepRoute.h"
 #include "engine/dsp_objects/AM_Matrix.h"
 #include "engine/dsp_objects/Compressor.h"
 #include "engine/dsp_objects/Convolver.h"
@@ -49,217 +50,199 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 namespace {
 
-// A group or chain step (StepGroups.h): a code from kOpOscPulseGroup to
-// kOpLastGroup.
-// Returns how many steps after this one it ran too: the rest of its group,
-// or of its run of groups.
-[[gnu::always_inline]] inline std::ptrdiff_t RunGroupStep(const DSPEngine::structDSP_STEP* step,
-                                                          std::uint32_t clickEdges) noexcept
+// A run of groups (StepGroup::run) is entered at its first step; the
+// interpreter then passes over the steps it ran.
+[[gnu::always_inline]] inline std::ptrdiff_t StepsOfRun(const StepGroup& groups) noexcept
 {
-    using namespace DSP_OBJECTS;
-    // Each case reads its record itself: read once before the switch, it
-    // took a register of its own and a copy for the call.
-    switch (step->opcode) {
-    case kOpOscPulseGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        Oscillator::PulseGroups(groups, groups->run, clickEdges);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpOscRampGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        Oscillator::RampGroups(groups, groups->run, clickEdges);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpOscSineGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        Oscillator::SineGroups(groups, groups->run, clickEdges);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterLowPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::LowPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterHighPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::HighPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterBandPassGroup: {
-        StepGroup* const groups = static_cast<StepGroup*>(step->body);
-        IIRFilter::BandPassGroups(groups, groups->run);
-        return StepGroup::kLanes * groups->run - 1;
-    }
-    case kOpFilterLowPassChain:
-        IIRFilter::LowPassChain(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
-    case kOpFilterHighPassChain:
-        IIRFilter::HighPassChain(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
-    case kOpFilterBandPassChain:
-        IIRFilter::BandPassChain(*static_cast<StepGroup*>(step->body));
-        return StepGroup::kLanes - 1;
-    default:
-        return 0;
-    }
+    return StepGroup::kLanes * groups.run - 1;
 }
 
-// The steps of the mouse and the worlds, whose codes lie below the classes'
-// range. The mouse's, in every network that follows the mouse, is tested
-// first.
-void RunMotionStep(DSPEngine& engine, const DSPEngine::structDSP_STEP* step,
-                   std::uint32_t clickEdges) noexcept
-{
-    if (step->opcode == kOpMouse) {
-        engine.mouse.DoDSP(step->output);
-        return;
-    }
-    switch (step->opcode) {
-    case kOpWorldLo: {
-        const float total =
-            static_cast<MOTION_OBJECTS::World*>(step->body)->DoDSPLo(step->inputs, clickEdges);
-        if (step->output != nullptr)
-            *step->output = total;
-        break;
-    }
-    case kOpWorldHi:
-        *step->output =
-            static_cast<MOTION_OBJECTS::World*>(step->body)->DoDSPHi(step->inputs, clickEdges);
-        break;
-    case kOpEvoWorld:
-        *step->output = static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP(step->inputs);
-        break;
-    case kOpEvoWorldPremium:
-        *step->output =
-            static_cast<MOTION_OBJECTS::EvoWorld*>(step->body)->DoDSP_PremOn(step->inputs);
-        break;
-    default:
-        break;
-    }
-}
-
-// One sample of the program: each step in order until the end step. Every
-// code this switch names lies in the classes' range, from kOpAudioSend to
-// kOpInverse, so that a step of a class costs one bounds check and one jump
-// through a table; the group steps, the end step and the motion steps take
-// its default path in that order, each range tested once.
+// One sample of the program: each step in order until the end step. The
+// switch takes the step's route (StepRoute.h), which is always one of its
+// cases, so it jumps through its table without a bounds check.
 [[gnu::always_inline]] inline void RunSample(DSPEngine& engine, const float* inCursor,
                                              float* outCursor, std::size_t stride,
                                              std::uint32_t clickEdges) noexcept
 {
     using namespace DSP_OBJECTS;
+    using MOTION_OBJECTS::EvoWorld, MOTION_OBJECTS::World;
     for (const DSPEngine::structDSP_STEP* step = engine.program;; ++step) {
-        switch (step->opcode) {
-        case kOpAudioReceive:
+        switch (step->route) {
+        case RouteOf(kOpEnd):
+            return;
+        case RouteOf(kOpMouse):
+            engine.mouse.DoDSP(step->output);
+            break;
+        case RouteOf(kOpWorldLo): {
+            const float total = static_cast<World*>(step->body)->DoDSPLo(step->inputs, clickEdges);
+            if (step->output != nullptr)
+                *step->output = total;
+            break;
+        }
+        case RouteOf(kOpWorldHi):
+            *step->output = static_cast<World*>(step->body)->DoDSPHi(step->inputs, clickEdges);
+            break;
+        case RouteOf(kOpEvoWorld):
+            *step->output = static_cast<EvoWorld*>(step->body)->DoDSP(step->inputs);
+            break;
+        case RouteOf(kOpEvoWorldPremium):
+            *step->output = static_cast<EvoWorld*>(step->body)->DoDSP_PremOn(step->inputs);
+            break;
+        case RouteOf(kOpAudioReceive):
             *step->output = *inCursor;
             inCursor += stride;
             break;
-        case kOpAudioSend: {
+        case RouteOf(kOpAudioSend): {
             const PortTerm* t = step->inputs;
             *outCursor = EvaluatePort(t);
             outCursor += stride;
             break;
         }
-        case kOpOscPulse:
+        case RouteOf(kOpOscPulse):
             static_cast<Oscillator*>(step->body)->Pulse(step->inputs, clickEdges, step->output);
             break;
-        case kOpOscRamp:
+        case RouteOf(kOpOscRamp):
             static_cast<Oscillator*>(step->body)->Ramp(step->inputs, clickEdges, step->output);
             break;
-        case kOpOscSine:
+        case RouteOf(kOpOscSine):
             static_cast<Oscillator*>(step->body)->Sine(step->inputs, clickEdges, step->output);
             break;
-        case kOpDistortion:
+        case RouteOf(kOpDistortion):
             static_cast<const Distortion*>(step->body)->Process(step->inputs, step->output);
             break;
-        case kOpFilterLowPass:
+        case RouteOf(kOpFilterLowPass):
             static_cast<IIRFilter*>(step->body)->LowPass(step->inputs, step->output);
             break;
-        case kOpFilterHighPass:
+        case RouteOf(kOpFilterHighPass):
             static_cast<IIRFilter*>(step->body)->HighPass(step->inputs, step->output);
             break;
-        case kOpFilterBandPass:
+        case RouteOf(kOpFilterBandPass):
             static_cast<IIRFilter*>(step->body)->BandPass(step->inputs, step->output);
             break;
-        case kOpSwitch:
+        case RouteOf(kOpSwitch):
             static_cast<Switch*>(step->body)->DoDSP(step->inputs, clickEdges);
             break;
-        case kOpAMMatrix:
+        case RouteOf(kOpAMMatrix):
             static_cast<AM_Matrix*>(step->body)->DoDSP(step->inputs);
             break;
-        case kOpAMMatrix1:
+        case RouteOf(kOpAMMatrix1):
             static_cast<AM_Matrix*>(step->body)->DoDSP1(step->inputs);
             break;
-        case kOpAMMatrix2:
+        case RouteOf(kOpAMMatrix2):
             static_cast<AM_Matrix*>(step->body)->DoDSP2(step->inputs);
             break;
-        case kOpInverse: {
+        case RouteOf(kOpInverse): {
             const float result = static_cast<const Inverse*>(step->body)->DoDSP(step->inputs);
             if (step->output != nullptr)
                 *step->output = result;
             break;
         }
-        case kOpGaborPacked:
+        case RouteOf(kOpGaborPacked):
             static_cast<GaborFilter*>(step->body)->DoDSPPacked(step->inputs);
             break;
-        case kOpGaborScalar:
+        case RouteOf(kOpGaborScalar):
             static_cast<GaborFilter*>(step->body)->DoDSPScalar(step->inputs);
             break;
-        case kOpDelay: {
+        case RouteOf(kOpDelay): {
             const float thru = static_cast<Delay*>(step->body)->DoDSP(step->inputs);
             if (step->output != nullptr)
                 *step->output = thru;
             break;
         }
-        case kOpCompressor:
+        case RouteOf(kOpCompressor):
             static_cast<Compressor*>(step->body)->DoDSP(step->inputs);
             break;
-        case kOpCompressor1:
+        case RouteOf(kOpCompressor1):
             static_cast<Compressor*>(step->body)->DoDSP1(step->inputs);
             break;
-        case kOpCompressor2:
+        case RouteOf(kOpCompressor2):
             static_cast<Compressor*>(step->body)->DoDSP2(step->inputs);
             break;
-        case kOpResampler: {
+        case RouteOf(kOpResampler): {
             const float latencyMs =
                 static_cast<Resampler*>(step->body)->DoDSP(step->inputs, &engine, clickEdges);
             if (step->output != nullptr)
                 *step->output = latencyMs;
             break;
         }
-        case kOpFFTFilter:
+        case RouteOf(kOpFFTFilter):
             static_cast<FFTFilter*>(step->body)->DoDSP(step->inputs);
             break;
-        case kOpConvolver:
+        case RouteOf(kOpConvolver):
             static_cast<Convolver*>(step->body)->DoDSP(step->inputs);
             break;
-        case kOpWaveTableOscSinc:
+        case RouteOf(kOpWaveTableOscSinc):
             static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 0);
             break;
-        case kOpWaveTableOscLinear:
+        case RouteOf(kOpWaveTableOscLinear):
             static_cast<WaveTableOSC*>(step->body)->DoDSP(step->inputs, clickEdges, 1);
             break;
-        case kOpWaveTableSinc:
+        case RouteOf(kOpWaveTableSinc):
             static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 0);
             break;
-        case kOpWaveTableLinear:
+        case RouteOf(kOpWaveTableLinear):
             static_cast<WaveTableBody*>(step->body)->DoDSP(step->inputs, 1);
             break;
-        case kOpWaveTableRecSinc:
+        case RouteOf(kOpWaveTableRecSinc):
             static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 0);
             break;
-        case kOpWaveTableRecLinear:
+        case RouteOf(kOpWaveTableRecLinear):
             static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
             break;
-        default:
-            if (static_cast<unsigned>(step->opcode - kOpOscPulseGroup)
-                <= kOpLastGroup - kOpOscPulseGroup)
-                step += RunGroupStep(step, clickEdges);
-            else if (step->opcode == kOpEnd)
-                return;
-            else
-                RunMotionStep(engine, step, clickEdges);
+        // Each group case reads its record itself: read once before the
+        // switch, it took a register of its own and a copy for the call.
+        case RouteOf(kOpOscPulseGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            Oscillator::PulseGroups(groups, groups->run, clickEdges);
+            step += StepsOfRun(*groups);
             break;
+        }
+        case RouteOf(kOpOscRampGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            Oscillator::RampGroups(groups, groups->run, clickEdges);
+            step += StepsOfRun(*groups);
+            break;
+        }
+        case RouteOf(kOpOscSineGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            Oscillator::SineGroups(groups, groups->run, clickEdges);
+            step += StepsOfRun(*groups);
+            break;
+        }
+        case RouteOf(kOpFilterLowPassGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            IIRFilter::LowPassGroups(groups, groups->run);
+            step += StepsOfRun(*groups);
+            break;
+        }
+        case RouteOf(kOpFilterHighPassGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            IIRFilter::HighPassGroups(groups, groups->run);
+            step += StepsOfRun(*groups);
+            break;
+        }
+        case RouteOf(kOpFilterBandPassGroup): {
+            StepGroup* const groups = static_cast<StepGroup*>(step->body);
+            IIRFilter::BandPassGroups(groups, groups->run);
+            step += StepsOfRun(*groups);
+            break;
+        }
+        case RouteOf(kOpFilterLowPassChain):
+            IIRFilter::LowPassChain(*static_cast<StepGroup*>(step->body));
+            step += StepGroup::kLanes - 1;
+            break;
+        case RouteOf(kOpFilterHighPassChain):
+            IIRFilter::HighPassChain(*static_cast<StepGroup*>(step->body));
+            step += StepGroup::kLanes - 1;
+            break;
+        case RouteOf(kOpFilterBandPassChain):
+            IIRFilter::BandPassChain(*static_cast<StepGroup*>(step->body));
+            step += StepGroup::kLanes - 1;
+            break;
+        case kRouteSkip:
+            break;
+        default:
+            __builtin_unreachable();
         }
     }
 }

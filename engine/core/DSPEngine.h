@@ -30,6 +30,9 @@ public:
         void* body;
         float* output;
         const structPATCHING_ROW* inputs;
+        // RouteOf(opcode) (StepRoute.h), set when the list is complete: the
+        // interpreter's index of the body.
+        std::uint32_t route = 0;
     };
 
     DSPEngine() noexcept;

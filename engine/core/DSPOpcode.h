@@ -54,9 +54,4 @@ enum DSPOpcode : int {
     kOpFilterLowPassChain = 900093,
     kOpFilterHighPassChain = 900094,
     kOpFilterBandPassChain = 900095,
-    // The highest group code: the interpreter takes every code from
-    // kOpOscPulseGroup to this one for a group or chain step, after the
-    // classes' range, so that the classes' steps pay for one range check
-    // only.
-    kOpLastGroup = kOpFilterBandPassChain,
 };

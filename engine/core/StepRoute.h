@@ -1,0 +1,72 @@
+#pragma once
+// The interpreter's own numbering of the per-sample bodies. The codes of
+// DSPOpcode.h lie far apart (0, 100010, 200010, 300010 and on, 900060 and
+// on), so a switch over them tests ranges before it can jump; each step
+// therefore carries, beside its code, the code's place in kRoutedCodes,
+// and one jump through a table reaches any body.
+
+#include "DSPOpcode.h"
+
+#include <cstdint>
+#include <iterator>
+
+inline constexpr int kRoutedCodes[] = {
+    kOpEnd,
+    kOpMouse,
+    kOpWorldLo,
+    kOpWorldHi,
+    kOpEvoWorld,
+    kOpEvoWorldPremium,
+    kOpAudioSend,
+    kOpAudioReceive,
+    kOpDelay,
+    kOpDistortion,
+    kOpOscPulse,
+    kOpOscRamp,
+    kOpOscSine,
+    kOpWaveTableOscSinc,
+    kOpWaveTableOscLinear,
+    kOpWaveTableSinc,
+    kOpWaveTableLinear,
+    kOpWaveTableRecSinc,
+    kOpWaveTableRecLinear,
+    kOpFilterLowPass,
+    kOpFilterHighPass,
+    kOpFilterBandPass,
+    kOpGaborPacked,
+    kOpGaborScalar,
+    kOpFFTFilter,
+    kOpSwitch,
+    kOpResampler,
+    kOpConvolver,
+    kOpCompressor,
+    kOpCompressor1,
+    kOpCompressor2,
+    kOpAMMatrix,
+    kOpAMMatrix1,
+    kOpAMMatrix2,
+    kOpInverse,
+    kOpOscPulseGroup,
+    kOpOscRampGroup,
+    kOpOscSineGroup,
+    kOpFilterLowPassGroup,
+    kOpFilterHighPassGroup,
+    kOpFilterBandPassGroup,
+    kOpFilterLowPassChain,
+    kOpFilterHighPassChain,
+    kOpFilterBandPassChain,
+};
+
+// A code no body answers to: the step is passed over.
+inline constexpr std::uint32_t kRouteSkip = static_cast<std::uint32_t>(std::size(kRoutedCodes));
+
+constexpr std::uint32_t RouteOf(int opcode) noexcept
+{
+    for (std::uint32_t route = 0; route < kRouteSkip; ++route)
+        if (kRoutedCodes[route] == opcode)
+            return route;
+    return kRouteSkip;
+}
+
+// A step left zero, as a list's last step is made, ends the list.
+static_assert(RouteOf(kOpEnd) == 0);
