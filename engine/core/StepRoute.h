@@ -70,3 +70,12 @@ constexpr std::uint32_t RouteOf(int opcode) noexcept
 
 // A step left zero, as a list's last step is made, ends the list.
 static_assert(RouteOf(kOpEnd) == 0);
+
+constexpr bool EachCodeRoutedOnce() noexcept
+{
+    for (std::uint32_t route = 0; route < kRouteSkip; ++route)
+        if (RouteOf(kRoutedCodes[route]) != route)
+            return false;
+    return true;
+}
+static_assert(EachCodeRoutedOnce());
