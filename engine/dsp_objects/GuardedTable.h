@@ -114,6 +114,7 @@ float WrapOutside(float x, float length) noexcept;
         _mm_store_ps(products + q, _mm_mul_ps(weight, _mm_loadu_ps(table + k + q)));
     }
     float sum = 0.0f;
+#pragma GCC unroll 16
     for (const float product : products)
         sum = sum + product;
     return sum;
