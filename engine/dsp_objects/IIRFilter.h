@@ -14,6 +14,27 @@
 
 namespace DSP_OBJECTS {
 
+// The filters' constants in four lanes, read from memory (IIRFilter.cpp),
+// where the arithmetic takes them as operands: the group steps' vectors,
+// and the low-pass limits of the single step, whose values the compiler
+// then does not see, so that it keeps the comparisons as the processor's
+// maximum and minimum with a memory operand rather than a branch. Hidden,
+// so that the engine reads it directly, not through the library's table of
+// addresses.
+enum FilterConstant : int {
+    kTwentyLanes,
+    kTwentyThousandLanes,
+    kHundredthLanes,
+    kHundredLanes,
+    kOneLanes,
+    kTwoLanes,
+    kMinusTwoLanes,
+    kHalfLanes,
+    kMinusHalfLanes,
+    kFilterConstantCount
+};
+[[gnu::visibility("hidden")]] alignas(16) extern const float kFilterLanes[kFilterConstantCount][4];
+
 struct IIRFilter {
     float y1;
     float y2;
@@ -32,10 +53,13 @@ struct IIRFilter {
     // A value that is not a number becomes lo; where v equals a limit,
     // v and the limit have the same bits (neither limit is zero), so the
     // comparisons may be the processor's maximum and minimum.
-    [[gnu::always_inline]] static float Limit(float v, float lo, float hi) noexcept
+    [[gnu::always_inline]] static float Limit(float v, FilterConstant lo,
+                                              FilterConstant hi) noexcept
     {
-        const float raised = v > lo ? v : lo;
-        return raised < hi ? raised : hi;
+        const float low = kFilterLanes[lo][0];
+        const float high = kFilterLanes[hi][0];
+        const float raised = v > low ? v : low;
+        return raised < high ? raised : high;
     }
 
     struct Shape {
@@ -65,13 +89,17 @@ struct IIRFilter {
         return s;
     }
 
+    // The output is stored between the two histories: as it might alias
+    // them, the compiler keeps the four history stores apart instead of
+    // gathering them into one vector store, which costs more shuffles than
+    // it saves.
     [[gnu::always_inline]] void Store(float x, float y, float* output) noexcept
     {
         y2 = y1;
         y1 = y;
+        *output = y;
         x2 = x1;
         x1 = x;
-        *output = y;
     }
 
     // The three bodies read their ports in the order co_IIRFilter collects
@@ -80,8 +108,8 @@ struct IIRFilter {
     {
         const PortTerm* t = inputs;
         const float x = EvaluatePort(t);
-        const float freqHz = Limit(EvaluatePort(t), 20.0f, 20000.0f);
-        const float q = Limit(EvaluatePort(t), 0.01f, 100.0f);
+        const float freqHz = Limit(EvaluatePort(t), kTwentyLanes, kTwentyThousandLanes);
+        const float q = Limit(EvaluatePort(t), kHundredthLanes, kHundredLanes);
         const Shape s = Prepare(freqHz, q);
         const float a1 = s.cs * -2.0f;
         const float a2 = 1.0f - s.alpha;

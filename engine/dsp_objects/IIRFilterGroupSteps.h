@@ -11,22 +11,6 @@
 
 namespace DSP_OBJECTS {
 
-// The filters' constants in four lanes, read from memory (IIRFilter.cpp),
-// where the arithmetic takes them as operands.
-enum FilterConstant : int {
-    kTwentyLanes,
-    kTwentyThousandLanes,
-    kHundredthLanes,
-    kHundredLanes,
-    kOneLanes,
-    kTwoLanes,
-    kMinusTwoLanes,
-    kHalfLanes,
-    kMinusHalfLanes,
-    kFilterConstantCount
-};
-alignas(16) extern const float kFilterLanes[kFilterConstantCount][4];
-
 [[gnu::always_inline]] inline __m128 Lanes(FilterConstant constant) noexcept
 {
     return _mm_load_ps(kFilterLanes[constant]);
