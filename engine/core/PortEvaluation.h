@@ -54,17 +54,13 @@ template <bool kZeroWeightsSkipped>
 } // namespace port_detail
 
 // Evaluates the port starting at `term` and leaves `term` at the first term
-// of the next port. Most ports have no term or one of a single slot: the
-// loop's test is marked as seldom passing and the four-wide terms as the
-// unlikely branch, so that the compiler neither zeroes the four-wide sums
-// ahead of every port nor pads the loop's head, and keeps the interpreter's
-// cursors in registers (the weights were found by counting instructions).
+// of the next port.
 [[gnu::always_inline]] inline float EvaluatePort(const PortTerm*& term) noexcept
 {
     float acc = 0.0f;
     const PortTerm* t = term;
-    for (; __builtin_expect_with_probability(t->source != nullptr, 1, 0.2); ++t) {
-        if (t->count <= 1) [[likely]]
+    for (; t->source != nullptr; ++t) {
+        if (t->count <= 1)
             acc = acc + t->source[0] * t->gain;
         else
             acc = acc + port_detail::DotProduct<true>(t->source, t->weights, t->count);
