@@ -50,11 +50,30 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 namespace {
 
-// A run of groups (StepGroup::run) is entered at its first step; the
-// interpreter then passes over the steps it ran.
-[[gnu::always_inline]] inline std::ptrdiff_t StepsOfRun(const StepGroup& groups) noexcept
+// A run of groups (StepGroup::run) is entered at its first step, a chain
+// at its first of four; each returns how many steps after that one it ran,
+// for the interpreter to pass over.
+template <void (*kRun)(StepGroup*, int)>
+[[gnu::always_inline]] inline std::ptrdiff_t RunGroups(void* body) noexcept
 {
-    return StepGroup::kLanes * groups.run - 1;
+    StepGroup* const groups = static_cast<StepGroup*>(body);
+    kRun(groups, groups->run);
+    return StepGroup::kLanes * groups->run - 1;
+}
+
+template <void (*kRun)(StepGroup*, int, std::uint32_t)>
+[[gnu::always_inline]] inline std::ptrdiff_t RunGroups(void* body, std::uint32_t clickEdges) noexcept
+{
+    StepGroup* const groups = static_cast<StepGroup*>(body);
+    kRun(groups, groups->run, clickEdges);
+    return StepGroup::kLanes * groups->run - 1;
+}
+
+template <void (*kRun)(StepGroup&)>
+[[gnu::always_inline]] inline std::ptrdiff_t RunChain(void* body) noexcept
+{
+    kRun(*static_cast<StepGroup*>(body));
+    return StepGroup::kLanes - 1;
 }
 
 // One sample of the program: each step in order until the end step. The
@@ -189,55 +208,32 @@ namespace {
         case RouteOf(kOpWaveTableRecLinear):
             static_cast<WaveTableBody*>(step->body)->DoDSPRec(step->inputs, 1);
             break;
-        // Each group case reads its record itself: read once before the
-        // switch, it took a register of its own and a copy for the call.
-        case RouteOf(kOpOscPulseGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            Oscillator::PulseGroups(groups, groups->run, clickEdges);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpOscPulseGroup):
+            step += RunGroups<&Oscillator::PulseGroups>(step->body, clickEdges);
             break;
-        }
-        case RouteOf(kOpOscRampGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            Oscillator::RampGroups(groups, groups->run, clickEdges);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpOscRampGroup):
+            step += RunGroups<&Oscillator::RampGroups>(step->body, clickEdges);
             break;
-        }
-        case RouteOf(kOpOscSineGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            Oscillator::SineGroups(groups, groups->run, clickEdges);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpOscSineGroup):
+            step += RunGroups<&Oscillator::SineGroups>(step->body, clickEdges);
             break;
-        }
-        case RouteOf(kOpFilterLowPassGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            IIRFilter::LowPassGroups(groups, groups->run);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpFilterLowPassGroup):
+            step += RunGroups<&IIRFilter::LowPassGroups>(step->body);
             break;
-        }
-        case RouteOf(kOpFilterHighPassGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            IIRFilter::HighPassGroups(groups, groups->run);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpFilterHighPassGroup):
+            step += RunGroups<&IIRFilter::HighPassGroups>(step->body);
             break;
-        }
-        case RouteOf(kOpFilterBandPassGroup): {
-            StepGroup* const groups = static_cast<StepGroup*>(step->body);
-            IIRFilter::BandPassGroups(groups, groups->run);
-            step += StepsOfRun(*groups);
+        case RouteOf(kOpFilterBandPassGroup):
+            step += RunGroups<&IIRFilter::BandPassGroups>(step->body);
             break;
-        }
         case RouteOf(kOpFilterLowPassChain):
-            IIRFilter::LowPassChain(*static_cast<StepGroup*>(step->body));
-            step += StepGroup::kLanes - 1;
+            step += RunChain<&IIRFilter::LowPassChain>(step->body);
             break;
         case RouteOf(kOpFilterHighPassChain):
-            IIRFilter::HighPassChain(*static_cast<StepGroup*>(step->body));
-            step += StepGroup::kLanes - 1;
+            step += RunChain<&IIRFilter::HighPassChain>(step->body);
             break;
         case RouteOf(kOpFilterBandPassChain):
-            IIRFilter::BandPassChain(*static_cast<StepGroup*>(step->body));
-            step += StepGroup::kLanes - 1;
+            step += RunChain<&IIRFilter::BandPassChain>(step->body);
             break;
         case kRouteSkip:
             break;
