@@ -17,10 +17,11 @@
 // extended-precision slow path. The exhaustive test checks every float up
 // to kFastLimit in every form.
 //
-// The scalar form, which most filters run one by one, takes a shorter way
-// below pi (the grid path, GridPair): a table of sines and cosines at
-// multiples of pi/128 and series of a remainder of at most pi/256, with the
-// same ambiguity rule. Above pi it runs the reduction by pi/2 out of line,
+// The scalar form, which most filters run one by one, takes shorter ways:
+// up to pi/4 the four-lane forms' polynomials of x itself (QuarterPair, no
+// reduction needed); up to pi a table of sines and cosines at multiples of
+// pi/128 and series of a remainder of at most pi/256 (the grid path,
+// GridPair); both with the same ambiguity rule. Above pi it runs the reduction by pi/2 out of line,
 // its two polynomials side by side in the two lanes of one SSE2 register.
 // The four-lane form runs them in two pairs of such registers;
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
@@ -404,6 +405,28 @@ inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
            != 0;
 }
 
+// The largest float below pi/4.
+inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
+
+// sin x and cos x as doubles in lanes 0 and 1, for |x| up to pi/4: the
+// four-lane forms' two polynomials of the remainder side by side, where x
+// itself is the remainder (k = 0), so their error bounds hold as they are.
+// Without a reduction and a table read the chain of dependent operations
+// is about a third shorter than the grid path's, which a filter running
+// alone waits on every sample.
+[[gnu::always_inline]] inline __m128d QuarterPair(float argument) noexcept
+{
+    const double r = static_cast<double>(argument);
+    const __m128d z = _mm_set1_pd(r * r);
+    const __m128d z2 = _mm_mul_pd(z, z);
+    // a = (r, 1), and a z is (r z, z).
+    const __m128d a = _mm_loadh_pd(_mm_set_sd(r), &kOne);
+    const __m128d p = Series(z, z2, _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
+                             _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4),
+                             _mm_setr_pd(kS5, kC5));
+    return _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, z), p));
+}
+
 } // namespace sine_cosine_detail
 
 // SineCosine off the grid (zeros, |x| above kGridLimitBits, infinities and
@@ -424,7 +447,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         cosine = pair.cosine;
         return;
     }
-    const __m128d y = GridPair(x);
+    const __m128d y = detail::MagnitudeBits(x) <= kQuarterPiBits ? QuarterPair(x) : GridPair(x);
     if (EitherNearAMidpoint(y)) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
