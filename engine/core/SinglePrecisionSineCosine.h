@@ -363,6 +363,14 @@ inline constexpr const GridRow* kGridMiddle = kGrid.data() + kGridSteps;
 // 1, loaded into the upper lane of a register.
 inline constexpr double kOne = 1.0;
 
+// sin r and cos r in lanes 0 and 1 from the two series p of z = r^2 (z in
+// both lanes): with a = (r, 1), a + (a z) p, where a z is (r z, z).
+[[gnu::always_inline]] inline __m128d OfSeries(double r, __m128d z, __m128d p) noexcept
+{
+    const __m128d a = _mm_loadh_pd(_mm_set_sd(r), &kOne);
+    return _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, z), p));
+}
+
 // sin x and cos x as doubles in lanes 0 and 1, for |x| within the grid.
 [[gnu::always_inline]] inline __m128d GridPair(float argument) noexcept
 {
@@ -374,12 +382,11 @@ inline constexpr double kOne = 1.0;
     const double x = static_cast<double>(argument);
     const double k = static_cast<double>(n);
     const double r = (x - k * kGridStep1) - k * kGridStep2;
-    // Both series in two lanes: a = (r, 1), and a z is (r z, z).
+    // Both series in two lanes.
     const __m128d z = _mm_set1_pd(r * r);
-    const __m128d a = _mm_loadh_pd(_mm_set_sd(r), &kOne);
     const __m128d p = _mm_add_pd(_mm_mul_pd(z, _mm_setr_pd(kGridS2, kGridC2)),
                                  _mm_setr_pd(kGridS1, kGridC1));
-    const __m128d sc = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, z), p));
+    const __m128d sc = OfSeries(r, z, p);
     // |k| <= 128: |x| 128/pi stays below 128.5 for |x| below pi.
     const GridRow& row = kGridMiddle[n];
     return _mm_add_pd(_mm_mul_pd(_mm_load_pd(row.ofRemainder), sc),
@@ -419,12 +426,9 @@ inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
     const double r = static_cast<double>(argument);
     const __m128d z = _mm_set1_pd(r * r);
     const __m128d z2 = _mm_mul_pd(z, z);
-    // a = (r, 1), and a z is (r z, z).
-    const __m128d a = _mm_loadh_pd(_mm_set_sd(r), &kOne);
-    const __m128d p = Series(z, z2, _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
-                             _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4),
-                             _mm_setr_pd(kS5, kC5));
-    return _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, z), p));
+    return OfSeries(r, z,
+                    Series(z, z2, _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
+                           _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5)));
 }
 
 } // namespace sine_cosine_detail
