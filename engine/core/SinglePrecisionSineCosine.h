@@ -417,18 +417,25 @@ inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
 
 // sin x and cos x as doubles in lanes 0 and 1, for |x| up to pi/4: the
 // four-lane forms' two polynomials of the remainder side by side, where x
-// itself is the remainder (k = 0), so their error bounds hold as they are.
-// Without a reduction and a table read the chain of dependent operations
-// is about a third shorter than the grid path's, which a filter running
-// alone waits on every sample.
+// itself is the remainder (k = 0). Without a reduction and a table read
+// the chain of dependent operations is about a third shorter than the grid
+// path's, which a filter running alone waits on every sample; it is
+// shorter still as v + (v z) a + (v z z^2) (b + z^2 c5), with v = (x, 1)
+// and a and b the series' first two pairs of terms, than as Series gives
+// it. The terms after v are below 0.31 |v| and 4e-4 |v|: the roundings of
+// this order add a few units of 2^-53 of the result, as those of Series
+// do, far below the polynomials' own error, and the bounds above hold.
 [[gnu::always_inline]] inline __m128d QuarterPair(float argument) noexcept
 {
     const double r = static_cast<double>(argument);
     const __m128d z = _mm_set1_pd(r * r);
     const __m128d z2 = _mm_mul_pd(z, z);
-    return OfSeries(r, z,
-                    Series(z, z2, _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
-                           _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5)));
+    const __m128d v = _mm_loadh_pd(_mm_set_sd(r), &kOne);
+    const __m128d vz = _mm_mul_pd(v, z);
+    const __m128d a = _mm_add_pd(_mm_setr_pd(kS1, kC1), _mm_mul_pd(_mm_setr_pd(kS2, kC2), z));
+    const __m128d b = _mm_add_pd(_mm_setr_pd(kS3, kC3), _mm_mul_pd(_mm_setr_pd(kS4, kC4), z));
+    const __m128d high = _mm_add_pd(b, _mm_mul_pd(z2, _mm_setr_pd(kS5, kC5)));
+    return _mm_add_pd(_mm_add_pd(v, _mm_mul_pd(vz, a)), _mm_mul_pd(_mm_mul_pd(vz, z2), high));
 }
 
 } // namespace sine_cosine_detail
