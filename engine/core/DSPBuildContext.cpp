@@ -160,6 +160,11 @@ int DSPBuildContext::EmitConnectionTerms()
     terminator.count = 0;
     terminator.source = -1;
     terminator.gain = pending.back().gain;
+    // EvaluatePort takes an unpatched port's base, and a first one-slot
+    // term, without adding them to 0: with a base of -0 stored as +0 it
+    // gives the bits of the sum from 0.
+    if (terminator.gain == 0.0f)
+        terminator.gain = 0.0f;
     terms.push_back(terminator);
     pending.clear();
     return first;

@@ -53,18 +53,37 @@ template <bool kZeroWeightsSkipped>
 
 } // namespace port_detail
 
+// The value of one term; most are one slot.
+[[gnu::always_inline]] inline float TermValue(const PortTerm* t) noexcept
+{
+    if (t->count <= 1) [[likely]]
+        return t->source[0] * t->gain;
+    return port_detail::DotProduct<true>(t->source, t->weights, t->count);
+}
+
 // Evaluates the port starting at `term` and leaves `term` at the first term
-// of the next port.
+// of the next port. Its value is 0 + the terms in order + the base. Here an
+// unpatched port is its base alone, and the sum starts from a first
+// one-slot term itself, not 0 + it: an addition less on the way of every
+// signal through a port. The two sums differ only where partial sums are
+// zeros of opposite sign, and adding the base turns those into the same
+// +0, unless the base is -0; the build stores a base of -0 as +0, which
+// gives 0 + base's bits in every case. Unpatched and patched ports are
+// about equally common, so neither way is laid out as the rare one.
 [[gnu::always_inline]] inline float EvaluatePort(const PortTerm*& term) noexcept
 {
-    float acc = 0.0f;
     const PortTerm* t = term;
-    for (; t->source != nullptr; ++t) {
-        if (t->count <= 1)
-            acc = acc + t->source[0] * t->gain;
-        else
-            acc = acc + port_detail::DotProduct<true>(t->source, t->weights, t->count);
+    if (__builtin_expect_with_probability(t->source == nullptr, 1, 0.5)) {
+        term = t + 1;
+        return t->gain;
     }
+    float acc = 0.0f;
+    if (t->count <= 1) [[likely]] {
+        acc = t->source[0] * t->gain;
+        ++t;
+    }
+    for (; t->source != nullptr; ++t)
+        acc = acc + TermValue(t);
     term = t + 1;
     return acc + t->gain;
 }

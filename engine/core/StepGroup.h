@@ -4,7 +4,7 @@
 // of the four in the form that reads fastest.
 // A port that is its base alone in all four lanes is a constant; one that
 // is a single one-slot term and the base in all four is read with one
-// multiplication and two additions of four lanes, its four cells loaded at
+// multiplication and one addition of four lanes, its four cells loaded at
 // once where they are one cell or four in a row; any other is evaluated
 // lane by lane. Each form does EvaluatePort's arithmetic in its order, so
 // every lane gets the value the step alone would read.
@@ -19,7 +19,7 @@ struct GroupPort {
     // cells in a row, source[0] the first.
     enum class Kind : int { kConstant, kOneTerm, kOneTermShared, kOneTermRun, kGeneral };
     Kind kind = Kind::kGeneral;
-    // kConstant: 0 + base, as EvaluatePort sums it; kOneTerm: the bases.
+    // kConstant and kOneTerm...: the bases.
     alignas(16) float base[4] = {};
     // kOneTerm...: the terms' gains and cells.
     alignas(16) float gain[4] = {};
@@ -52,11 +52,10 @@ struct StepGroup {
 
 namespace group_detail {
 
-// 0 + cell x gain + base, as EvaluatePort sums a port of one term.
+// cell x gain + base, as EvaluatePort sums a port of one term.
 [[gnu::always_inline]] inline __m128 OneTerm(const GroupPort& p, __m128 cells) noexcept
 {
-    const __m128 acc = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(cells, _mm_load_ps(p.gain)));
-    return _mm_add_ps(acc, _mm_load_ps(p.base));
+    return _mm_add_ps(_mm_mul_ps(cells, _mm_load_ps(p.gain)), _mm_load_ps(p.base));
 }
 
 } // namespace group_detail

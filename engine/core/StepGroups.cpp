@@ -159,7 +159,7 @@ void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexc
     if (constant) {
         port.kind = GroupPort::Kind::kConstant;
         for (int k = 0; k < kLanes; ++k)
-            port.base[k] = 0.0f + first[k]->gain;
+            port.base[k] = first[k]->gain;
     } else if (oneTerm) {
         for (int k = 0; k < kLanes; ++k) {
             port.source[k] = first[k]->source;

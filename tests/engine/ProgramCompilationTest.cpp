@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -79,6 +81,49 @@ TEST_F(TermMaking, PortsNeverMergeAcrossTheirTerminators)
     Emit({{4, 1.0f}, {5, 1.0f}}, 0.0f);
     const int second = Emit({{8, 1.0f}, {9, 1.0f}}, 0.0f);
     ExpectTerms(second, {{4, 8, 4.0f}, {0, -1, 0.0f}});
+}
+
+// Every sign of zero among the terms' products and the base, with no term,
+// one or two: the port's value has the bits of 0 + the products in order +
+// the base, as the build stores the base and the evaluation sums it.
+TEST_F(TermMaking, SignedZerosSumAsFromZero)
+{
+    const float values[] = {-0.0f, 0.0f, 1.0f};
+    const float gains[] = {1.0f, -1.0f};
+    const float bases[] = {-0.0f, 0.0f, 0.5f};
+    alignas(16) float cells[12] = {};
+    for (const int termCount : {0, 1, 2})
+        for (const float v0 : values)
+            for (const float v1 : values)
+                for (const float g : gains)
+                    for (const float base : bases) {
+                        cells[0] = v0;
+                        cells[8] = v1;
+                        std::vector<PatchConnection> c;
+                        float expected = 0.0f;
+                        if (termCount >= 1) {
+                            c.push_back({0, g});
+                            expected = expected + v0 * g;
+                        }
+                        if (termCount == 2) {
+                            c.push_back({8, 1.0f});
+                            expected = expected + v1;
+                        }
+                        expected = expected + base;
+                        const int first = Emit(c, base);
+                        std::vector<PortTerm> port(static_cast<std::size_t>(termCount) + 1);
+                        for (int k = 0; k <= termCount; ++k) {
+                            const BuiltTerm& b = context.terms[static_cast<std::size_t>(first + k)];
+                            port[k].count = b.count;
+                            port[k].source = b.source < 0 ? nullptr : cells + b.source;
+                            port[k].gain = b.gain;
+                        }
+                        const PortTerm* t = port.data();
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(EvaluatePort(t)),
+                                  std::bit_cast<std::uint32_t>(expected))
+                            << termCount << " terms, " << v0 << " x " << g << ", " << v1
+                            << ", base " << base;
+                    }
 }
 
 TEST(PortEvaluation, SumsTermsInOrderPlusTheBase)
