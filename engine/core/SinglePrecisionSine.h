@@ -83,6 +83,16 @@ inline constexpr std::uint32_t kFastLimitBits = 0x47800000u;
 // near a midpoint: several times the fast path's error.
 inline constexpr std::int32_t kAmbiguity = 1 << 13;
 inline constexpr std::int32_t kMidpoint = 1 << 28;
+// The vector forms tell a lane near a midpoint with one signed comparison
+// of 32 bits: the 29 bits below float precision, shifted up by 35, fill
+// the high half of the lane; adding kNearTopBias puts the offsets within
+// kAmbiguity of 2^28 (shifted up by 3) at the top of the signed range, and
+// every other offset at or below kNearTopFloor.
+inline constexpr std::int32_t kNearTopBias = static_cast<std::int32_t>(
+    0x7fffffffu - (static_cast<std::uint32_t>(2 * kAmbiguity) << 3)
+    - (static_cast<std::uint32_t>(kMidpoint - kAmbiguity) << 3));
+inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
+    0x7fffffffu - (static_cast<std::uint32_t>(2 * kAmbiguity) << 3) - 1u);
 
 // The same operation sequence on one double or on two lanes of doubles.
 inline double Add(double a, double b) noexcept
@@ -286,15 +296,13 @@ inline __m128d Signed(__m128d y, __m128d shifted) noexcept
     return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
 }
 
-// Bits 0 and 1: the two lanes whose result lies near a midpoint.
-inline int NearMidpoints(__m128d y) noexcept
+// Bits 0 and 1: the two lanes whose result lies near a midpoint. Always
+// inlined, as the AVX2 files take it too.
+[[gnu::always_inline]] inline int NearMidpoints(__m128d y) noexcept
 {
-    const __m128i low = _mm_and_si128(_mm_castpd_si128(y), _mm_set1_epi64x(0x1fffffff));
-    const __m128i offset = _mm_sub_epi32(low, _mm_set1_epi32(kMidpoint - kAmbiguity));
-    const __m128i near = _mm_and_si128(_mm_cmpgt_epi32(offset, _mm_set1_epi32(-1)),
-                                       _mm_cmplt_epi32(offset, _mm_set1_epi32(2 * kAmbiguity + 1)));
-    const int bits = _mm_movemask_ps(_mm_castsi128_ps(near));
-    return (bits & 1) | ((bits >> 1) & 2);
+    const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
+                                         _mm_set1_epi32(kNearTopBias));
+    return _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
 }
 
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept

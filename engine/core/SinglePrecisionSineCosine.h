@@ -393,25 +393,6 @@ inline constexpr double kOne = 1.0;
                       _mm_mul_pd(_mm_load_pd(row.ofExchanged), _mm_shuffle_pd(sc, sc, 1)));
 }
 
-// Whether either of two lanes lies near a midpoint, with one signed
-// comparison whose bound is an operand of its own: the bias puts the
-// 2 kAmbiguity units around a midpoint (kNearBias's offsets 0 to
-// 2 kAmbiguity, shifted up by 3) at the top of the signed range, and every
-// other offset below kNearTopFloor.
-inline constexpr std::int32_t kNearTopBias = static_cast<std::int32_t>(
-    0x7fffffffu - (static_cast<std::uint32_t>(2 * detail::kAmbiguity) << 3)
-    - (static_cast<std::uint32_t>(detail::kMidpoint - detail::kAmbiguity) << 3));
-inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
-    0x7fffffffu - (static_cast<std::uint32_t>(2 * detail::kAmbiguity) << 3) - 1u);
-
-[[gnu::always_inline]] inline bool EitherNearAMidpoint(__m128d y) noexcept
-{
-    const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
-                                         _mm_set1_epi32(kNearTopBias));
-    return _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))))
-           != 0;
-}
-
 // The largest float below pi/4.
 inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
 
@@ -459,7 +440,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         return;
     }
     const __m128d y = detail::MagnitudeBits(x) <= kQuarterPiBits ? QuarterPair(x) : GridPair(x);
-    if (EitherNearAMidpoint(y)) [[unlikely]] {
+    if (detail::NearMidpoints(y) != 0) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
         cosine = pair.cosine;

@@ -6,7 +6,32 @@
 
 #include "SinglePrecisionSineWide.h"
 
+#include <array>
+#include <cstdint>
+
 namespace float_sine {
+
+namespace wide {
+namespace {
+
+constexpr std::int32_t kWordValues[kRepeatedWordCount] = {
+    static_cast<std::int32_t>(detail::kTinyBits), static_cast<std::int32_t>(detail::kFastLimitBits),
+    0x7fffffff, detail::kNearTopBias, detail::kNearTopFloor};
+
+constexpr std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> EightTimes() noexcept
+{
+    std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> rows{};
+    for (int i = 0; i < kRepeatedWordCount; ++i)
+        rows[i].fill(kWordValues[i]);
+    return rows;
+}
+
+} // namespace
+
+alignas(32) constinit const std::array<std::array<std::int32_t, 8>, kRepeatedWordCount>
+    kRepeatedWords = EightTimes();
+
+} // namespace wide
 
 __m128 Sine4Wide(__m128 x) noexcept
 {

@@ -14,6 +14,9 @@
 
 #include <immintrin.h>
 
+#include <array>
+#include <cstdint>
+
 namespace float_sine::wide {
 
 // Negates the lanes whose multiple of pi is odd, as Signed does.
@@ -23,18 +26,34 @@ namespace float_sine::wide {
     return _mm256_xor_pd(y, _mm256_castsi256_pd(_mm256_slli_epi64(parity, 63)));
 }
 
+// The integer constants, each repeated in eight words and read from
+// memory, where the comparisons and additions take them as operands: set1
+// of a word costs three instructions with AVX2, repeated in every pass of
+// the oscillators' loop, which has no register to keep it in.
+enum RepeatedWord : int {
+    kTinyWords,
+    kFastLimitWords,
+    kMagnitudeWords,
+    kNearTopBiasWords,
+    kNearTopFloorWords,
+    kRepeatedWordCount
+};
+alignas(32) extern const std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> kRepeatedWords;
+
+[[gnu::always_inline]] inline __m256i Words(RepeatedWord constant) noexcept
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kRepeatedWords[constant].data()));
+}
+
 // Bits 0 to 3: the lanes whose result lies near a midpoint, as Round
 // decides it.
 [[gnu::always_inline]] inline int NearMidpointLanes(__m256d y) noexcept
 {
     using namespace detail;
-    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(y), _mm256_set1_epi64x(0x1fffffff));
-    const __m256i offset = _mm256_sub_epi64(low, _mm256_set1_epi64x(kMidpoint - kAmbiguity));
-    // offset in [0, 2 kAmbiguity], as an unsigned comparison of 64 bits.
-    const __m256i beyond = _mm256_cmpgt_epi64(
-        _mm256_xor_si256(offset, _mm256_set1_epi64x(INT64_MIN)),
-        _mm256_set1_epi64x(INT64_MIN + 2 * kAmbiguity));
-    return _mm256_movemask_pd(_mm256_castsi256_pd(beyond)) ^ 0xf;
+    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
+                                            Words(kNearTopBiasWords));
+    return _mm256_movemask_pd(
+        _mm256_castsi256_pd(_mm256_cmpgt_epi32(offset, Words(kNearTopFloorWords))));
 }
 
 // sin of four floats, each lane as Sine gives it.
@@ -74,11 +93,10 @@ namespace float_sine::wide {
     const __m256d rh = Reduce(_mm256_cvtps_pd(High(x)), shiftedHigh);
     const __m256d yl = SignedLanes(SinOfRemainder(rl), shiftedLow);
     const __m256d yh = SignedLanes(SinOfRemainder(rh), shiftedHigh);
-    const __m256i m = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff));
-    const __m256 tiny = _mm256_castsi256_ps(
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(kTinyBits)), m));
-    const int slowLanes = _mm256_movemask_ps(_mm256_castsi256_ps(
-        _mm256_cmpgt_epi32(m, _mm256_set1_epi32(static_cast<int>(kFastLimitBits)))));
+    const __m256i m = _mm256_and_si256(_mm256_castps_si256(x), Words(kMagnitudeWords));
+    const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(Words(kTinyWords), m));
+    const int slowLanes = _mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(m, Words(kFastLimitWords))));
     const __m256 rounded = _mm256_blendv_ps(Join(_mm256_cvtpd_ps(yl), _mm256_cvtpd_ps(yh)), x,
                                             tiny);
     const int lanes = ((NearMidpointLanes(yl) | (NearMidpointLanes(yh) << 4))
