@@ -19,5 +19,8 @@ for _ in $(seq "$(nproc)"); do
   (while :; do :; done) &
   loops+=($!)
 done
+# Measure the machine as it runs busy, not while the scheduler is still
+# spreading the loops it was just given.
+sleep 2
 "$dir/bin/speed_benchmarks" --benchmark_filter='BM_Forking' "$@"
 "$dir/bin/resampler_benchmarks" --benchmark_filter='BM_WideLatency10/channels:16/threads:[01]$' "$@"
