@@ -302,7 +302,8 @@ inline __m128d Signed(__m128d y, __m128d shifted) noexcept
 {
     const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
                                          _mm_set1_epi32(kNearTopBias));
-    return _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
+    return _mm_movemask_pd(
+        _mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
 }
 
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept

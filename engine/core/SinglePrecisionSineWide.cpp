@@ -28,8 +28,8 @@ constexpr std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> EightTimes
 
 } // namespace
 
-alignas(32) constinit const std::array<std::array<std::int32_t, 8>, kRepeatedWordCount>
-    kRepeatedWords = EightTimes();
+alignas(32) constinit const
+    std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> kRepeatedWords = EightTimes();
 
 } // namespace wide
 
