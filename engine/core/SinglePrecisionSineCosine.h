@@ -69,19 +69,12 @@ inline constexpr double kC2 = 0x1.55555546d8339p-5;
 inline constexpr double kC3 = -0x1.6c16b3ecb2855p-10;
 inline constexpr double kC4 = 0x1.a00f06e362688p-16;
 inline constexpr double kC5 = -0x1.23d60b1658c58p-22;
-// A result near a midpoint between floats has the 29 bits below float
-// precision within kAmbiguity of 2^28. Shifted up by 35 they fill the
-// high half of the lane, where one signed comparison of 32 bits with a
-// bias tells it: offset in [0, 2 kAmbiguity] as an unsigned number.
-inline constexpr std::int32_t kNearBias = static_cast<std::int32_t>(
-    0x80000000u - (static_cast<std::uint32_t>(detail::kMidpoint - detail::kAmbiguity) << 3));
-inline constexpr std::int32_t kNearBound = static_cast<std::int32_t>(
-    0x80000000u + (static_cast<std::uint32_t>(2 * detail::kAmbiguity) << 3) + 1u);
-// Both in the two halves of 64-bit lanes, and the sign bit of a double.
-inline constexpr std::int64_t kNearBiases = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(kNearBias)) * 0x100000001u);
-inline constexpr std::int64_t kNearBounds = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(kNearBound)) * 0x100000001u);
+// The sine's midpoint rule (detail::kNearTopBias) in the two halves of
+// 64-bit lanes, and the sign bit of a double.
+inline constexpr std::int64_t kNearTopBiases = static_cast<std::int64_t>(
+    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopBias)) * 0x100000001u);
+inline constexpr std::int64_t kNearTopFloors = static_cast<std::int64_t>(
+    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) * 0x100000001u);
 inline constexpr std::int64_t kSignBit = INT64_MIN;
 
 // The constants of the vector forms, each repeated in four lanes and read
@@ -122,14 +115,14 @@ using FourLaneRows = std::array<std::array<T, 4>, N>;
 alignas(32) extern const FourLaneRows<double, kRepeatedCount> kRepeatedLanes;
 
 enum RepeatedInteger : int {
-    kNearBiasLanes,
-    kNearBoundLanes,
+    kNearTopBiasLanes,
+    kNearTopFloorLanes,
     kSignBitLanes,
     kOneBitLanes,
     kRepeatedIntegerCount
 };
 inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
-    kNearBiases, kNearBounds, kSignBit, 1};
+    kNearTopBiases, kNearTopFloors, kSignBit, 1};
 alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
 
 template <typename D>
@@ -194,8 +187,8 @@ template <typename D>
 [[gnu::always_inline]] inline __m128i NearMidpoints(__m128d y) noexcept
 {
     const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
-                                         Load(kNearBiasLanes));
-    return _mm_cmpgt_epi32(Load(kNearBoundLanes), offset);
+                                         Load(kNearTopBiasLanes));
+    return _mm_cmpgt_epi32(offset, Load(kNearTopFloorLanes));
 }
 
 // Two lanes of (sin r, cos r) turned into sin x and cos x by k mod 4, the

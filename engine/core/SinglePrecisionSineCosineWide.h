@@ -34,8 +34,8 @@ template <>
 [[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
 {
     const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
-                                            WideLoad(kNearBiasLanes));
-    return _mm256_cmpgt_epi32(WideLoad(kNearBoundLanes), offset);
+                                            WideLoad(kNearTopBiasLanes));
+    return _mm256_cmpgt_epi32(offset, WideLoad(kNearTopFloorLanes));
 }
 
 // Quadrant on four lanes; the exchange is a blend on the sign bit, where
