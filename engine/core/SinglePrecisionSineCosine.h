@@ -21,8 +21,9 @@
 // up to pi/4 the four-lane forms' polynomials of x itself (QuarterPair, no
 // reduction needed); up to pi a table of sines and cosines at multiples of
 // pi/128 and series of a remainder of at most pi/256 (the grid path,
-// GridPair); both with the same ambiguity rule. Above pi it runs the reduction by pi/2 out of line,
-// its two polynomials side by side in the two lanes of one SSE2 register.
+// GridPair); both with the same ambiguity rule. Above pi it runs the
+// reduction by pi/2 out of line, its two polynomials side by side in the
+// two lanes of one SSE2 register.
 // The four-lane form runs them in two pairs of such registers;
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
 // each, where the processor has it (kWideLanes).
