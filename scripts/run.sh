@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up and builds everything, then starts the program PELTAN. At its
-# first start the hardware dialog offers the JACK server's ports (the "JACK"
-# driver) and the ALSA devices ("MMEデバイス"), ALSA's "default" among them,
-# which is PipeWire's or PulseAudio's device where one of them runs.
+# Sets up and builds the program (PELTAN, the engine, the plug-in with its
+# pictures and the JACK driver; the test command builds the rest), then
+# starts it. At its first start the hardware dialog offers the JACK server's
+# ports (the "JACK" driver) and the ALSA devices ("MMEデバイス"), ALSA's
+# "default" first, which is PipeWire's or PulseAudio's device where one of
+# them runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target PELTAN
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "PELTAN is built (build/bin/PELTAN) but needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set."
   echo "Run this command again from a desktop session, or start it under a virtual display: xvfb-run -a build/bin/PELTAN"

@@ -1,9 +1,9 @@
 #include "CEnsouWindow.h"
 
 #include "PlayRun.h"
+#include "WindowKit.h"
 
 #include <wx/dcclient.h>
-#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -14,18 +14,15 @@ constexpr int kStartDelayMs = 300;
 constexpr int kLeftButton = 0;
 constexpr int kRightButton = 1;
 
-wxRect PrimaryScreen()
-{
-    return wxDisplay(0u).GetGeometry();
-}
-
 } // namespace
 
 CEnsouWindow::CEnsouWindow(wxWindow* owner, const EnsouScene& scene, int sizeMode,
                            PerformanceTarget& target)
     : scene(scene), target(target), startTimer(this, kStartTimerId)
 {
-    const wxRect screen = PrimaryScreen();
+    // The display the main window is on: a performer on a second screen
+    // plays there.
+    const wxRect screen = DisplayOf(owner);
     if (sizeMode == kFullScreen) {
         Create(owner, wxID_ANY, wxEmptyString, screen.GetPosition(), screen.GetSize(),
                wxBORDER_NONE | wxSTAY_ON_TOP);

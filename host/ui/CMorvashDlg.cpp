@@ -151,7 +151,7 @@ void CMorvashDlg::CreateControls()
 bool CMorvashDlg::Start()
 {
     if (const auto stored = services.LoadSettings(settings))
-        Move(stored->left, stored->top);
+        MoveOntoScreen(this, stored->left, stored->top);
 
     const HostServices::ScanOutcome scan = services.ScanEffects(effects);
     for (const RunFailure& message : scan.messages) {

@@ -3,6 +3,7 @@
 #include "resources/HostStrings.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -12,6 +13,31 @@
 
 namespace {
 constexpr char kMessageCaption[] = "PELTAN";
+}
+
+std::vector<IntRect> DisplayAreas()
+{
+    std::vector<IntRect> areas;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxDisplay display(i);
+        const wxRect r = display.GetClientArea();
+        const IntRect area{r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+        areas.insert(display.IsPrimary() ? areas.begin() : areas.end(), area);
+    }
+    return areas;
+}
+
+wxRect DisplayOf(const wxWindow* window)
+{
+    const int found = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u).GetGeometry();
+}
+
+void MoveOntoScreen(wxWindow* window, int left, int top)
+{
+    const wxSize size = window->GetSize();
+    const IntPoint at = PlaceOnScreen({left, top, left + size.x, top + size.y}, DisplayAreas());
+    window->Move(at.x, at.y);
 }
 
 wxFont DialogFont()

@@ -6,7 +6,10 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "ScreenPlacement.h"
+
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -40,6 +43,15 @@ void SetUpDialog(wxWindow* dialog, int width, int height);
 void AddButton(wxWindow* dialog, const DialogItem& item);
 // A static text or group box (a group box when `box`).
 void AddLabel(wxWindow* dialog, const DialogItem& item, bool box = false);
+
+// The work areas of the desktop's displays, the primary one first.
+std::vector<IntRect> DisplayAreas();
+// The whole area of the display `window` is on (the primary one when it is
+// on none).
+wxRect DisplayOf(const wxWindow* window);
+// Moves `window` to the stored top-left corner, brought onto a display where
+// the window would be off every one there (ScreenPlacement.h).
+void MoveOntoScreen(wxWindow* window, int left, int top);
 
 inline wxString FromUtf8(const std::string& s)
 {

@@ -1,5 +1,7 @@
 #include "WaveDevice.h"
 
+#include "AlsaErrorLog.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@ int WaveDevice::Open(const std::string& name, const WaveFormat& format, int bloc
         return kWaveBadFormat;
     const snd_pcm_stream_t stream = direction == Direction::kOutput ? SND_PCM_STREAM_PLAYBACK
                                                                     : SND_PCM_STREAM_CAPTURE;
+    TakeOverAlsaErrors();
     if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) != 0) {
         pcm = nullptr;
         return kWaveBadDevice;

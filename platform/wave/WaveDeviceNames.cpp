@@ -1,5 +1,7 @@
 #include "WaveDeviceNames.h"
 
+#include "AlsaErrorLog.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@ namespace platform::wave {
 namespace {
 
 constexpr const char* kDefaultDevice = "default";
+constexpr const char* kDiscardDevice = "null";
 
 // Names of the PCM devices whose direction is `ioid` or both.
 std::vector<std::string> HintedNames(const char* ioid)
@@ -39,16 +42,22 @@ bool Opens(const char* name, snd_pcm_stream_t stream)
     return true;
 }
 
-// The hinted devices, with ALSA's default device first when the hints leave
-// it out but it opens: where PipeWire or PulseAudio serve ALSA, "default"
-// is their device, and a machine whose configuration gives it no hint
-// still plays through it.
+// The hinted devices, ALSA's default device first whenever it opens, wherever
+// the hints place it (or when they leave it out): where PipeWire or
+// PulseAudio serve ALSA, "default" is their device, and it is what a
+// performer's first start should play through. "null" plays nothing and
+// records silence, so it comes last: a list that starts with it would make
+// a first performance silent without a word.
 std::vector<std::string> DeviceNames(const char* ioid, snd_pcm_stream_t stream)
 {
+    TakeOverAlsaErrors();
     std::vector<std::string> names = HintedNames(ioid);
-    if (std::find(names.begin(), names.end(), kDefaultDevice) == names.end()
-        && Opens(kDefaultDevice, stream))
+    std::erase(names, kDefaultDevice);
+    if (Opens(kDefaultDevice, stream))
         names.insert(names.begin(), kDefaultDevice);
+    const auto discard = std::find(names.begin(), names.end(), kDiscardDevice);
+    if (discard != names.end())
+        std::rotate(discard, discard + 1, names.end());
     return names;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The wave devices of the machine: ALSA's PCM devices as its name hints
-// list them, each named by the name that opens it, and ALSA's "default"
-// device first when the hints leave it out but it opens. A device that can
+// list them, each named by the name that opens it, with ALSA's "default"
+// device first whenever it opens and the "null" device last. A device that can
 // play is an output device, one that can record an input device; ids count
 // from 0 in this order.
 
