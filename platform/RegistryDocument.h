@@ -17,7 +17,7 @@
 // A value is read whole or not at all: a line that does not parse to its
 // end (a number or text cut short, trailing bytes, a damaged file) reads as
 // missing, never as part of a value, and is dropped when the file is
-// written again; so are the values under a key line that does not parse.
+// written again; so are the lines under a key line that does not parse.
 // When a value appears twice in a key the last one counts, and the file is
 // written with it once, where the first stood.
 
