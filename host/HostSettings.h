@@ -35,13 +35,15 @@ struct HostSettings {
     int processingLoad = 1; // 0 light, 1 middle, 2 heavy; handed on as stored
     int ensouWinSize = 0;   // 0 full screen, 2 half the picture, else the picture size
     ScreenRect boardRect;   // the performance board's, kept from run to run
+    bool operator==(const HostSettings&) const = default;
 };
 
 // Fills `settings` (every field starts at its default, the audio folder at
-// `programFolder`, given without a trailing '/') from the store; a missing key, value, or a value of the
-// other type keeps the default, and so does a text longer than 255 bytes.
-// The result is the main dialog's stored rectangle, when one counts as
-// stored.
+// `programFolder`, given without a trailing '/') from the store; a missing
+// key, value, or a value of the other type keeps the default, and so does a
+// text longer than 255 bytes or a line of the file that does not parse to
+// its end. The result is the main dialog's stored rectangle, when one
+// counts as stored.
 std::optional<ScreenRect>
 LoadSettings(HostSettings& settings, const std::string& programFolder,
              const platform::RegistryRoot& root = platform::RegistryRoot::CurrentUser());

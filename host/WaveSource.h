@@ -13,7 +13,10 @@ struct WaveSource {
 
 // Fills `source` from interleaved samples of a file with `fileChannels` (1
 // or 2) channels: planes as asked (two when `stereo`), scaled so that the
-// largest magnitude in the file becomes 1.0. A silent file, or one holding
-// NaN or infinity, keeps scale 1. False only when memory runs out.
+// largest magnitude in the file becomes 1.0; a silent file keeps scale 1.
+// A NaN or infinite sample of the file counts as 0, in the peak and in the
+// planes: one damaged sample fed to an effect's feedback would silence it
+// for the rest of the run. Every sample of the source is finite. False only
+// when memory runs out.
 bool NormalizeWaveSource(WaveSource& source, const float* samples, int frames, int fileChannels,
                          bool stereo);

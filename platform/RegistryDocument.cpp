@@ -6,6 +6,8 @@
 namespace platform {
 namespace {
 
+constexpr std::size_t kDwordDigits = 8;
+
 char Lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -21,6 +23,12 @@ int HexDigit(char c)
     return -1;
 }
 
+bool IsControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Reads a quoted text at `line[pos]`; pos ends after the closing quote.
 std::optional<std::string> ParseQuoted(std::string_view line, std::size_t& pos)
 {
@@ -33,6 +41,8 @@ std::optional<std::string> ParseQuoted(std::string_view line, std::size_t& pos)
             ++pos;
             return out;
         }
+        if (IsControl(c))
+            return std::nullopt; // written escaped: a raw one is damage
         if (c != '\\') {
             out.push_back(c);
             continue;
@@ -77,7 +87,6 @@ std::string Quote(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -95,9 +104,9 @@ std::string Quote(std::string_view text)
             out += "\\t";
             break;
         default:
-            if (byte < 0x20 || byte == 0x7F) {
+            if (IsControl(c)) {
                 char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
                 out += escaped;
             } else {
                 out.push_back(c);
@@ -131,8 +140,11 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line)
         return value;
     }
     if (rest.starts_with("=dword:")) {
+        // Numbers are written with all eight digits: fewer is a line cut
+        // short, whose digits would make a third value, neither the stored
+        // one nor the default.
         const std::string_view digits = rest.substr(7);
-        if (digits.empty() || digits.size() > 8)
+        if (digits.size() != kDwordDigits)
             return std::nullopt;
         std::uint32_t number = 0;
         for (char c : digits) {
@@ -152,7 +164,7 @@ std::string ValueLine(const RegistryValue& value)
 {
     std::string line = value.name.empty() ? "@" : Quote(value.name);
     if (value.type == RegistryType::Dword) {
-        char digits[9];
+        char digits[kDwordDigits + 1];
         std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(value.number));
         line += "=dword:";
         line += digits;
@@ -198,6 +210,8 @@ RegistryDocument RegistryDocument::Parse(std::string_view fileText)
 {
     RegistryDocument document;
     Key* current = nullptr;
+    // Below a key line that does not parse, lines have no key to go to.
+    bool inUnreadableKey = false;
     while (!fileText.empty()) {
         const std::size_t end = fileText.find('\n');
         std::string_view line = fileText.substr(0, end);
@@ -206,22 +220,30 @@ RegistryDocument RegistryDocument::Parse(std::string_view fileText)
             line.remove_suffix(1);
         if (line.empty())
             continue;
-        if (line.front() == '[' && line.back() == ']') {
-            const std::string path = NormalizeKeyPath(line.substr(1, line.size() - 2));
-            if (!path.empty()) {
+        if (line.front() == '[') {
+            const std::string path = line.back() == ']'
+                                         ? NormalizeKeyPath(line.substr(1, line.size() - 2))
+                                         : std::string();
+            inUnreadableKey = path.empty();
+            if (!inUnreadableKey) {
                 document.AddKey(path);
                 current = document.FindKey(path);
-                continue;
             }
+            continue;
         }
-        std::optional<RegistryValue> value = ParseValueLine(line);
-        if (current == nullptr) {
-            document.preamble.emplace_back(line);
-        } else if (value) {
+        if (inUnreadableKey)
+            continue;
+        if (line.front() == ';') {
+            if (current == nullptr)
+                document.preamble.emplace_back(line);
+            else
+                current->lines.push_back({std::nullopt, std::string(line)});
+            continue;
+        }
+        const std::optional<RegistryValue> value = ParseValueLine(line);
+        if (value && current != nullptr) {
             const std::string path = current->path;
             document.SetValue(path, *value);
-        } else {
-            current->lines.push_back({std::nullopt, std::string(line)});
         }
     }
     return document;
@@ -235,7 +257,7 @@ std::string RegistryDocument::Serialize() const
     for (const Key& key : keys) {
         out += "[" + key.path + "]\n";
         for (const Line& line : key.lines)
-            out += (line.value ? ValueLine(*line.value) : line.raw) + "\n";
+            out += (line.value ? ValueLine(*line.value) : line.comment) + "\n";
     }
     return out;
 }

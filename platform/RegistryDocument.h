@@ -9,10 +9,17 @@
 //   @=sz:"the key's default value"
 //
 // Key paths and value names compare without case (ASCII), as the registry's
-// do. Inside quotes, \\ \" \n \r \t and \xHH escape bytes; everything else,
-// UTF-8 included, stands as it is. A line that does not parse (a damaged or
-// half-written file) is kept verbatim where it stood and written back, so a
-// damaged value reads as missing and nothing else of the file is lost.
+// do. Inside quotes, \\ \" \n \r \t and \xHH escape bytes, and a control
+// byte stands only escaped; everything else, UTF-8 included, stands as it
+// is. A number is exactly eight hex digits. A line starting with ';' is a
+// comment and is kept.
+//
+// A value is read whole or not at all: a line that does not parse to its
+// end (a number or text cut short, trailing bytes, a damaged file) reads as
+// missing, never as part of a value, and is dropped when the file is
+// written again; so are the lines under a key line that does not parse.
+// When a value appears twice in a key the last one counts, and the file is
+// written with it once, where the first stood.
 
 #include <cstdint>
 #include <optional>
@@ -52,8 +59,8 @@ public:
 
 private:
     struct Line {
-        std::optional<RegistryValue> value; // or, when empty, a kept raw line
-        std::string raw;
+        std::optional<RegistryValue> value; // or, when empty, a comment
+        std::string comment;
     };
     struct Key {
         std::string path;
@@ -63,7 +70,7 @@ private:
     Key* FindKey(std::string_view keyPath);
     const Key* FindKey(std::string_view keyPath) const;
 
-    std::vector<std::string> preamble; // raw lines before the first section
+    std::vector<std::string> preamble; // comments before the first section
     std::vector<Key> keys;
 };
 

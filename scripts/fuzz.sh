@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the WAV reader's fuzz target with clang's libFuzzer and runs it for
-# a bounded time: scripts/fuzz.sh [SECONDS (default 60)] [RUNS (default: no
-# limit)]. Seeds: the reader's test fixtures and files written by sox.
+# Builds the fuzz targets with clang's libFuzzer and runs them for a bounded
+# time: scripts/fuzz.sh [SECONDS (default 60)] [RUNS (default: no limit)].
+# The WAV reader gets two thirds of the time, the settings store's file
+# format the rest; RUNS bounds each. Seeds: the reader's test fixtures and
+# files written by sox; for the settings, a small file of every kind of line
+# and the machine scope's template.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 runs=${2:--1}
+settings_seconds=$((seconds / 3))
+wav_seconds=$((seconds - settings_seconds))
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz
 seeds=build-fuzz/seeds
@@ -16,5 +21,18 @@ for format in "-b 8 -e unsigned-integer -c 1" "-b 16 -c 2" "-b 24 -c 2" "-b 32 -
   # shellcheck disable=SC2086
   sox -n -r 44100 $format "$seeds/sox${format// /_}.wav" synth 0.002 sine 440
 done
-build-fuzz/wav_reader_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=8192 \
+build-fuzz/wav_reader_fuzz -max_total_time="$wav_seconds" -runs="$runs" -max_len=8192 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" "$seeds"
+
+settings_seeds=build-fuzz/settings-seeds
+settings_corpus=build-fuzz/settings-corpus
+mkdir -p "$settings_seeds" "$settings_corpus"
+cp resources/machine.reg.in "$settings_seeds/machine.reg"
+printf '%s\n' '[Software\Ostralware2007\DORVE\AppInfo]' \
+  '"AudioFile_Path"=sz:"/home/\xe5\xa5\x8f\\\"wav\"\t"' '"MainDlgL"=dword:fffffe0c' \
+  '"AudioDeviceName"=sz:"MME\xe3\x83\x87\xe3\x83\x90\xe3\x82\xa4\xe3\x82\xb9"' \
+  '"RecBufferSize"=dword:0000003c' '@=sz:""' '; a comment' '[Software\Other]' \
+  '"ProcessingLoad"=dword:00000001' > "$settings_seeds/settings.reg"
+build-fuzz/settings_file_fuzz -max_total_time="$settings_seconds" -runs="$runs" -max_len=4096 \
+  -rss_limit_mb=2048 -artifact_prefix=build-fuzz/settings- -print_final_stats=1 \
+  "$settings_corpus" "$settings_seeds"

@@ -1,13 +1,25 @@
 // The host's settings in a temporary XDG_CONFIG_HOME: defaults, a save and
-// a load, wrong types, the sentinel rectangle and buffer sizes out of range.
+// a load, wrong types, damaged files, the sentinel rectangle and buffer
+// sizes out of range.
 
 #include "host/HostSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+
+// Failures show the settings, not their bytes.
+void PrintTo(const HostSettings& s, std::ostream* out)
+{
+    *out << "{\"" << s.audioFilePath << "\", \"" << s.audioDeviceName << "\", \"" << s.audioIn1Name
+         << "\", \"" << s.audioIn2Name << "\", \"" << s.audioOutName << "\", " << s.audioBufferSize
+         << ", " << s.recBufferSize << ", " << s.recDataType << ", " << s.processingLoad << ", "
+         << s.ensouWinSize << ", board " << s.boardRect.left << " " << s.boardRect.top << " "
+         << s.boardRect.right << " " << s.boardRect.bottom << "}";
+}
 
 namespace {
 
@@ -180,7 +192,36 @@ TEST_F(HostSettingsTest, RectanglesCountAsStoredUnlessTheyHoldTheSentinelPoint)
     }
 }
 
-TEST_F(HostSettingsTest, ADamagedStoreLoadsWhatItCanAndKeepsTheRest)
+TEST_F(HostSettingsTest, ALineThatDoesNotParseToItsEndGivesTheDefault)
+{
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"number cut after five digits", "\"MainDlgL\"=dword:fffff"},
+        {"number cut after seven digits", "\"ProcessingLoad\"=dword:0000000"},
+        {"number with nine digits", "\"RecBufferSize\"=dword:00000003c"},
+        {"bytes after a number", "\"RecDataType\"=dword:00000001x"},
+        {"text without its closing quote", "\"AudioDeviceName\"=sz:\"JACK"},
+        {"bytes after a text", "\"AudioOutName\"=sz:\"system:playback_1\" x"},
+        {"name cut short", "\"EnsouWinSize"},
+    };
+    HostSettings defaults;
+    LoadSettings(defaults, "/opt/peltan");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder / "PELTAN");
+        std::ofstream(folder / "PELTAN" / "settings.reg")
+            << "[Software\\Ostralware2007\\DORVE\\AppInfo]\n"
+            << c.line << "\n";
+        HostSettings settings;
+        EXPECT_EQ(LoadSettings(settings, "/opt/peltan"), std::nullopt);
+        EXPECT_EQ(settings, defaults);
+    }
+}
+
+TEST_F(HostSettingsTest, ADamagedStoreLoadsItsWholeValuesAndIsSavedWithEachValueOnce)
 {
     std::filesystem::create_directories(folder / "PELTAN");
     std::ofstream(folder / "PELTAN" / "settings.reg")
@@ -188,24 +229,48 @@ TEST_F(HostSettingsTest, ADamagedStoreLoadsWhatItCanAndKeepsTheRest)
            "\"AudioDeviceName\"=sz:\"JACK\"\n"
            "\"RecBufferSize\"=dword:00\x01\n"
            "\"ProcessingLoad\"=dword:00000002\n"
+           "garbage\n"
+           "\"processingload\"=dword:00000000\n"
+           "\"AudioFile_Path\"=sz:\"/home/me/wav\"\n"
+           "\"AudioFile_Path\"=sz:\"/home/me/w\n"
            "[Software\\Other\\Program]\n"
            "\"Kept\"=sz:\"yes\"\n"
-           "\"AudioOutName\"=sz:\"cut in the mid";
+           "\"MainDlgL\"=dword:fffff";
     HostSettings settings;
-    LoadSettings(settings, "/");
+    EXPECT_EQ(LoadSettings(settings, "/"), std::nullopt);
     EXPECT_EQ(settings.audioDeviceName, "JACK");
     EXPECT_EQ(settings.recBufferSize, 60);
-    EXPECT_EQ(settings.processingLoad, 2);
-    EXPECT_EQ(settings.audioOutName, "");
+    // The last of two whole values counts; a cut one is as if not there.
+    EXPECT_EQ(settings.processingLoad, 0);
+    EXPECT_EQ(settings.audioFilePath, "/home/me/wav");
 
     SaveSettings(settings, {1, 2, 3, 4});
-    EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser(), "Software\\Other\\Program")
-                  .ReadString("Kept"),
-              "yes");
+    std::ifstream in(folder / "PELTAN" / "settings.reg");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<std::string> names = {
+        "AudioFile_Path", "MainDlgL",       "MainDlgT",     "MainDlgB",        "MainDlgR",
+        "EnsouDlgL",      "EnsouDlgT",      "EnsouDlgB",    "EnsouDlgR",       "AudioDeviceName",
+        "AudioIn1Name",   "AudioIn2Name",   "AudioOutName", "AudioBufferSize", "RecBufferSize",
+        "RecDataType",    "ProcessingLoad", "EnsouWinSize"};
+    // The key's line, one line for each value, then the other key's two.
+    ASSERT_EQ(lines.size(), 1 + names.size() + 2);
+    EXPECT_EQ(lines[0], "[Software\\Ostralware2007\\DORVE\\AppInfo]");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto isValue = [&](const std::string& line) {
+            return platform::RegistryNamesEqual(line.substr(0, name.size() + 3),
+                                                "\"" + name + "\"=");
+        };
+        EXPECT_EQ(std::ranges::count_if(lines, isValue), 1);
+    }
+    EXPECT_EQ(lines[lines.size() - 2], "[Software\\Other\\Program]");
+    EXPECT_EQ(lines.back(), "\"Kept\"=sz:\"yes\"");
+
     HostSettings again;
     EXPECT_EQ(LoadSettings(again, "/"), (ScreenRect{1, 2, 3, 4}));
-    EXPECT_EQ(again.recBufferSize, 60);
-    EXPECT_EQ(again.audioDeviceName, "JACK");
+    EXPECT_EQ(again, settings);
 }
 
 } // namespace

@@ -130,35 +130,67 @@ TEST(WaveFileReader, EveryWidthAndLayoutGivesTheNormalisedTable)
     }
 }
 
-TEST(WaveFileReader, SilenceAndNonFiniteSamplesKeepScaleOne)
+Bytes FloatFile(int channels, const std::vector<double>& samples)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    return Riff(Join({Chunk("fmt ", FormatBody(3, static_cast<std::uint16_t>(channels), 48000, 32)),
+                      Chunk("data", SampleBytes(samples, 3, 32))}));
+}
+
+TEST(WaveFileReader, NonFiniteSamplesLoadAsZerosInEveryLayout)
+{
+    // NaN and infinities where the file has them, the loudest sample among
+    // them: each table must be the one of the same file with zeros there.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> damaged = {0.25, nan, -inf, 0.5, inf, -0.125, 0.75, -nan};
+    std::vector<double> zeroed = damaged;
+    for (double& x : zeroed)
+        x = std::isfinite(x) ? x : 0.0;
+    for (int channels : {1, 2}) {
+        for (bool stereo : {false, true}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, stereo " << stereo);
+            const Loaded loaded = LoadBytes(FloatFile(channels, damaged), stereo);
+            const Loaded clean = LoadBytes(FloatFile(channels, zeroed), stereo);
+            ASSERT_TRUE(loaded.ok);
+            ASSERT_TRUE(clean.ok);
+            EXPECT_EQ(Planes(loaded.source), Planes(clean.source));
+            const std::vector<float> asFloats(zeroed.begin(), zeroed.end());
+            EXPECT_EQ(Planes(loaded.source), ExpectedPlanes(asFloats, channels, stereo));
+        }
+    }
+}
+
+TEST(WaveFileReader, SilenceKeepsScaleOneAndHugeSamplesStillNormalise)
+{
+    const float big = 3e38f;
     struct Case {
         const char* name;
+        int channels;
         std::vector<double> samples;
-        std::vector<float> plane;
+        std::vector<float> plane; // mono source
     };
     const Case cases[] = {
-        {"silence", {0, 0, 0}, {0, 0, 0}},
-        {"NaN", {0.5, nan, -0.25}, {0.5f, nan, -0.25f}},
-        {"infinity", {0.5, -inf, 0.25}, {0.5f, -inf, 0.25f}},
-        {"square beyond float range", {1e20, -2.0}, {1e20f, -2.0f}},
+        {"silence", 1, {0, 0, 0}, {0, 0, 0}},
+        {"only NaN and infinities",
+         1,
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()},
+         {0, 0}},
+        // Squares beyond the float range: the magnitude is the peak.
+        {"square beyond float range",
+         1,
+         {1e20, -2.0},
+         {1e20f * (1.0f / 1e20f), -2.0f * (1.0f / 1e20f)}},
+        // A stereo sum beyond the float range: the halves are summed.
+        {"stereo sum beyond float range",
+         2,
+         {big, big, -big, big / 3},
+         {big * (1.0f / big), (-big + big / 3) * 0.5f * (1.0f / big)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Loaded loaded = LoadBytes(Riff(Join({Chunk("fmt ", FormatBody(3, 1, 48000, 32)),
-                                                   Chunk("data", SampleBytes(c.samples, 3, 32))})),
-                                        false);
+        const Loaded loaded = LoadBytes(FloatFile(c.channels, c.samples), false);
         ASSERT_TRUE(loaded.ok);
-        const std::vector<float> plane = Planes(loaded.source);
-        ASSERT_EQ(plane.size(), c.plane.size());
-        for (std::size_t i = 0; i < plane.size(); ++i) {
-            if (std::isnan(c.plane[i]))
-                EXPECT_TRUE(std::isnan(plane[i]));
-            else
-                EXPECT_EQ(plane[i], c.plane[i]);
-        }
+        EXPECT_EQ(Planes(loaded.source), c.plane);
     }
 }
 

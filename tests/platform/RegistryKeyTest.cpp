@@ -14,6 +14,7 @@ namespace {
 
 using platform::RegistryKey;
 using platform::RegistryRoot;
+using namespace std::string_literals;
 
 std::string ReadText(const std::filesystem::path& file)
 {
@@ -122,42 +123,80 @@ TEST_F(RegistryKeyTest, SubKeysAreListedOnceInFileOrder)
     EXPECT_EQ(RegistryKey::Open(root, "").SubKeyNames(), std::vector<std::string>{"software"});
 }
 
-TEST_F(RegistryKeyTest, DamagedLinesReadAsMissingAndSurviveARewrite)
+TEST_F(RegistryKeyTest, AValueIsReadWholeOrNotAtAll)
 {
-    const std::string damaged = "; a note\n"
-                                "[AppInfo]\n"
-                                "\"Good\"=dword:0000002a\n"
-                                "\"Cut\"=dword:\n"
-                                "\"Wide\"=dword:123456789\n"
-                                "\"Hex\"=dword:zz\n"
-                                "\"Open\"=sz:\"no closing quote\n"
-                                "\"BadEscape\"=sz:\"\\q\"\n"
-                                "\"ZeroByte\"=sz:\"a\\x00\"\n"
-                                "garbage without structure\n"
-                                "\"Text\"=sz:\"kept\"\n"
-                                "[Other]\n"
-                                "\"Half\"=s";
-    WriteText(root.file, damaged);
+    struct Case {
+        const char* name;
+        std::string line; // the value's line, under [AppInfo]
+    };
+    const Case cases[] = {
+        {"no digits", "\"V\"=dword:"},
+        {"cut after five digits", "\"V\"=dword:fffff"},
+        {"cut after seven digits", "\"V\"=dword:0000000"},
+        {"nine digits", "\"V\"=dword:123456789"},
+        {"not hex", "\"V\"=dword:0000002z"},
+        {"sign", "\"V\"=dword:-0000002"},
+        {"trailing bytes after a number", "\"V\"=dword:0000002a 1"},
+        {"trailing bytes after a text", "\"V\"=sz:\"text\"x"},
+        {"no closing quote", "\"V\"=sz:\"cut in the mid"},
+        {"cut inside an escape", "\"V\"=sz:\"a\\x4"},
+        {"unknown escape", "\"V\"=sz:\"\\q\""},
+        {"escaped zero byte", "\"V\"=sz:\"a\\x00\""},
+        {"raw control byte", "\"V\"=sz:\"a\x01\""},
+        {"raw zero byte", "\"V\"=sz:\"a\0b\""s},
+        {"cut in the name", "\"V"},
+        {"cut in the type", "\"V\"=dwo"},
+        {"unknown type", "\"V\"=hex:00"},
+        {"space before the sign", "\"V\" =dword:00000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(root.file, "[AppInfo]\n" + c.line + "\n\"Next\"=dword:00000001\n");
+        const RegistryKey key = RegistryKey::Open(root, "AppInfo");
+        ASSERT_TRUE(key.IsOpen());
+        EXPECT_EQ(key.ReadDword("V"), std::nullopt);
+        EXPECT_EQ(key.ReadString("V"), std::nullopt);
+        // The line after it reads as ever.
+        EXPECT_EQ(key.ReadDword("Next"), 1u);
+    }
+    // Upper-case digits are the same number.
+    WriteText(root.file, "[AppInfo]\n\"V\"=dword:0000002A\n");
+    EXPECT_EQ(RegistryKey::Open(root, "AppInfo").ReadDword("V"), 42u);
+}
+
+TEST_F(RegistryKeyTest, ARewriteDropsDamagedLinesAndWritesEachValueOnce)
+{
+    WriteText(root.file, "; a comment\n"
+                         "\"Orphan\"=dword:00000003\n"
+                         "[AppInfo]\n"
+                         "\"Twice\"=dword:00000001\n"
+                         "\"Cut\"=dword:0000\n"
+                         "garbage without structure\n"
+                         "\"Text\"=sz:\"kept\"\n"
+                         "; kept where it stands\n"
+                         "\"twice\"=dword:00000002\n"
+                         "[Unclosed\n"
+                         "\"Lost\"=sz:\"under no key\"\n"
+                         "; under no key either\n"
+                         "[Other]\n"
+                         "\"Half\"=s");
     {
         RegistryKey key = RegistryKey::Create(root, "AppInfo");
         ASSERT_TRUE(key.IsOpen());
-        EXPECT_EQ(key.ReadDword("Good"), 42u);
-        EXPECT_EQ(key.ReadString("Text"), "kept");
-        for (const char* name : {"Cut", "Wide", "Hex", "Open", "BadEscape", "ZeroByte", "Half"}) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(key.ReadDword(name), std::nullopt);
-            EXPECT_EQ(key.ReadString(name), std::nullopt);
-        }
+        // The last of two values counts.
+        EXPECT_EQ(key.ReadDword("Twice"), 2u);
+        EXPECT_EQ(key.ReadDword("Cut"), std::nullopt);
+        // Not a value of the key above the line that does not parse.
+        EXPECT_EQ(key.ReadString("Lost"), std::nullopt);
         key.WriteDword("Cut", 7);
     }
-    const std::string rewritten = ReadText(root.file);
-    for (const char* line :
-         {"; a note\n", "\"Cut\"=dword:\n", "garbage without structure\n", "\"Text\"=sz:\"kept\"\n",
-          "\"Cut\"=dword:00000007\n", "[Other]\n", "\"Half\"=s\n"}) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(rewritten.find(line), std::string::npos);
-    }
-    EXPECT_EQ(RegistryKey::Open(root, "AppInfo").ReadDword("Cut"), 7u);
+    EXPECT_EQ(ReadText(root.file), "; a comment\n"
+                                   "[AppInfo]\n"
+                                   "\"Twice\"=dword:00000002\n"
+                                   "\"Text\"=sz:\"kept\"\n"
+                                   "; kept where it stands\n"
+                                   "\"Cut\"=dword:00000007\n"
+                                   "[Other]\n");
 }
 
 TEST_F(RegistryKeyTest, AStoreThatCannotBeReadIsNeverOverwritten)

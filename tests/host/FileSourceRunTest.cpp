@@ -1,0 +1,105 @@
+// A float WAV file with NaN and infinities in it, loaded by the host's
+// reader and played by a real effect as a play run plays it: it must sound
+// exactly as the same file with zeros there. One such sample used to reach
+// the delay forest's feedback and silence it for the rest of the run.
+
+#include "EffectRender.h"
+#include "host/WaveFileReader.h"
+#include "platform/WideText.h"
+#include "support/TempFolder.h"
+#include "support/WavFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr int kDelayForest = 15;
+constexpr int kFileRateHz = 44100;
+
+void WriteFloatWav(const std::filesystem::path& path, const std::vector<double>& samples)
+{
+    const Bytes file = Riff(Join({Chunk("fmt ", FormatBody(3, 1, kFileRateHz, 32)),
+                                  Chunk("data", SampleBytes(samples, 3, 32))}));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+}
+
+// The table the play run hands to the plug-in for this file.
+Source HostFileSource(const std::filesystem::path& path)
+{
+    WaveSource wave;
+    std::wstring error;
+    EXPECT_TRUE(LoadWaveSource(wave, path.string(), false, error)) << platform::ToUtf8(error);
+    Source source;
+    source.kind = Source::Kind::File;
+    source.frames = wave.frames;
+    source.rateHz = wave.samplingRate;
+    source.table.assign(wave.samples.get(), wave.samples.get() + wave.frames * wave.channels);
+    return source;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+double Rms(const std::vector<float>& samples, std::size_t from)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(samples.size() - from));
+}
+
+TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
+{
+    // A second of a 440 Hz tone; the damaged copy has NaN, +inf and -inf a
+    // quarter, a half and three quarters of a second in.
+    std::vector<double> tone(kFileRateHz);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5
+                  * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / kFileRateHz);
+    std::vector<double> damaged = tone;
+    std::vector<double> zeroed = tone;
+    const std::size_t places[] = {kFileRateHz / 4, kFileRateHz / 2, 3 * kFileRateHz / 4};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (std::size_t k = 0; k < std::size(places); ++k) {
+        damaged[places[k]] = bad[k];
+        zeroed[places[k]] = 0.0;
+    }
+    TempFolder folder;
+    WriteFloatWav(folder / "damaged.wav", damaged);
+    WriteFloatWav(folder / "zeroed.wav", zeroed);
+
+    PluginLibrary plugin;
+    ASSERT_EQ(plugin.Initialize(), 0) << platform::ToUtf8(plugin.LastErrorText());
+    RenderJob job;
+    job.effect = kDelayForest;
+    job.frames = 5 * kRenderRateHz / 2;
+    job.mouse.push_back({0, MouseEvent::Type::Move, 0.5f, 0.5f});
+    job.source1 = HostFileSource(folder / "damaged.wav");
+    const RenderResult fromDamaged = Render(plugin, job);
+    job.source1 = HostFileSource(folder / "zeroed.wav");
+    const RenderResult fromZeroed = Render(plugin, job);
+    ASSERT_EQ(fromDamaged.prepareResult, 0) << platform::ToUtf8(fromDamaged.error);
+    ASSERT_EQ(fromZeroed.prepareResult, 0) << platform::ToUtf8(fromZeroed.error);
+
+    EXPECT_EQ(fromDamaged.nonFinite, 0u);
+    EXPECT_TRUE(SameBits(fromDamaged.left, fromZeroed.left));
+    EXPECT_TRUE(SameBits(fromDamaged.right, fromZeroed.right));
+    // Still sounding in the last second, long after the first bad sample.
+    const std::size_t lastSecond = fromDamaged.left.size() - kRenderRateHz;
+    EXPECT_GT(Rms(fromDamaged.left, lastSecond), 1e-3);
+    EXPECT_GT(Rms(fromDamaged.right, lastSecond), 1e-3);
+}
+
+} // namespace
