@@ -68,6 +68,18 @@ bool WriteAt(int fd, unsigned position, std::uint32_t value)
     return ::pwrite(fd, bytes, 4, position) == 4;
 }
 
+// Float recording: a NaN or an infinity becomes 0. Done on the writer's
+// side of the ring, so the audio thread's work stays a plain store.
+void ZeroNonFinite(std::uint8_t* floats, unsigned bytes) noexcept
+{
+    for (unsigned at = 0; at + 4 <= bytes; at += 4) {
+        std::uint32_t bits;
+        std::memcpy(&bits, floats + at, 4);
+        if ((bits & 0x7F800000u) == 0x7F800000u)
+            std::memset(floats + at, 0, 4);
+    }
+}
+
 // A new file beside `target`, made only where nothing of its name exists,
 // under a name nobody can know beforehand: the target's name, a dot and
 // eight random letters. -1 with errno set when none can be made.
@@ -281,7 +293,9 @@ void CCachedWavFileIO::WriterThread()
             beforeHalfWrite();
         if (!runFlag.load(std::memory_order_acquire))
             break; // Close writes the rest
-        const std::uint8_t* data = buffer.get() + half * halfSize;
+        std::uint8_t* data = buffer.get() + half * halfSize;
+        if (sampleKind == kFloat32)
+            ZeroNonFinite(data, halfSize);
         int error = 0;
         std::size_t written = 0;
         if (dataBytesInFile + halfSize > kMaxDataBytes) {
@@ -346,7 +360,9 @@ bool CCachedWavFileIO::WritePending()
 {
     while (pendingBytes > 0) {
         const unsigned chunk = std::min(pendingBytes, bufferSize - pendingStart);
-        const std::uint8_t* data = buffer.get() + pendingStart;
+        std::uint8_t* data = buffer.get() + pendingStart;
+        if (sampleKind == kFloat32)
+            ZeroNonFinite(data, chunk);
         const unsigned room = static_cast<unsigned>(
             std::min<std::uint64_t>(chunk, kMaxDataBytes - dataBytesInFile));
         const std::size_t written = WriteAllAt(fd, data, room, kHeaderBytes + dataBytesInFile);

@@ -8,7 +8,8 @@
 // Close finds a frame in it: until then a file already at the target is
 // untouched, and a take without frames leaves nothing behind. Whatever
 // fails, the file left is a valid WAV of the whole frames it holds, each as
-// it was given.
+// it was given (a float that is not finite is recorded as 0, as the 16-bit
+// rule makes it 0 or a limit).
 //
 // Threads: OpenForRecording and Close on the user-interface thread;
 // StoreBlock on the audio thread (through the render routine); the file is
@@ -18,7 +19,9 @@
 // audio thread, the half flag only by the writer, the run flag only by
 // Close. The audio thread waits (yielding) only when it would overwrite a
 // half the writer has not written yet, so no sample is lost or written
-// twice, and never once the writer has failed.
+// twice, and never once the writer has failed. The half the writer owns is
+// also where it zeroes floats that are not finite, so the audio thread
+// stores floats as they come.
 //
 // A write error of the writer thread is posted to the user-interface thread
 // at once (platform/PostedMessages): the sound goes on, the recording stops

@@ -123,7 +123,7 @@ TEST(Recorder, FilesHaveTheExactHeaderSizesAndSamples)
     }
 }
 
-TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptAsGiven)
+TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptWhenFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -143,10 +143,10 @@ TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptAsGiven)
         {1.5f / 32768, 1, 1.5f / 32768},
         {-1.5f / 32768, -1, -1.5f / 32768},
         {0.4f / 32768, 0, 0.4f / 32768},
-        {nan, 0, nan},
-        {-nan, 0, -nan},
-        {inf, 32766, inf},
-        {-inf, -32767, -inf},
+        {nan, 0, 0.0f},
+        {-nan, 0, 0.0f},
+        {inf, 32766, 0.0f},
+        {-inf, -32767, 0.0f},
         {std::numeric_limits<float>::denorm_min(), 0, std::numeric_limits<float>::denorm_min()},
         {std::numeric_limits<float>::max(), 32766, std::numeric_limits<float>::max()},
         {-0.0f, 0, -0.0f},
@@ -172,6 +172,47 @@ TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptAsGiven)
                 EXPECT_EQ(file.Float32SampleBits().at(2 * i), Bits(cases[i].storedFloat));
                 EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), Bits(0.25f));
             }
+        }
+    }
+}
+
+// Non-finite floats in halves the writer writes, in the rest Close writes,
+// and across the end of the ring with a writer a half behind.
+TEST(Recorder, FloatRecordingsHoldOnlyFiniteSamples)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    auto sample = [inf](int n) {
+        if (n % 5 == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (n % 7 == 0)
+            return n % 2 == 0 ? inf : -inf;
+        return Left(n);
+    };
+    TempFolder folder;
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow writer" : "writer keeping up");
+        const fs::path path = folder / "nonfinite.wav";
+        CCachedWavFileIO recorder([slow] {
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        // Halves of 64 frames: 3000 frames go mostly through the writer.
+        ASSERT_TRUE(recorder.OpenForRecording(CCachedWavFileIO::kFloat32, path.string(), 1024));
+        const int frames = 3000;
+        for (int start = 0; start < frames; start += 50) {
+            float planes[100];
+            for (int i = 0; i < 50; ++i) {
+                planes[i] = sample(2 * (start + i));
+                planes[50 + i] = sample(2 * (start + i) + 1);
+            }
+            recorder.StoreBlock(planes, 50);
+        }
+        ASSERT_TRUE(recorder.Close());
+        const std::vector<std::uint32_t> stored = WavFileView(path).Float32SampleBits();
+        ASSERT_EQ(stored.size(), 2u * frames);
+        for (int n = 0; n < 2 * frames; ++n) {
+            const float x = sample(n);
+            ASSERT_EQ(stored[n], std::isfinite(x) ? Bits(x) : 0u) << "sample " << n;
         }
     }
 }
