@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the WAV reader's fuzz target with clang's libFuzzer and runs it for
-# a bounded time: scripts/fuzz.sh [SECONDS (default 60)] [RUNS (default: no
-# limit)]. Seeds: the reader's test fixtures and files written by sox.
+# Builds the fuzz targets of the WAV reader and the recorder with clang's
+# libFuzzer and runs each for a bounded time: scripts/fuzz.sh [SECONDS
+# (default 60)] [RUNS (default: no limit)]. The reader's seeds: its test
+# fixtures and files written by sox; the recorder takes any bytes as a
+# recording and starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -18,3 +20,7 @@ for format in "-b 8 -e unsigned-integer -c 1" "-b 16 -c 2" "-b 24 -c 2" "-b 32 -
 done
 build-fuzz/wav_reader_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=8192 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" "$seeds"
+recorder_corpus=build-fuzz/recorder-corpus
+mkdir -p "$recorder_corpus"
+build-fuzz/recorder_fuzz -max_total_time="$seconds" -runs="$runs" -max_len=512 \
+  -rss_limit_mb=2048 -artifact_prefix=build-fuzz/recorder- -print_final_stats=1 "$recorder_corpus"
