@@ -1,17 +1,22 @@
 #include "CCachedWavFileIO.h"
 
 #include "platform/FileError.h"
+#include "platform/PostedMessages.h"
 #include "platform/ThreadPriority.h"
 #include "resources/HostStrings.h"
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -37,12 +42,13 @@ void Put32(std::uint8_t* p, std::uint32_t v)
     Put16(p + 2, v >> 16);
 }
 
-// The bytes written before an error (errno then set).
-std::size_t WriteAll(int fd, const std::uint8_t* data, std::size_t count)
+// The bytes written from `position` on before an error (errno then set).
+std::size_t WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, std::uint64_t position)
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t written = ::write(fd, data + done, count - done);
+        const ssize_t written = ::pwrite(fd, data + done, count - done,
+                                         static_cast<off_t>(position + done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -60,6 +66,53 @@ bool WriteAt(int fd, unsigned position, std::uint32_t value)
     std::uint8_t bytes[4];
     Put32(bytes, value);
     return ::pwrite(fd, bytes, 4, position) == 4;
+}
+
+// Float recording: a NaN or an infinity becomes 0. Done on the writer's
+// side of the ring, so the audio thread's work stays a plain store.
+void ZeroNonFinite(std::uint8_t* floats, unsigned bytes) noexcept
+{
+    for (unsigned at = 0; at + 4 <= bytes; at += 4) {
+        std::uint32_t bits;
+        std::memcpy(&bits, floats + at, 4);
+        if ((bits & 0x7F800000u) == 0x7F800000u)
+            std::memset(floats + at, 0, 4);
+    }
+}
+
+// A new file beside `target`, made only where nothing of its name exists,
+// under a name nobody can know beforehand: the target's name, a dot and
+// eight random letters. -1 with errno set when none can be made.
+int CreateBeside(const std::string& target, std::string& created)
+{
+    static constexpr char kLetters[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        unsigned char random[8];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        std::string name = target + '.';
+        for (const unsigned char r : random)
+            name += kLetters[r % 62];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            created = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// The reason a file already at the target may not be replaced, or 0.
+int RefusalToReplace(const std::string& name, const struct stat& target)
+{
+    if (S_ISDIR(target.st_mode))
+        return EISDIR;
+    if (!S_ISREG(target.st_mode))
+        return EINVAL;
+    return ::access(name.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 // 16-bit recording: 32768 times the sample, limited to -32767..32766 and
@@ -83,28 +136,44 @@ CCachedWavFileIO::CCachedWavFileIO(std::function<void()> beforeHalfWrite)
 
 CCachedWavFileIO::~CCachedWavFileIO()
 {
-    Close();
-    if (fd >= 0)
-        ::close(fd); // a recording that could not be finished
+    if (!Close())
+        Abandon();
 }
 
 bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsigned bufferBytes)
 {
     if (open && !Close())
         return false;
+    Reset();
     errorText.clear();
-    writerError.clear();
     sampleKind = kind == kInt16 ? kInt16 : kFloat32;
     const unsigned sampleBytes = sampleKind == kInt16 ? 2 : 4;
     blockAlign = kChannels * sampleBytes;
     fileName = name;
+    const std::wstring notOpened = std::wstring(LoadHostString(kIdsRecordingFileNotOpened)) + L"\n";
 
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    targetPath = name;
+    struct stat target { };
+    const bool replacing = ::stat(name.c_str(), &target) == 0;
+    if (replacing) {
+        if (const int refusal = RefusalToReplace(name, target)) {
+            Fail(notOpened + platform::FileErrorText(refusal, name));
+            return false;
+        }
+        std::error_code error;
+        const std::filesystem::path resolved = std::filesystem::canonical(name, error);
+        if (!error)
+            targetPath = resolved.string();
+    }
+    fd = CreateBeside(targetPath, takePath);
     if (fd < 0) {
-        Fail(std::wstring(LoadHostString(kIdsRecordingFileNotOpened)) + L"\n"
-             + platform::FileErrorText(errno, name));
+        Fail(notOpened + platform::FileErrorText(errno, name));
         return false;
     }
+    // The take that replaces a file keeps who may read it.
+    if (replacing)
+        (void)::fchmod(fd, target.st_mode & 0777);
+
     std::uint8_t header[kHeaderBytes] = {};
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -116,7 +185,7 @@ bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsig
     Put16(header + 32, blockAlign);
     Put16(header + 34, sampleBytes * 8);
     std::memcpy(header + 36, "data", 4);
-    if (WriteAll(fd, header, kHeaderBytes) != kHeaderBytes) {
+    if (WriteAllAt(fd, header, kHeaderBytes, 0) != kHeaderBytes) {
         Fail(platform::FileErrorText(errno, name));
         return false;
     }
@@ -132,10 +201,6 @@ bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsig
         return false;
     }
     halfSize = bufferSize / 2;
-    audioOffset = 0;
-    writeOffset.store(0, std::memory_order_relaxed);
-    halfFlag.store(0, std::memory_order_relaxed);
-    dataBytesInFile = 0;
     open = true;
     state.store(kRecording, std::memory_order_release);
     runFlag.store(true, std::memory_order_release);
@@ -152,12 +217,21 @@ bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsig
 void CCachedWavFileIO::Fail(std::wstring text)
 {
     errorText = std::move(text);
+    Abandon();
     buffer.reset();
+    runFlag.store(false, std::memory_order_release);
+    state.store(kFailed, std::memory_order_release);
+}
+
+void CCachedWavFileIO::Abandon() noexcept
+{
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-    runFlag.store(false, std::memory_order_release);
-    state.store(kFailed, std::memory_order_release);
+    // A take with frames that could not be put in place stays where it is.
+    if (!inPlace && dataBytesInFile == 0 && !takePath.empty())
+        ::unlink(takePath.c_str());
+    takePath.clear();
 }
 
 void CCachedWavFileIO::StoreBlock(const float* outputPlanes, int frames) noexcept
@@ -219,18 +293,23 @@ void CCachedWavFileIO::WriterThread()
             beforeHalfWrite();
         if (!runFlag.load(std::memory_order_acquire))
             break; // Close writes the rest
+        std::uint8_t* data = buffer.get() + half * halfSize;
+        if (sampleKind == kFloat32)
+            ZeroNonFinite(data, halfSize);
         int error = 0;
         std::size_t written = 0;
         if (dataBytesInFile + halfSize > kMaxDataBytes) {
             error = EFBIG;
         } else {
-            written = WriteAll(fd, buffer.get() + half * halfSize, halfSize);
+            written = WriteAllAt(fd, data, halfSize, kHeaderBytes + dataBytesInFile);
             if (written != halfSize)
                 error = errno;
         }
         dataBytesInFile += written;
         if (error != 0) {
-            writerError = platform::FileErrorText(error, fileName);
+            // The performer learns at once that the take has stopped; the
+            // sound goes on.
+            platform::PostMessageText(platform::FileErrorText(error, fileName));
             state.store(kFailed, std::memory_order_release);
             break;
         }
@@ -244,57 +323,93 @@ bool CCachedWavFileIO::Close()
     runFlag.store(false, std::memory_order_release);
     if (writer.joinable())
         writer.join();
-    if (!writerError.empty()) {
-        errorText = writerError;
-        writerError.clear();
-    }
     if (!open) {
         Reset();
         return true;
     }
-    if (!FinishFile()) {
-        errorText = platform::FileErrorText(errno, fileName);
+    if (!closing) {
+        // From the half the writer would have written next up to the write
+        // offset, around the end of the ring when it was a half behind.
+        closing = true;
+        if (state.load(std::memory_order_acquire) == kRecording) {
+            pendingStart = static_cast<unsigned>(halfFlag.load(std::memory_order_acquire))
+                           * halfSize;
+            pendingBytes = (writeOffset.load(std::memory_order_acquire) + bufferSize - pendingStart)
+                           % bufferSize;
+        }
+    }
+    int error = WritePending() ? 0 : errno;
+    if (!Settle() && error == 0)
+        error = errno;
+    if (error != 0) {
+        errorText = platform::FileErrorText(error, fileName);
         return false;
     }
     ::close(fd);
     fd = -1;
+    if (!inPlace)
+        ::unlink(takePath.c_str()); // no frame: no take, the target as it was
     Reset();
     return true;
 }
 
-bool CCachedWavFileIO::FinishFile()
+// Writes the rest of the ring after the frames already in the file. A
+// frame cut short by an error does not count: the next attempt writes it
+// again at its own place.
+bool CCachedWavFileIO::WritePending()
 {
-    if (state.load(std::memory_order_acquire) == kRecording) {
-        // From the half the writer would have written next up to the write
-        // offset, around the end of the ring when it was a half behind.
-        const unsigned start = static_cast<unsigned>(halfFlag.load(std::memory_order_acquire))
-                               * halfSize;
-        const unsigned end = writeOffset.load(std::memory_order_acquire);
-        const unsigned first = end >= start ? end - start : bufferSize - start;
-        const unsigned second = end >= start ? 0 : end;
-        if (dataBytesInFile + first + second > kMaxDataBytes) {
-            errno = EFBIG;
+    while (pendingBytes > 0) {
+        const unsigned chunk = std::min(pendingBytes, bufferSize - pendingStart);
+        std::uint8_t* data = buffer.get() + pendingStart;
+        if (sampleKind == kFloat32)
+            ZeroNonFinite(data, chunk);
+        const unsigned room = static_cast<unsigned>(
+            std::min<std::uint64_t>(chunk, kMaxDataBytes - dataBytesInFile));
+        const std::size_t written = WriteAllAt(fd, data, room, kHeaderBytes + dataBytesInFile);
+        const int error = written < room ? errno : EFBIG;
+        const unsigned kept = static_cast<unsigned>(written) / blockAlign * blockAlign;
+        dataBytesInFile += kept;
+        pendingStart = (pendingStart + kept) % bufferSize;
+        pendingBytes -= kept;
+        if (written < chunk) {
+            errno = error;
             return false;
         }
-        if (WriteAll(fd, buffer.get() + start, first) != first
-            || WriteAll(fd, buffer.get(), second) != second)
-            return false;
-        dataBytesInFile += first + second;
-    } else {
-        // A failed writer may have left part of a frame: the file keeps the
-        // whole frames it holds.
-        dataBytesInFile -= dataBytesInFile % blockAlign;
-        if (::ftruncate(fd, static_cast<off_t>(kHeaderBytes + dataBytesInFile)) != 0)
-            return false;
     }
+    return true;
+}
+
+// Makes the file a valid WAV of the whole frames it holds and, when it
+// holds one, puts it in the target's place.
+bool CCachedWavFileIO::Settle()
+{
+    dataBytesInFile -= dataBytesInFile % blockAlign;
     const std::uint64_t fileLength = kHeaderBytes + dataBytesInFile;
-    return WriteAt(fd, kRiffSizeAt, static_cast<std::uint32_t>(fileLength - 8))
-           && WriteAt(fd, kDataLengthAt, static_cast<std::uint32_t>(fileLength - kHeaderBytes));
+    if (::ftruncate(fd, static_cast<off_t>(fileLength)) != 0
+        || !WriteAt(fd, kRiffSizeAt, static_cast<std::uint32_t>(fileLength - 8))
+        || !WriteAt(fd, kDataLengthAt, static_cast<std::uint32_t>(dataBytesInFile)))
+        return false;
+    if (dataBytesInFile == 0)
+        return true;
+    // On the disk before it replaces anything.
+    if (::fsync(fd) != 0)
+        return false;
+    if (!inPlace) {
+        if (::rename(takePath.c_str(), targetPath.c_str()) != 0)
+            return false;
+        inPlace = true;
+    }
+    return true;
 }
 
 void CCachedWavFileIO::Reset()
 {
     open = false;
+    closing = false;
+    pendingStart = pendingBytes = 0;
+    inPlace = false;
+    takePath.clear();
+    targetPath.clear();
     sampleKind = kInt16;
     state.store(kClosed, std::memory_order_release);
     blockAlign = bufferSize = halfSize = audioOffset = 0;

@@ -3,6 +3,14 @@
 // 16-bit integers or 32-bit floats, a 44-byte header whose two sizes are
 // filled when the recording closes.
 //
+// A take is written into a file of its own beside the target, made under a
+// name nobody can know beforehand, and takes the target's place only when
+// Close finds a frame in it: until then a file already at the target is
+// untouched, and a take without frames leaves nothing behind. Whatever
+// fails, the file left is a valid WAV of the whole frames it holds, each as
+// it was given (a float that is not finite is recorded as 0, as the 16-bit
+// rule makes it 0 or a limit).
+//
 // Threads: OpenForRecording and Close on the user-interface thread;
 // StoreBlock on the audio thread (through the render routine); the file is
 // written by the recorder's own writer thread at below-normal priority. The
@@ -11,10 +19,14 @@
 // audio thread, the half flag only by the writer, the run flag only by
 // Close. The audio thread waits (yielding) only when it would overwrite a
 // half the writer has not written yet, so no sample is lost or written
-// twice, and never once the writer has failed.
+// twice, and never once the writer has failed. The half the writer owns is
+// also where it zeroes floats that are not finite, so the audio thread
+// stores floats as they come.
 //
-// Nothing here shows a message: a failure leaves its text in ErrorText()
-// (read it after Close) and State() turns to kFailed; the caller shows it.
+// A write error of the writer thread is posted to the user-interface thread
+// at once (platform/PostedMessages): the sound goes on, the recording stops
+// there. Nothing here shows a message; every other failure leaves its text
+// in ErrorText() (read it after Close) for the caller to show.
 
 #include <atomic>
 #include <cstdint>
@@ -39,21 +51,29 @@ public:
 
     // Sample kind 1 records 16-bit integers, any other 32-bit floats. The
     // buffer is rounded down to a multiple of 16 bytes (at least 16), so that
-    // each half holds whole frames. False with the message in ErrorText():
-    // 2202 and the platform's text when the file cannot be made, the
-    // platform's text when the header cannot be written, 3000 without memory
-    // for the buffer, 2200 when the writer thread cannot start.
+    // each half holds whole frames. An existing link is followed: the take
+    // replaces the file it names. False with the message in ErrorText(),
+    // leaving no file and the target as it was: 2202 and the platform's text
+    // when the take's file cannot be made (a missing folder) or the target
+    // cannot be replaced (a folder, a device, a file the user may not
+    // write), the platform's text when the header cannot be written, 3000
+    // without memory for the buffer, 2200 when the writer thread cannot
+    // start.
     bool OpenForRecording(int sampleKind, const std::string& fileName, unsigned bufferBytes);
 
     // Audio thread: records one block of planar output (left plane, then
     // right plane, `frames` each), frame by frame, left before right.
     void StoreBlock(const float* outputPlanes, int frames) noexcept;
 
-    // Stops the writer, writes what it had not written yet and the two
-    // sizes. After a failed writer only the sizes are written, for the whole
-    // frames already in the file, so the file is a valid WAV of what it
-    // holds. False with the platform's text when the file cannot be
-    // finished (the recording then stays open; the destructor closes it).
+    // The audio thread has stopped storing. Stops the writer, writes what
+    // it had not written yet (nothing more after a failed writer), drops a
+    // frame cut short, fills in the two sizes and puts the take in the
+    // target's place when it holds a frame; a take without frames is
+    // removed and the target left alone. False with the platform's text
+    // when something could not be written: the file is already a valid WAV
+    // of the whole frames it holds, in the target's place when there is
+    // one, and the recording stays open so that another Close (or the
+    // destructor) writes what is missing, after those frames.
     bool Close();
 
     int GetState() const { return state.load(std::memory_order_acquire); }
@@ -63,8 +83,10 @@ private:
     void StoreSample(float x) noexcept;
     void WaitWhileHalfFlagIs(int flag) noexcept;
     void WriterThread();
-    bool FinishFile();
+    bool WritePending();
+    bool Settle();
     void Fail(std::wstring text);
+    void Abandon() noexcept;
     void Reset();
 
     std::function<void()> beforeHalfWrite;
@@ -79,10 +101,17 @@ private:
     std::atomic<unsigned> writeOffset{0};
     std::atomic<int> halfFlag{0};
     std::uint64_t dataBytesInFile = 0; // the writer's, then Close's
+    // The part of the ring that Close has still to write, once the writer
+    // has stopped.
+    bool closing = false;
+    unsigned pendingStart = 0;
+    unsigned pendingBytes = 0;
     std::unique_ptr<std::uint8_t[]> buffer;
     int fd = -1;
-    std::string fileName;
+    std::string fileName;   // as given, for the messages
+    std::string targetPath; // the file the take replaces
+    std::string takePath;   // the take's own file until it is in place
+    bool inPlace = false;
     std::wstring errorText;
-    std::wstring writerError;
     std::thread writer;
 };

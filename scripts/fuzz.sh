@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and runs them for a bounded
 # time: scripts/fuzz.sh [SECONDS (default 60)] [RUNS (default: no limit)].
-# The WAV reader gets two thirds of the time, the settings store's file
-# format the rest; RUNS bounds each. Seeds: the reader's test fixtures and
-# files written by sox; for the settings, a small file of every kind of line
-# and the machine scope's template.
+# The seconds are shared: the WAV reader gets half, the recorder a quarter,
+# the settings store's file format the rest; RUNS bounds each. Seeds: the
+# reader's test fixtures and files written by sox; for the settings, a small
+# file of every kind of line and the machine scope's template; the recorder
+# takes any bytes as a recording and starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 runs=${2:--1}
-settings_seconds=$((seconds / 3))
-wav_seconds=$((seconds - settings_seconds))
+recorder_seconds=$((seconds / 4))
+wav_seconds=$((seconds / 2))
+settings_seconds=$((seconds - wav_seconds - recorder_seconds))
 cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz
 seeds=build-fuzz/seeds
@@ -36,3 +38,8 @@ printf '%s\n' '[Software\Ostralware2007\DORVE\AppInfo]' \
 build-fuzz/settings_file_fuzz -max_total_time="$settings_seconds" -runs="$runs" -max_len=4096 \
   -rss_limit_mb=2048 -artifact_prefix=build-fuzz/settings- -print_final_stats=1 \
   "$settings_corpus" "$settings_seeds"
+
+recorder_corpus=build-fuzz/recorder-corpus
+mkdir -p "$recorder_corpus"
+build-fuzz/recorder_fuzz -max_total_time="$recorder_seconds" -runs="$runs" -max_len=512 \
+  -rss_limit_mb=2048 -artifact_prefix=build-fuzz/recorder- -print_final_stats=1 "$recorder_corpus"

@@ -46,9 +46,13 @@ void PeltanServices::UnloadEffects()
     catalog.reset();
 }
 
-int PeltanServices::TakePostedMessageId()
+std::optional<RunFailure> PeltanServices::TakePostedMessage()
 {
-    return platform::TakePostedMessageId();
+    if (const int id = platform::TakePostedMessageId())
+        return RunFailure::Message(id);
+    if (auto text = platform::TakePostedMessageText())
+        return RunFailure::Text(std::move(*text));
+    return std::nullopt;
 }
 
 EffectEntry* PeltanServices::Entry(int effect) const

@@ -24,7 +24,7 @@ public:
     void UnloadEffects() override;
     AudioDeviceCatalog& Devices() override { return devices; }
     PlayRunServices& Play() override { return play; }
-    int TakePostedMessageId() override;
+    std::optional<RunFailure> TakePostedMessage() override;
     const wxImage* Picture(int effect) override;
     bool Prepared(int effect) override;
 

@@ -229,8 +229,13 @@ void CMorvashDlg::OnPostedMessages(wxTimerEvent&)
     if (showingPosted)
         return;
     showingPosted = true;
-    while (const int id = services.TakePostedMessageId())
-        ShowHostMessage(wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this, id);
+    while (const auto message = services.TakePostedMessage()) {
+        wxWindow* parent = wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this;
+        if (message->isText)
+            ShowHostText(parent, wxString(message->text.c_str()));
+        else
+            ShowHostMessage(parent, message->messageId);
+    }
     showingPosted = false;
 }
 

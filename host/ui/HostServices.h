@@ -4,8 +4,8 @@
 // the audio devices the hardware dialog offers, and the pieces of a play
 // run. The windows hold no other knowledge of them.
 
-#include "host/HostSettings.h"
 #include "PlayRun.h"
+#include "host/HostSettings.h"
 #include "plugins/EffectInterface.h"
 
 #include <optional>
@@ -63,8 +63,9 @@ public:
     virtual void UnloadEffects() = 0;
     virtual AudioDeviceCatalog& Devices() = 0;
     virtual PlayRunServices& Play() = 0;
-    // The next message id that another thread posted for the user, or 0.
-    virtual int TakePostedMessageId() = 0;
+    // The next message that another thread posted for the user (a
+    // message id, or a text such as a file's error), or nothing.
+    virtual std::optional<RunFailure> TakePostedMessage() = 0;
     // The picture of effect `effect` while it is prepared, else null.
     virtual const wxImage* Picture(int effect) = 0;
     virtual bool Prepared(int effect) = 0;

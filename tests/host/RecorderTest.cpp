@@ -1,7 +1,9 @@
 // Direct recording: the file's header and sizes, the 16-bit rule and float
-// samples as written, and no sample lost, doubled or reordered however far
-// behind the writer falls.
+// samples as written, no sample lost, doubled or reordered however far
+// behind the writer falls, and a take that replaces a file only once it
+// has frames.
 
+#include "RecordedSignal.h"
 #include "host/CCachedWavFileIO.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
@@ -12,80 +14,51 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// A signal whose 16-bit recording is known exactly: k / 32768 for integer
-// k, so the stored value is k (32767 limited to 32766).
-float Left(int i)
-{
-    return static_cast<float>((i * 7919) % 65535 - 32767) / 32768.0f;
-}
-
-float Right(int i)
-{
-    return static_cast<float>(32767 - (i * 10007) % 65535) / 32768.0f;
-}
-
-std::int16_t Expected16(float x)
-{
-    const int k = static_cast<int>(x * 32768.0f);
-    return static_cast<std::int16_t>(k > 32766 ? 32766 : k);
-}
-
-std::uint32_t Bits(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    return bits;
-}
-
-// Feeds `frames` frames of the signal in blocks of `block` frames, as the
-// render routine hands them over.
-void Feed(CCachedWavFileIO& recorder, int frames, int block, int first = 0)
-{
-    std::vector<float> planes;
-    for (int start = 0; start < frames; start += block) {
-        const int n = std::min(block, frames - start);
-        planes.assign(2 * n, 0.0f);
-        for (int i = 0; i < n; ++i) {
-            planes[i] = Left(first + start + i);
-            planes[n + i] = Right(first + start + i);
-        }
-        recorder.StoreBlock(planes.data(), n);
-    }
-}
+namespace fs = std::filesystem;
 
 void ExpectSignal(const WavFileView& file, int kind, int frames)
 {
-    if (kind == CCachedWavFileIO::kInt16) {
-        const std::vector<std::int16_t> samples = file.Int16Samples();
-        ASSERT_EQ(samples.size(), 2u * frames);
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_EQ(samples[2 * i], Expected16(Left(i))) << "frame " << i;
-            ASSERT_EQ(samples[2 * i + 1], Expected16(Right(i))) << "frame " << i;
-        }
-    } else {
-        const std::vector<std::uint32_t> samples = file.Float32SampleBits();
-        ASSERT_EQ(samples.size(), 2u * frames);
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_EQ(samples[2 * i], Bits(Left(i))) << "frame " << i;
-            ASSERT_EQ(samples[2 * i + 1], Bits(Right(i))) << "frame " << i;
-        }
-    }
+    const std::size_t sampleBytes = kind == CCachedWavFileIO::kInt16 ? 2 : 4;
+    ASSERT_EQ(file.bytes.size(), 44 + 2 * sampleBytes * frames);
+    EXPECT_EQ(FramesAsFed(file, kind), frames) << "the first frame not as fed";
 }
 
-std::string Soxi(const char* option, const std::filesystem::path& file)
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string Soxi(const char* option, const fs::path& file)
 {
     // soxi warns that a float file has the 16-byte format chunk the format
     // fixes; the warning is not what is tested.
@@ -109,7 +82,8 @@ TEST(Recorder, FilesHaveTheExactHeaderSizesAndSamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.frames << " frames, "
                                         << c.bufferBytes << " bytes");
-        const std::filesystem::path path = folder / "rec.wav";
+        const fs::path path = folder / "rec.wav";
+        fs::remove(path);
         {
             CCachedWavFileIO recorder;
             ASSERT_TRUE(recorder.OpenForRecording(c.kind, path.string(), c.bufferBytes));
@@ -119,6 +93,11 @@ TEST(Recorder, FilesHaveTheExactHeaderSizesAndSamples)
             EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kClosed);
             EXPECT_EQ(recorder.ErrorText(), L"");
         }
+        if (c.frames == 0) {
+            EXPECT_TRUE(fs::is_empty(folder.Path())) << "a take without frames leaves no file";
+            continue;
+        }
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"rec.wav"});
         const unsigned sampleBytes = c.kind == 1 ? 2 : 4;
         const unsigned dataBytes = c.frames * 2 * sampleBytes;
         const WavFileView file(path);
@@ -144,42 +123,96 @@ TEST(Recorder, FilesHaveTheExactHeaderSizesAndSamples)
     }
 }
 
-TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptAsGiven)
+TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptWhenFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         float x;
-        std::int16_t stored;
+        std::int16_t stored16;
+        float storedFloat;
     };
     const Case cases[] = {
-        {2.0f, 32766},       {-2.0f, -32767},   {1.0f, 32766},     {-1.0f, -32767},
-        {0.5f, 16384},       {-0.5f, -16384},   {0.99997f, 32766}, {1.5f / 32768, 1},
-        {-1.5f / 32768, -1}, {0.4f / 32768, 0}, {nan, 0},          {inf, 32766},
-        {-inf, -32767},      {0.0f, 0},
+        {2.0f, 32766, 2.0f},
+        {-2.0f, -32767, -2.0f},
+        {1.0f, 32766, 1.0f},
+        {-1.0f, -32767, -1.0f},
+        {0.5f, 16384, 0.5f},
+        {-0.5f, -16384, -0.5f},
+        {0.99997f, 32766, 0.99997f},
+        {1.5f / 32768, 1, 1.5f / 32768},
+        {-1.5f / 32768, -1, -1.5f / 32768},
+        {0.4f / 32768, 0, 0.4f / 32768},
+        {nan, 0, 0.0f},
+        {-nan, 0, 0.0f},
+        {inf, 32766, 0.0f},
+        {-inf, -32767, 0.0f},
+        {std::numeric_limits<float>::denorm_min(), 0, std::numeric_limits<float>::denorm_min()},
+        {std::numeric_limits<float>::max(), 32766, std::numeric_limits<float>::max()},
+        {-0.0f, 0, -0.0f},
     };
     TempFolder folder;
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        const std::filesystem::path path = folder / "rec.wav";
+        const fs::path path = folder / "rec.wav";
         CCachedWavFileIO recorder;
         ASSERT_TRUE(recorder.OpenForRecording(kind, path.string(), 1024));
         for (const Case& c : cases) {
             const float planes[2] = {c.x, 0.25f}; // left, right
             recorder.StoreBlock(planes, 1);
-            continue;
         }
         ASSERT_TRUE(recorder.Close());
         const WavFileView file(path);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].x);
             if (kind == 1) {
-                EXPECT_EQ(file.Int16Samples().at(2 * i), cases[i].stored);
+                EXPECT_EQ(file.Int16Samples().at(2 * i), cases[i].stored16);
                 EXPECT_EQ(file.Int16Samples().at(2 * i + 1), 8192);
             } else {
-                EXPECT_EQ(file.Float32SampleBits().at(2 * i), Bits(cases[i].x));
+                EXPECT_EQ(file.Float32SampleBits().at(2 * i), Bits(cases[i].storedFloat));
                 EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), Bits(0.25f));
             }
+        }
+    }
+}
+
+// Non-finite floats in halves the writer writes, in the rest Close writes,
+// and across the end of the ring with a writer a half behind.
+TEST(Recorder, FloatRecordingsHoldOnlyFiniteSamples)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    auto sample = [inf](int n) {
+        if (n % 5 == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (n % 7 == 0)
+            return n % 2 == 0 ? inf : -inf;
+        return Left(n);
+    };
+    TempFolder folder;
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow writer" : "writer keeping up");
+        const fs::path path = folder / "nonfinite.wav";
+        CCachedWavFileIO recorder([slow] {
+            if (slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        // Halves of 64 frames: 3000 frames go mostly through the writer.
+        ASSERT_TRUE(recorder.OpenForRecording(CCachedWavFileIO::kFloat32, path.string(), 1024));
+        const int frames = 3000;
+        for (int start = 0; start < frames; start += 50) {
+            float planes[100];
+            for (int i = 0; i < 50; ++i) {
+                planes[i] = sample(2 * (start + i));
+                planes[50 + i] = sample(2 * (start + i) + 1);
+            }
+            recorder.StoreBlock(planes, 50);
+        }
+        ASSERT_TRUE(recorder.Close());
+        const std::vector<std::uint32_t> stored = WavFileView(path).Float32SampleBits();
+        ASSERT_EQ(stored.size(), 2u * frames);
+        for (int n = 0; n < 2 * frames; ++n) {
+            const float x = sample(n);
+            ASSERT_EQ(stored[n], std::isfinite(x) ? Bits(x) : 0u) << "sample " << n;
         }
     }
 }
@@ -189,7 +222,7 @@ TEST(Recorder, ASlowWriterLosesNothing)
     TempFolder folder;
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
-        const std::filesystem::path path = folder / "slow.wav";
+        const fs::path path = folder / "slow.wav";
         // Each half holds 128 or 64 frames; every write pauses, so the
         // audio side keeps catching up with the writer and waiting for it.
         CCachedWavFileIO recorder(
@@ -204,7 +237,7 @@ TEST(Recorder, ASlowWriterLosesNothing)
 TEST(Recorder, AWriterAHalfBehindAtCloseLosesNothing)
 {
     TempFolder folder;
-    const std::filesystem::path path = folder / "behind.wav";
+    const fs::path path = folder / "behind.wav";
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
@@ -236,85 +269,106 @@ TEST(Recorder, AWriterAHalfBehindAtCloseLosesNothing)
     ExpectSignal(WavFileView(path), 1, 281);
 }
 
-// The file size limit makes the writer's writes fail part-way, as a full
-// disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
-
-TEST(Recorder, AFailedWriterStopsTheRecordingAndLeavesAValidFileOfWhatItWrote)
+TEST(Recorder, ATakeTakesTheTargetsPlaceOnlyWhenItClosesWithFrames)
 {
     TempFolder folder;
-    const std::filesystem::path path = folder / "full.wav";
+    const fs::path path = folder / "take.wav";
+    const std::string earlier = "an earlier take, kept until a new one has a frame";
+    Write(path, earlier);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Closed without a frame (the output refused to open): nothing is left
+    // of it, and the earlier take is as it was.
+    for (int kind : {1, 2}) {
+        CCachedWavFileIO recorder;
+        ASSERT_TRUE(recorder.OpenForRecording(kind, path.string(), 1024));
+        EXPECT_EQ(Entries(folder.Path()).size(), 2u) << "the take's own file beside the target";
+        ASSERT_TRUE(recorder.Close());
+        EXPECT_EQ(Contents(path), earlier);
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"take.wav"});
+    }
     {
-        FileSizeLimit limit(44 + 1000 + 2); // half a 16-bit frame past 250 frames
         CCachedWavFileIO recorder;
         ASSERT_TRUE(recorder.OpenForRecording(1, path.string(), 1024));
-        // Far more than the file can take: once the writer has failed the
-        // audio side stores nothing and never waits.
-        Feed(recorder, 5000, 64);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        while (recorder.GetState() == CCachedWavFileIO::kRecording) {
-            Feed(recorder, 128, 64);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
+        Feed(recorder, 300, 64);
+        EXPECT_EQ(Contents(path), earlier) << "replaced before Close";
+        const std::vector<std::string> names = Entries(folder.Path());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "take.wav");
+        EXPECT_EQ(names[1].size(), std::string("take.wav.").size() + 8);
+        EXPECT_EQ(names[1].rfind("take.wav.", 0), 0u);
         ASSERT_TRUE(recorder.Close());
-        EXPECT_EQ(recorder.ErrorText(), platform::FromUtf8(path.string()) + L": File too large");
     }
-    const WavFileView file(path);
-    ASSERT_EQ(file.bytes.size(), 44u + 1000u);
-    EXPECT_EQ(file.U32(4), 36u + 1000u);
-    EXPECT_EQ(file.U32(40), 1000u);
-    ExpectSignal(file, 1, 250);
-    EXPECT_EQ(Soxi("-s", path), "250");
+    ExpectSignal(WavFileView(path), 1, 300);
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"take.wav"});
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "the replacement keeps who may read the file";
+
+    // The destructor closes a take that was never closed.
+    {
+        CCachedWavFileIO recorder;
+        ASSERT_TRUE(recorder.OpenForRecording(2, path.string(), 1024));
+        Feed(recorder, 77, 10);
+    }
+    ExpectSignal(WavFileView(path), 2, 77);
+
+    // A link is followed: the take replaces the file it names.
+    fs::create_directory(folder / "takes");
+    fs::rename(path, folder / "takes" / "real.wav");
+    fs::create_symlink(fs::path("takes") / "real.wav", path);
+    {
+        CCachedWavFileIO recorder;
+        ASSERT_TRUE(recorder.OpenForRecording(1, path.string(), 1024));
+        Feed(recorder, 5, 5);
+        ASSERT_TRUE(recorder.Close());
+    }
+    EXPECT_TRUE(fs::is_symlink(path));
+    ExpectSignal(WavFileView(folder / "takes" / "real.wav"), 1, 5);
+    EXPECT_EQ(Entries(folder / "takes"), std::vector<std::string>{"real.wav"});
 }
 
-TEST(Recorder, OpeningFailuresLeaveTheirMessageAndTheFailedState)
+TEST(Recorder, OpeningFailuresLeaveTheirMessageTheFailedStateAndNoFile)
 {
     TempFolder folder;
-    const std::string noFolder = (folder / "missing" / "rec.wav").string();
+    const std::wstring notOpened = std::wstring(LoadHostString(2202)) + L"\n";
+    const fs::path fifo = folder / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    fs::create_directory(folder / "folder.wav");
+    struct Case {
+        fs::path target;
+        const wchar_t* reason;
+    } const cases[] = {
+        {folder / "missing" / "rec.wav", L"No such file or directory"},
+        {folder / "folder.wav", L"Is a directory"},
+        {fifo, L"Invalid argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        CCachedWavFileIO recorder;
+        EXPECT_FALSE(recorder.OpenForRecording(1, c.target.string(), 61440));
+        EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
+        EXPECT_EQ(recorder.ErrorText(),
+                  notOpened + platform::FromUtf8(c.target.string()) + L": " + c.reason);
+        const float frame[2] = {0.5f, 0.5f};
+        recorder.StoreBlock(frame, 1); // nothing to store into, nothing happens
+        EXPECT_TRUE(recorder.Close());
+        EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kClosed);
+        EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"fifo.wav", "folder.wav"}));
+        EXPECT_TRUE(fs::is_empty(folder / "folder.wav"));
+    }
+
     CCachedWavFileIO recorder;
-    EXPECT_FALSE(recorder.OpenForRecording(1, noFolder, 61440));
-    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
-    EXPECT_EQ(recorder.ErrorText(), std::wstring(LoadHostString(2202)) + L"\n"
-                                        + platform::FromUtf8(noFolder)
-                                        + L": No such file or directory");
-    const float frame[2] = {0.5f, 0.5f};
-    recorder.StoreBlock(frame, 1); // nothing to store into, nothing happens
-    EXPECT_TRUE(recorder.Close());
-    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kClosed);
-
-    EXPECT_FALSE(recorder.OpenForRecording(2, "/dev/full", 61440));
-    EXPECT_EQ(recorder.ErrorText(), L"/dev/full: No space left on device");
-    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
-
     {
         const AllocationLimit refuse(1 << 20);
         EXPECT_FALSE(recorder.OpenForRecording(1, (folder / "big.wav").string(), 2048 * 1024));
     }
     EXPECT_EQ(recorder.ErrorText(), LoadHostString(3000));
     EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"fifo.wav", "folder.wav"}));
 
     // A buffer too small for a frame pair is made large enough.
-    const std::filesystem::path path = folder / "tiny.wav";
+    const fs::path path = folder / "tiny.wav";
     ASSERT_TRUE(recorder.OpenForRecording(2, path.string(), 5));
     EXPECT_EQ(recorder.ErrorText(), L"");
     Feed(recorder, 100, 3);

@@ -122,8 +122,10 @@ TEST_F(RenderBlockWithFakeEngine, EachDeviceGetsItsRangeAndTheRecordingTheEngine
                     EXPECT_EQ(file.Int16Samples().at(2 * i), rows[i].recorded16);
                     EXPECT_EQ(file.Int16Samples().at(2 * i + 1), rows[i].recorded16);
                 } else {
+                    // Floats as the engine gave them, but none that is not finite.
+                    const float recorded = std::isfinite(rows[i].engine) ? rows[i].engine : 0.0f;
                     std::uint32_t bits;
-                    std::memcpy(&bits, &rows[i].engine, 4);
+                    std::memcpy(&bits, &recorded, 4);
                     EXPECT_EQ(file.Float32SampleBits().at(2 * i), bits);
                     EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), bits);
                 }

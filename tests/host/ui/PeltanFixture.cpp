@@ -6,15 +6,17 @@
 
 #include "CMorvashApp.h"
 #include "HostServices.h"
+#include "platform/PostedMessages.h"
+#include "platform/WideText.h"
 
 #include <wx/image.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -82,14 +84,20 @@ public:
 
 class FixturePerformance : public PerformanceTarget {
 public:
-    FixturePerformance(CallLog& log, std::atomic<int>& posted) : log(log), posted(posted) { }
+    explicit FixturePerformance(CallLog& log) : log(log) { }
     int StartOutput() override
     {
         log.Line("start");
-        // A device thread posts what goes wrong while it runs (a server that
-        // went away); PELTAN_FIXTURE_POST stands for it.
-        if (const char* id = std::getenv("PELTAN_FIXTURE_POST"))
-            posted = std::atoi(id);
+        // Other threads post what goes wrong while the output runs: a device
+        // thread its message (a server that went away), the recorder's
+        // writer the file's error text (a full disk). PELTAN_FIXTURE_POST
+        // and PELTAN_FIXTURE_POST_TEXT stand for them.
+        std::thread([] {
+            if (const char* id = std::getenv("PELTAN_FIXTURE_POST"))
+                platform::PostMessageId(std::atoi(id));
+            if (const char* text = std::getenv("PELTAN_FIXTURE_POST_TEXT"))
+                platform::PostMessageText(platform::FromUtf8(text));
+        }).join();
         const char* result = std::getenv("PELTAN_FIXTURE_START");
         return result != nullptr ? std::atoi(result) : 0;
     }
@@ -110,15 +118,11 @@ public:
 
 private:
     CallLog& log;
-    std::atomic<int>& posted;
 };
 
 class FixturePlay : public PlayRunServices {
 public:
-    FixturePlay(CallLog& log, bool& prepared, std::atomic<int>& posted)
-        : log(log), prepared(prepared), performance(log, posted)
-    {
-    }
+    FixturePlay(CallLog& log, bool& prepared) : log(log), prepared(prepared), performance(log) { }
     void LoadEngine() override { log.Line("LoadEngine"); }
     SourceTable LoadWaveSource(int source, const std::string& path, bool stereo) override
     {
@@ -176,7 +180,7 @@ private:
 
 class FixtureServices : public HostServices {
 public:
-    FixtureServices() : play(log, prepared, posted), picture(MakePicture()) { }
+    FixtureServices() : play(log, prepared), picture(MakePicture()) { }
 
     std::optional<ScreenRect> LoadSettings(HostSettings& settings) override
     {
@@ -212,7 +216,14 @@ public:
         return {};
     }
     void UnloadEffects() override { log.Line("UnloadEffects"); }
-    int TakePostedMessageId() override { return posted.exchange(0); }
+    std::optional<RunFailure> TakePostedMessage() override
+    {
+        if (const int id = platform::TakePostedMessageId())
+            return RunFailure::Message(id);
+        if (auto text = platform::TakePostedMessageText())
+            return RunFailure::Text(std::move(*text));
+        return std::nullopt;
+    }
     AudioDeviceCatalog& Devices() override { return devices; }
     PlayRunServices& Play() override { return play; }
     const wxImage* Picture(int) override { return prepared ? &picture : nullptr; }
@@ -220,7 +231,6 @@ public:
 
 private:
     CallLog log;
-    std::atomic<int> posted{0};
     bool prepared = false;
     FixtureDevices devices;
     FixturePlay play;

@@ -300,7 +300,7 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
           "OpenForRecording"},
          {2202},
          {}},
-        {"recording failed while the performance ran",
+        {"recording not finished at the clean-up (its final flush): its text, once",
          [](PlayChoices& c, RunRecorder& r) {
              c.directRecording = true;
              r.recorderFailure = RunFailure::Text(L"No space left on device");

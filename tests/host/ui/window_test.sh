@@ -201,12 +201,15 @@ grep -qxF "RecDataType=1" "$work/saved.txt" || fail "recording format not saved"
 grep -qxF "RecBufferSize=2048" "$work/saved.txt" || fail "recording buffer not saved"
 grep -qxF "EnsouWinSize=2" "$work/saved.txt" || fail "performance-screen size not saved"
 logged "UnloadEffects" || fail "plug-ins not unloaded at exit"
-# A second start with a device set: no hardware dialog. A message that the
-# device's thread posts while the performance runs (its server went away)
-# is shown over the performance window, which stays usable: Esc still
-# fades the output out and stops the effect.
+# A second start with a device set: no hardware dialog. What other threads
+# post while the performance runs is shown over the performance window,
+# which stays usable (Esc still fades the output out and stops the effect):
+# the device thread's message (its server went away), then the text of the
+# recorder's writer (the disk is full), each once.
 : > "$work/calls.log"
-PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 "$fixture" >> "$work/app.log" 2>&1 &
+disk_full="$work/take.wav: No space left on device"
+PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 PELTAN_FIXTURE_POST_TEXT="$disk_full" \
+    "$fixture" >> "$work/app.log" 2>&1 &
 app=$!
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 [ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device set"
@@ -217,6 +220,13 @@ wait_for '[ -n "$(window_id "PELTAN")" ]'
     || fail "the performance window closed under the posted message"
 sleep 0.3
 import -window root "$shots/posted_message.png"
+grep -qxF "PELTAN: 音声出力中にエラーが発生しました" "$work/app.log" || fail "message 1013 not shown"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_for 'grep -qxF "PELTAN: $disk_full" "$work/app.log"'
+wait_for '[ -n "$(window_id "PELTAN")" ]'
+sleep 0.3
+import -window root "$shots/posted_text.png"
 xdotool windowfocus --sync "$(window_id "PELTAN")"
 xdotool key Return
 wait_for '[ -z "$(window_id "PELTAN")" ]'
@@ -227,6 +237,7 @@ wait_for 'logged DestroyEngine'
 logged "stop" && logged "stopeffect" || fail "Esc after the posted message did not stop the run"
 press "$(window_id "ペルタン")" Escape
 wait_for '! kill -0 $app'
+[ "$(grep -cxF "PELTAN: $disk_full" "$work/app.log")" -eq 1 ] || fail "the posted text was shown again"
 
 # A first start whose hardware dialog cannot gather the devices' data:
 # message 997, then the main window with the settings as they were.

@@ -1,0 +1,70 @@
+#pragma once
+// The signal the recorder tests feed, as the render routine hands blocks
+// over, and what a file must hold of it.
+
+#include "host/CCachedWavFileIO.h"
+#include "support/WavFileView.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// A signal whose 16-bit recording is known exactly: k / 32768 for integer
+// k, so the stored value is k (32767 limited to 32766).
+inline float Left(int i)
+{
+    return static_cast<float>((i * 7919) % 65535 - 32767) / 32768.0f;
+}
+
+inline float Right(int i)
+{
+    return static_cast<float>(32767 - (i * 10007) % 65535) / 32768.0f;
+}
+
+inline std::int16_t Expected16(float x)
+{
+    const int k = static_cast<int>(x * 32768.0f);
+    return static_cast<std::int16_t>(k > 32766 ? 32766 : k);
+}
+
+inline std::uint32_t Bits(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    return bits;
+}
+
+// Feeds `frames` frames of the signal in blocks of `block` frames.
+inline void Feed(CCachedWavFileIO& recorder, int frames, int block, int first = 0)
+{
+    std::vector<float> planes;
+    for (int start = 0; start < frames; start += block) {
+        const int n = std::min(block, frames - start);
+        planes.assign(2 * n, 0.0f);
+        for (int i = 0; i < n; ++i) {
+            planes[i] = Left(first + start + i);
+            planes[n + i] = Right(first + start + i);
+        }
+        recorder.StoreBlock(planes.data(), n);
+    }
+}
+
+// How many frames from the first on the file's data holds exactly as fed.
+inline int FramesAsFed(const WavFileView& file, int kind)
+{
+    if (kind == CCachedWavFileIO::kInt16) {
+        const std::vector<std::int16_t> samples = file.Int16Samples();
+        int i = 0;
+        while (2u * i + 1 < samples.size() && samples[2 * i] == Expected16(Left(i))
+               && samples[2 * i + 1] == Expected16(Right(i)))
+            ++i;
+        return i;
+    }
+    const std::vector<std::uint32_t> samples = file.Float32SampleBits();
+    int i = 0;
+    while (2u * i + 1 < samples.size() && samples[2 * i] == Bits(Left(i))
+           && samples[2 * i + 1] == Bits(Right(i)))
+        ++i;
+    return i;
+}
