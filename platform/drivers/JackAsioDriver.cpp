@@ -1,5 +1,7 @@
 #include "JackAsioDriver.h"
 
+#include "platform/DynamicLibrary.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,6 +12,15 @@ namespace {
 constexpr const char* kClientName = "PELTAN";
 constexpr const char* kDriverName = "JACK";
 constexpr int kDriverVersion = 1;
+
+// The JACK library maps the servers' shared registry and builds its globals
+// once per load and never gives them back when it is unloaded. The host
+// creates this driver for every play run and releases it after, so each
+// run would leave another mapping and more memory behind; the library
+// stays loaded for the life of the process instead, from the moment the
+// driver is first loaded, and its state serves every later run.
+[[maybe_unused]] const int jackLibraryKept = platform::KeepLoadedForProcess(
+    reinterpret_cast<const void*>(&jack_client_open));
 
 void CopyText(char* to, std::size_t size, const std::string& text)
 {
