@@ -2,6 +2,8 @@
 
 #include "platform/DynamicLibrary.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -294,7 +296,16 @@ int JackAsioDriver::outputReady()
 
 int JackAsioDriver::ProcessThunk(jack_nframes_t frames, void* self)
 {
-    return static_cast<JackAsioDriver*>(self)->Process(frames);
+    // The JACK library ends the client's thread with an asynchronous cancel
+    // when the client is deactivated or closed, wherever the thread is. In
+    // the middle of a block that would unwind through the engine and its
+    // parallel team, which cannot be unwound; so the cancel waits for the
+    // end of the block and takes effect here, between blocks.
+    int cancelState = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
+    const int result = static_cast<JackAsioDriver*>(self)->Process(frames);
+    pthread_setcancelstate(cancelState, nullptr);
+    return result;
 }
 
 void JackAsioDriver::ShutdownThunk(jack_status_t, const char*, void* self)
