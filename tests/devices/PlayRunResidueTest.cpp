@@ -74,31 +74,36 @@ struct Holdings {
 Holdings Take()
 {
     Holdings h;
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        ++h.mappings;
-        const std::size_t path = line.find('/');
-        if (path != std::string::npos)
-            h.fileMappings.push_back(line.substr(path));
+    {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            ++h.mappings;
+            const std::size_t path = line.find('/');
+            if (path != std::string::npos)
+                h.fileMappings.push_back(line.substr(path));
+        }
+        std::sort(h.fileMappings.begin(), h.fileMappings.end());
     }
-    std::sort(h.fileMappings.begin(), h.fileMappings.end());
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Threads:", 0) == 0)
-            h.threads = std::stoi(line.substr(8));
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Threads:", 0) == 0)
+                h.threads = std::stoi(line.substr(8));
+        }
     }
     if (DIR* fds = opendir("/proc/self/fd")) {
         while (const dirent* e = readdir(fds)) {
+            if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(fds))
+                continue;
             char target[512] = "";
             const std::string link = std::string("/proc/self/fd/") + e->d_name;
             const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-            if (e->d_name[0] != '.' && n > 0
-                && static_cast<int>(dirfd(fds)) != std::atoi(e->d_name))
+            if (n > 0)
                 h.openFiles.emplace_back(target, static_cast<std::size_t>(n));
         }
         closedir(fds);
+        std::sort(h.openFiles.begin(), h.openFiles.end());
     }
-    std::sort(h.openFiles.begin(), h.openFiles.end());
     return h;
 }
 
