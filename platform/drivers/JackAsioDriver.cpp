@@ -1,5 +1,9 @@
 #include "JackAsioDriver.h"
 
+#include "platform/DynamicLibrary.h"
+
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,6 +14,15 @@ namespace {
 constexpr const char* kClientName = "PELTAN";
 constexpr const char* kDriverName = "JACK";
 constexpr int kDriverVersion = 1;
+
+// The JACK library maps the servers' shared registry and builds its globals
+// once per load and never gives them back when it is unloaded. The host
+// creates this driver for every play run and releases it after, so each
+// run would leave another mapping and more memory behind; the library
+// stays loaded for the life of the process instead, from the moment the
+// driver is first loaded, and its state serves every later run.
+[[maybe_unused]] const int jackLibraryKept = platform::KeepLoadedForProcess(
+    reinterpret_cast<const void*>(&jack_client_open));
 
 void CopyText(char* to, std::size_t size, const std::string& text)
 {
@@ -283,7 +296,16 @@ int JackAsioDriver::outputReady()
 
 int JackAsioDriver::ProcessThunk(jack_nframes_t frames, void* self)
 {
-    return static_cast<JackAsioDriver*>(self)->Process(frames);
+    // The JACK library ends the client's thread with an asynchronous cancel
+    // when the client is deactivated or closed, wherever the thread is. In
+    // the middle of a block that would unwind through the engine and its
+    // parallel team, which cannot be unwound; so the cancel waits for the
+    // end of the block and takes effect here, between blocks.
+    int cancelState = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
+    const int result = static_cast<JackAsioDriver*>(self)->Process(frames);
+    pthread_setcancelstate(cancelState, nullptr);
+    return result;
 }
 
 void JackAsioDriver::ShutdownThunk(jack_status_t, const char*, void* self)

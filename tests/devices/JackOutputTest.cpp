@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -224,6 +225,42 @@ TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
     EXPECT_NEAR(Peak(capture.Left(), 4800, kRate / 2), 0.5f, 1e-3f);
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
+}
+
+// A host callback that keeps the client's thread in its first block for a
+// while: 1 while inside, 2 once it has come to its end.
+std::atomic<int> slowBlock{0};
+
+void SlowBufferSwitch(int, int)
+{
+    int idle = 0;
+    if (!slowBlock.compare_exchange_strong(idle, 1))
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    slowBlock.store(2);
+}
+
+TEST(JackDriver, StopLetsTheBlockInProgressFinish)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(AsioLoadDriver("JACK", 0));
+    platform::asio::IAsioDriver& driver = *AsioHost::CurrentDriver();
+    ASSERT_TRUE(driver.init(nullptr));
+    platform::asio::ASIOBufferInfo buffers[2] = {{0, 0, {}}, {0, 1, {}}};
+    const platform::asio::ASIOCallbacks callbacks{SlowBufferSwitch, nullptr, nullptr, nullptr,
+                                                  nullptr};
+    ASSERT_EQ(driver.createBuffers(buffers, 2, 256, &callbacks), 0);
+    ASSERT_EQ(driver.start(), 0);
+    for (int i = 0; i < kPatienceMs && slowBlock.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(slowBlock.load(), 1);
+    // Stopping ends the client's thread; the block it is in still runs to
+    // its end, and nothing unwinds through the host's callback.
+    EXPECT_EQ(driver.stop(), 0);
+    EXPECT_EQ(slowBlock.load(), 2);
+    AsioHost::Exit();
+    DeleteAsioDriverList();
 }
 
 } // namespace

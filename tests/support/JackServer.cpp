@@ -1,13 +1,13 @@
 #include "JackServer.h"
 
-#include <jack/jack.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -15,14 +15,20 @@ namespace {
 // How long a server may take to come up on a loaded machine.
 constexpr auto kStartLimit = std::chrono::seconds(20);
 
-bool TakesClients()
+// Asked of another process, so that a test program that leaves JACK to the
+// driver under test never loads the JACK library itself: the library keeps
+// process-wide state that such a program watches.
+bool TakesClients(const std::string& name)
 {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
-    if (probe == nullptr)
+    const std::string command = "jack_wait --check --server '" + name + "' 2> /dev/null";
+    FILE* answer = popen(command.c_str(), "r");
+    if (answer == nullptr)
         return false;
-    jack_client_close(probe);
-    return true;
+    char line[32] = "";
+    const bool running = std::fgets(line, sizeof line, answer) != nullptr
+                         && std::strcmp(line, "running\n") == 0;
+    pclose(answer);
+    return running;
 }
 
 } // namespace
@@ -93,7 +99,7 @@ bool JackServer::Launch()
             pid = -1;
             return false;
         }
-        if (TakesClients())
+        if (TakesClients(name))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

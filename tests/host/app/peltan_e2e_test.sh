@@ -326,6 +326,10 @@ wait_for performing
 sleep 1
 xdotool mousemove 512 384 key Escape
 wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
+# However many runs the driver served, the JACK library's registry is mapped
+# once: the runs leave no mapping behind.
+registries=$(grep -c jack-shm-registry "/proc/$app/maps")
+[ "$registries" = 1 ] || fail "the JACK registry is mapped $registries times"
 xdotool windowfocus --sync "$(window_id "ペルタン")"
 xdotool key Escape
 wait_for '! kill -0 $app'

@@ -1,0 +1,343 @@
+// Play runs one after another in one process, each with the parts a play
+// run drives, in the program's order: the run's engine client loaded, a
+// file source read, the real plug-in's effect prepared and its picture
+// read, the output created, a recording opened into a folder, the output
+// opened, started, played with the mouse, stopped, the effect stopped, the
+// output deleted, the recording closed, the source freed and the engine
+// client released. Whatever the first run sets up for the life of the
+// process, no later run may leave anything behind: after the last run the
+// process holds the mappings, threads and open files it held after the
+// first, and the same resident memory.
+//
+// Like the program, this test program does not load the JACK library
+// itself (its servers are probed by another process): the driver is the
+// only one that brings it in.
+
+#include "host/CASIOOut.h"
+#include "host/CMmeOut.h"
+#include "host/EffectCatalog.h"
+#include "host/RenderBlock.h"
+#include "host/WaveFileReader.h"
+#include "host/WaveSource.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/PostedMessages.h"
+#include "platform/WideText.h"
+#include "support/AlsaTestDevices.h"
+#include "support/JackServer.h"
+#include "support/TempFolder.h"
+#include "support/WavFixtures.h"
+
+#include "client/DSPEngineClient.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 20;
+constexpr int kPatienceMs = 30000;
+// The echo scratch: a file source, a picture, and the engine's parallel
+// team, which each run's audio thread starts.
+constexpr int kEffect = 8;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators map memory as they go and hold freed memory
+// back on purpose; their builds check what a run could leave behind
+// outside the allocator.
+constexpr bool kPlainAllocator = true;
+#else
+constexpr bool kPlainAllocator = false;
+#endif
+
+// The residue a run could leave.
+struct Holdings {
+    int mappings = 0;
+    std::vector<std::string> fileMappings; // the mapped files, sorted
+    int threads = 0;
+    std::vector<std::string> openFiles; // what each descriptor names, sorted
+};
+
+Holdings Take()
+{
+    Holdings h;
+    {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            ++h.mappings;
+            const std::size_t path = line.find('/');
+            if (path != std::string::npos)
+                h.fileMappings.push_back(line.substr(path));
+        }
+        std::sort(h.fileMappings.begin(), h.fileMappings.end());
+    }
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Threads:", 0) == 0)
+                h.threads = std::stoi(line.substr(8));
+        }
+    }
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(fds)) {
+            if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(fds))
+                continue;
+            char target[512] = "";
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0)
+                h.openFiles.emplace_back(target, static_cast<std::size_t>(n));
+        }
+        closedir(fds);
+        std::sort(h.openFiles.begin(), h.openFiles.end());
+    }
+    return h;
+}
+
+// The memory the process itself holds resident (its heap, stacks and shared
+// memory), after the allocator has returned what is free. Pages of mapped
+// files are left out: the kernel brings in library code in runs of 16 pages
+// as it is first executed, which says nothing of what a run keeps; a file a
+// run keeps mapped shows among the mappings.
+long ResidentKb()
+{
+    malloc_trim(0);
+    long kb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+            kb += std::stol(line.substr(9));
+    }
+    return kb;
+}
+
+// The entries of `now` missing from `then` (+) and the other way (-).
+std::string Changes(const std::vector<std::string>& then, const std::vector<std::string>& now)
+{
+    std::vector<std::string> added, removed;
+    std::set_difference(now.begin(), now.end(), then.begin(), then.end(),
+                        std::back_inserter(added));
+    std::set_difference(then.begin(), then.end(), now.begin(), now.end(),
+                        std::back_inserter(removed));
+    std::string text;
+    for (const std::string& a : added)
+        text += "\n+ " + a;
+    for (const std::string& r : removed)
+        text += "\n- " + r;
+    return text;
+}
+
+std::atomic<int> blocksRendered{0};
+dorve::exports::DoSample engineDoSample = nullptr;
+
+int CountedDoSample(const float* input, float* output, int frames)
+{
+    blocksRendered.fetch_add(1);
+    return engineDoSample(input, output, frames);
+}
+
+bool WaitForBlocks(int count)
+{
+    for (int i = 0; i < kPatienceMs; ++i) {
+        if (blocksRendered.load() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The picture as the window layer would keep it; here only its bytes.
+class PictureBytes final : public EffectPicture {
+public:
+    explicit PictureBytes(std::string bytes) : bytes(std::move(bytes)) { }
+
+private:
+    std::string bytes;
+};
+
+std::unique_ptr<EffectPicture> LoadPictureBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::make_unique<PictureBytes>(bytes.str());
+}
+
+enum class Output { kJackDriver, kWaveDevices };
+
+class PlayRunResidue : public testing::TestWithParam<Output> {
+protected:
+    static void SetUpTestSuite()
+    {
+        alsa_test::InstallDevices();
+        // The program's start: the plug-ins are loaded once, and the
+        // plug-in's engine client holds the engine library from then on.
+        catalog = new EffectCatalog;
+        std::vector<ScanMessage> messages;
+        ASSERT_TRUE(catalog->ScanEffectFolder(platform::ProgramFolder(), messages));
+        ASSERT_GT(catalog->Entries().size(), static_cast<std::size_t>(kEffect));
+    }
+    static void TearDownTestSuite()
+    {
+        delete catalog;
+        catalog = nullptr;
+        alsa_test::RemoveDevices();
+    }
+
+    void SetUp() override
+    {
+        std::vector<double> tone(48000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.5 * std::sin(2.0 * M_PI * 220.0 * static_cast<double>(i) / 48000.0);
+        const Bytes file = Riff(Join(
+            {Chunk("fmt ", FormatBody(1, 1, 48000, 16)), Chunk("data", SampleBytes(tone, 1, 16))}));
+        std::ofstream(folder / "tone.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+    }
+
+    void PlayOnce(int run)
+    {
+        EffectEntry& effect = *catalog->Entries()[kEffect];
+        dorve::DSPEngineClient engine;
+        ASSERT_EQ(engine.Load(), 0);
+        engineDoSample = engine.api.DoSample;
+        engine.api.DoSample = CountedDoSample;
+        activeEngineClient.store(&engine);
+
+        WaveSource source;
+        std::wstring sourceError;
+        ASSERT_TRUE(LoadWaveSource(source, (folder / "tone.wav").string(),
+                                   (effect.info.input1Flags & 4) != 0, sourceError));
+        EffectParams params{};
+        params.table1 = source.samples.get();
+        params.table1Frames = source.frames;
+        params.table1Rate = source.samplingRate;
+        params.noSecondLiveInput = 1;
+        params.samplingRate = 48000;
+        params.tempo = 120.0f;
+        params.processingLoad = 1;
+        try {
+            PrepareEffect(effect, params, LoadPictureBytes);
+        } catch (const Effect_Wrapper::EffectException& e) {
+            FAIL() << platform::ToUtf8(e.text);
+        }
+
+        const bool waveDevices = GetParam() == Output::kWaveDevices;
+        std::unique_ptr<CWaveAPI> output;
+        if (waveDevices)
+            output = std::make_unique<CMmeOut>();
+        else
+            output = std::make_unique<CASIOOut>();
+        auto recorder = std::make_unique<CCachedWavFileIO>();
+        activeRecorder.store(recorder.get());
+        const std::string take = (folder / ("take" + std::to_string(run) + ".wav")).string();
+        ASSERT_TRUE(recorder->OpenForRecording(CCachedWavFileIO::kFloat32, take, 64 * 1024));
+        if (waveDevices)
+            ASSERT_EQ(output->Open(4096, "MMEデバイス", "", "", "dorve_null"), 0);
+        else
+            ASSERT_EQ(output->Open(0, "JACK", "", "", "system:playback_1"), 0);
+
+        blocksRendered.store(0);
+        ASSERT_EQ(output->Start(), 0);
+        ASSERT_TRUE(WaitForBlocks(4));
+        engine.api.SetMousePos(0.25f, 0.75f);
+        engine.api.SetButtonDown(0);
+        ASSERT_TRUE(WaitForBlocks(8));
+        engine.api.SetButtonUp(0);
+        EXPECT_EQ(output->Stop(), 0);
+        StopEffect(effect);
+
+        output.reset();
+        EXPECT_TRUE(recorder->Close());
+        activeRecorder.store(nullptr);
+        recorder.reset();
+        source = WaveSource{};
+        engine.Release();
+        activeEngineClient.store(nullptr);
+    }
+
+    static EffectCatalog* catalog;
+    TempFolder folder;
+};
+
+EffectCatalog* PlayRunResidue::catalog = nullptr;
+
+TEST_P(PlayRunResidue, RunsAfterTheFirstLeaveNothingBehind)
+{
+    std::unique_ptr<JackServer> server;
+    if (GetParam() == Output::kJackDriver) {
+        server = std::make_unique<JackServer>(JackServer::Setup{48000, 256, 2, 2});
+        ASSERT_TRUE(server->Running());
+        const std::vector<std::string> files = Take().fileMappings;
+        ASSERT_TRUE(std::none_of(files.begin(), files.end(), [](const std::string& f) {
+            return f.find("libjack") != std::string::npos;
+        })) << "the test program holds the JACK library itself";
+    }
+    Holdings first;
+    long firstResidentKb = 0;
+    for (int run = 1; run <= kRuns; ++run) {
+        ASSERT_NO_FATAL_FAILURE(PlayOnce(run)) << "run " << run;
+        if (run != 1 && run != 8 && run != kRuns)
+            continue;
+        Holdings now = Take();
+        const int mappings = now.mappings;
+        const int threads = now.threads;
+        const std::size_t openFiles = now.openFiles.size();
+        if (run == 1) {
+            first = std::move(now);
+        } else if (run == kRuns) {
+            EXPECT_TRUE(now.fileMappings == first.fileMappings)
+                << Changes(first.fileMappings, now.fileMappings);
+            EXPECT_EQ(now.threads, first.threads);
+            EXPECT_TRUE(now.openFiles == first.openFiles)
+                << Changes(first.openFiles, now.openFiles);
+            if (kPlainAllocator) {
+                EXPECT_EQ(now.mappings, first.mappings);
+            }
+        }
+        // Measured with the first run's record alive and every later one
+        // gone, so that the records themselves make no difference.
+        now = Holdings{};
+        const long residentKb = ResidentKb();
+        if (run == 1)
+            firstResidentKb = residentKb;
+        std::printf("after run %d: %d mappings, %d threads, %zu open files, %ld kB resident\n", run,
+                    mappings, threads, openFiles, residentKb);
+        // Two pages for what the allocator's bookkeeping may still move (its
+        // thread cache is off for this test: the freed blocks it keeps made
+        // tens of kB of difference from run to run). A record of a few
+        // hundred bytes left by every run would be more by the last.
+        if (kPlainAllocator && run == kRuns) {
+            EXPECT_LE(residentKb - firstResidentKb, 8)
+                << firstResidentKb << " kB after the first run, " << residentKb << " kB after run "
+                << run;
+        }
+    }
+    while (platform::TakePostedMessageId() != 0) {
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlayRunResidue,
+                         testing::Values(Output::kJackDriver, Output::kWaveDevices),
+                         [](const testing::TestParamInfo<Output>& info) {
+                             return info.param == Output::kJackDriver ? "JackDriver"
+                                                                      : "WaveDevices";
+                         });
+
+} // namespace
