@@ -61,7 +61,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
         return -1;
     if (AllocZeroedFloats(&sums, pairs * kSumFloats) != 0)
         return -1;
-    twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
     workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
