@@ -128,11 +128,11 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
         RunSubStep();
 }
 
-// The output sums of the next four samples of every pair: (current +
+// The output sums of the next eight samples of every pair: (current +
 // tail) of partition 0, then those of partitions 1 to K - 1 added in turn.
-// Neither section changes before the block ends, and four samples side by
+// Neither section changes before the block ends, and eight samples side by
 // side in the lanes keep each sum's order while one pass over the
-// partitions serves all four.
+// partitions, a whole cache line from each array, serves all eight.
 void Convolver::SumAhead() noexcept
 {
     const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
@@ -142,16 +142,26 @@ void Convolver::SumAhead() noexcept
                               + static_cast<std::size_t>(position);
         const float* c = current + b;
         const float* p = tail + b;
-        __m128 first = _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p));
-        __m128 second = _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4));
+        const auto pairSum = [&c, &p](int i) {
+            return _mm_add_ps(_mm_load_ps(c + 4 * i), _mm_load_ps(p + 4 * i));
+        };
+        __m128 s0 = pairSum(0);
+        __m128 s1 = pairSum(1);
+        __m128 s2 = pairSum(2);
+        __m128 s3 = pairSum(3);
         for (int k = 1; k < partitionCount; ++k) {
             c += stride;
             p += stride;
-            first = _mm_add_ps(first, _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p)));
-            second = _mm_add_ps(second, _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4)));
+            s0 = _mm_add_ps(s0, pairSum(0));
+            s1 = _mm_add_ps(s1, pairSum(1));
+            s2 = _mm_add_ps(s2, pairSum(2));
+            s3 = _mm_add_ps(s3, pairSum(3));
         }
-        _mm_store_ps(sums + q * kSumFloats, first);
-        _mm_store_ps(sums + q * kSumFloats + 4, second);
+        float* out = sums + q * kSumFloats;
+        _mm_store_ps(out, s0);
+        _mm_store_ps(out + 4, s1);
+        _mm_store_ps(out + 8, s2);
+        _mm_store_ps(out + 12, s3);
     }
 }
 

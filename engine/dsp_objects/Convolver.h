@@ -49,10 +49,10 @@ struct Convolver {
     // Element 0's output cell; element i writes the i-th cell from there
     // (for an odd count the empty half of the last pair writes one more).
     float* outputs = nullptr;
-    // Floats of output sums per pair made ahead: four samples, real and
+    // Floats of output sums per pair made ahead: eight samples, real and
     // imaginary.
-    static constexpr int kSumFloats = 8;
-    // The outputs of the running group of four samples, per pair.
+    static constexpr int kSumFloats = 16;
+    // The outputs of the running group of eight samples, per pair.
     float* sums = nullptr;
     // Response spectra, sections R1 to R3 and the input history: one
     // allocation. The spectra and the history's block spectra are kept in
