@@ -310,6 +310,13 @@ void FftInverseOfProductSse2(int n, float* y, const float* x, const float* h,
     Sse2Passes::InverseOfProduct(n, y, x, h, w);
 }
 
+void FftInverseOfProductOverlapAddSse2(int n, const float* x, const float* h, const float* w,
+                                       float* work, float* overlap, float* sums,
+                                       std::ptrdiff_t sumsStride) noexcept
+{
+    Sse2Passes::InverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
+}
+
 void FftInverseFromLaneOrderSse2(int n, float* a, const float* w) noexcept
 {
     Sse2Passes::InverseFromLaneOrder(n, a, w);
@@ -402,6 +409,15 @@ void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
 void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept
 {
     (float_sine::kWideLanes ? FftInverseOfProductAvx2 : FftInverseOfProductSse2)(n, y, x, h, w);
+}
+
+void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const float* w,
+                                   float* work, float* overlap, float* sums,
+                                   std::ptrdiff_t sumsStride) noexcept
+{
+    (float_sine::kWideLanes
+         ? FftInverseOfProductOverlapAddAvx2
+         : FftInverseOfProductOverlapAddSse2)(n, x, h, w, work, overlap, sums, sumsStride);
 }
 
 int FftWorkAreaInts(int points) noexcept

@@ -46,6 +46,15 @@ void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept;
 // xi hr + xr hi: the bits of the product stored in lane order and
 // transformed by FftInverseFromLaneOrder, without the store.
 void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept;
+// The convolver's overlap-add: the same transform computed in `work` (n
+// floats), its N points then taken in blocks of eight, kFftLaneBlockFloats
+// floats each (eight real parts, then their imaginary parts): block b of
+// the first half plus block b of `overlap` (real parts to real parts,
+// imaginary to imaginary, the transform's value first) is stored at
+// sums + b x sumsStride, and the second half replaces `overlap`.
+void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const float* w,
+                                   float* work, float* overlap, float* sums,
+                                   std::ptrdiff_t sumsStride) noexcept;
 
 // Ints in one work area for N points: trunc(sqrt(N)) + 3.
 int FftWorkAreaInts(int points) noexcept;

@@ -88,6 +88,13 @@ void FftInverseOfProductAvx2(int n, float* y, const float* x, const float* h,
     Avx2Passes::InverseOfProduct(n, y, x, h, w);
 }
 
+void FftInverseOfProductOverlapAddAvx2(int n, const float* x, const float* h, const float* w,
+                                       float* work, float* overlap, float* sums,
+                                       std::ptrdiff_t sumsStride) noexcept
+{
+    Avx2Passes::InverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
+}
+
 void FftInverseFromLaneOrderAvx2(int n, float* a, const float* w) noexcept
 {
     Avx2Passes::InverseFromLaneOrder(n, a, w);

@@ -37,6 +37,8 @@
 //   then, per chunk c, the turns of the second pass's groups 2c and 2c + 1,
 //   each in four lanes of the same six vectors.
 
+#include <cstddef>
+
 namespace DSP_OBJECTS {
 
 template <typename T>
@@ -159,17 +161,23 @@ struct FftLanePasses {
     static void InverseOfProduct(int n, float* y, const float* x, const float* h,
                                  const float* w) noexcept
     {
-        Run<false>(n, y, w, [x, h](int c) {
-            const Quad<V> xs = LoadLaneChunk(x + kChunkFloats * c);
-            const Quad<V> hs = LoadLaneChunk(h + kChunkFloats * c);
-            return Quad<V>{Product(xs.p0, hs.p0), Product(xs.p1, hs.p1), Product(xs.p2, hs.p2),
-                           Product(xs.p3, hs.p3)};
-        });
+        Run<false>(n, y, w, ProductOf(x, h), Interleaved{y});
+    }
+
+    // The same transform computed in `work`, its points then taken in
+    // blocks: block b of the first half plus block b of `overlap` into
+    // sums + b x sumsStride, the second half into `overlap`.
+    static void InverseOfProductOverlapAdd(int n, const float* x, const float* h, const float* w,
+                                           float* work, float* overlap, float* sums,
+                                           std::ptrdiff_t sumsStride) noexcept
+    {
+        Run<false>(n, work, w, ProductOf(x, h), OverlapAdd{n / 2, overlap, sums, sumsStride});
     }
 
     static void InverseFromLaneOrder(int n, float* a, const float* w) noexcept
     {
-        Run<false>(n, a, w, [a](int c) { return LoadLaneChunk(a + kChunkFloats * c); });
+        Run<false>(
+            n, a, w, [a](int c) { return LoadLaneChunk(a + kChunkFloats * c); }, Interleaved{a});
     }
 
     // The passes on data the (conjugating or plain) permutation has left
@@ -177,7 +185,9 @@ struct FftLanePasses {
     template <bool Conjugate>
     static void FromBitReversed(int n, float* a, const float* w) noexcept
     {
-        Run<Conjugate>(n, a, w, [a](int c) { return LoadInterleavedChunk(a + kChunkFloats * c); });
+        Run<Conjugate>(
+            n, a, w, [a](int c) { return LoadInterleavedChunk(a + kChunkFloats * c); },
+            Interleaved{a});
     }
 
     // Permuted, interleaved data into lane order.
@@ -225,6 +235,47 @@ private:
     {
         return {a.re * b.re + -(a.im * b.im), a.im * b.re + a.re * b.im};
     }
+
+    // Chunk c of the product of x and h, both in lane order.
+    static auto ProductOf(const float* x, const float* h) noexcept
+    {
+        return [x, h](int c) {
+            const Quad<V> xs = LoadLaneChunk(x + kChunkFloats * c);
+            const Quad<V> hs = LoadLaneChunk(h + kChunkFloats * c);
+            return Quad<V>{Product(xs.p0, hs.p0), Product(xs.p1, hs.p1), Product(xs.p2, hs.p2),
+                           Product(xs.p3, hs.p3)};
+        };
+    }
+
+    // Where the last pass leaves the block of points at float index j:
+    // Low for the first half of the points, High for the second.
+    struct Interleaved {
+        float* a;
+        [[gnu::always_inline]] void Low(int j, const Point<V>& p) const noexcept
+        {
+            V::StoreInterleaved(a + j, p.re, p.im);
+        }
+        [[gnu::always_inline]] void High(int j, const Point<V>& p) const noexcept
+        {
+            V::StoreInterleaved(a + j, p.re, p.im);
+        }
+    };
+
+    struct OverlapAdd {
+        int half;
+        float* overlap;
+        float* sums;
+        std::ptrdiff_t sumsStride;
+        [[gnu::always_inline]] void Low(int j, const Point<V>& p) const noexcept
+        {
+            const Point<V> o = LoadPoint(overlap + j);
+            StorePoint(sums + j / 16 * sumsStride, {p.re + o.re, p.im + o.im});
+        }
+        [[gnu::always_inline]] void High(int j, const Point<V>& p) const noexcept
+        {
+            StorePoint(overlap + (j - half), p);
+        }
+    };
 
     [[gnu::always_inline]] static Turns<V> LoadTurns(const float* t) noexcept
     {
@@ -325,41 +376,42 @@ private:
     }
 
     // The last pass, at span l floats: radix 4 when 4l = n, else radix 2;
-    // it leaves the points interleaved.
-    template <bool Conjugate>
-    static void LastPass(int n, int l, float* a) noexcept
+    // its points go to the sink.
+    template <bool Conjugate, typename Sink>
+    [[gnu::always_inline]] static void LastPass(int n, int l, const float* a,
+                                                const Sink& sink) noexcept
     {
         if (4 * l == n) {
             for (int j = 0; j < l; j += 16) {
-                float* p = a + j;
+                const float* p = a + j;
                 Quad<V> q{LoadPoint(p), LoadPoint(p + l), LoadPoint(p + 2 * l),
                           LoadPoint(p + 3 * l)};
                 if constexpr (Conjugate)
                     ButterflyConjugate(q);
                 else
                     ButterflyPlain(q);
-                V::StoreInterleaved(p, q.p0.re, q.p0.im);
-                V::StoreInterleaved(p + l, q.p1.re, q.p1.im);
-                V::StoreInterleaved(p + 2 * l, q.p2.re, q.p2.im);
-                V::StoreInterleaved(p + 3 * l, q.p3.re, q.p3.im);
+                sink.Low(j, q.p0);
+                sink.Low(j + l, q.p1);
+                sink.High(j + 2 * l, q.p2);
+                sink.High(j + 3 * l, q.p3);
             }
             return;
         }
         for (int j = 0; j < l; j += 16) {
-            float* p = a + j;
-            Point<V> p0 = LoadPoint(p);
-            Point<V> p1 = LoadPoint(p + l);
+            Point<V> p0 = LoadPoint(a + j);
+            Point<V> p1 = LoadPoint(a + j + l);
             ButterflyTwo<Conjugate>(p0, p1);
-            V::StoreInterleaved(p, p0.re, p0.im);
-            V::StoreInterleaved(p + l, p1.re, p1.im);
+            sink.Low(j, p0);
+            sink.High(j + l, p1);
         }
     }
 
-    // The whole transform into a: chunk c of the first pass's input read
-    // by load(c), which may read a's own chunk c.
-    template <bool Conjugate, typename LoadChunk>
-    [[gnu::always_inline]] static void Run(int n, float* a, const float* w,
-                                           const LoadChunk& load) noexcept
+    // The whole transform in a, chunk c of the first pass's input read by
+    // load(c), which may read a's own chunk c; the last pass's points go to
+    // the sink.
+    template <bool Conjugate, typename LoadChunk, typename Sink>
+    [[gnu::always_inline]] static void Run(int n, float* a, const float* w, const LoadChunk& load,
+                                           const Sink& sink) noexcept
     {
         ChunkPasses<true>(load(0), a, n, w, 0);
         for (int c = 1; kChunkFloats * c < n; ++c)
@@ -369,22 +421,29 @@ private:
             RadixFourPass(n, l, a, w);
             l *= 4;
         }
-        LastPass<Conjugate>(n, l, a);
+        LastPass<Conjugate>(n, l, a, sink);
     }
 };
 
 // The passes in their SSE2 form (FftKernels.cpp) and their AVX2 form
 // (FftKernelsWide.cpp, for processors that have it: float_sine::kWideLanes),
-// for n >= 64: FftInverseOfProduct, FftInverseFromLaneOrder, the passes of
+// for n >= 64: FftInverseOfProduct, FftInverseOfProductOverlapAdd,
+// FftInverseFromLaneOrder, the passes of
 // FftForward (conjugate) or FftInverse after the permutation, and the
 // transposition of FftToLaneOrder after it.
 void FftInverseOfProductSse2(int n, float* y, const float* x, const float* h,
                              const float* w) noexcept;
+void FftInverseOfProductOverlapAddSse2(int n, const float* x, const float* h, const float* w,
+                                       float* work, float* overlap, float* sums,
+                                       std::ptrdiff_t sumsStride) noexcept;
 void FftInverseFromLaneOrderSse2(int n, float* a, const float* w) noexcept;
 void FftPassesFromBitReversedSse2(int n, float* a, const float* w, bool conjugate) noexcept;
 void FftToLaneOrderSse2(int n, float* a) noexcept;
 void FftInverseOfProductAvx2(int n, float* y, const float* x, const float* h,
                              const float* w) noexcept;
+void FftInverseOfProductOverlapAddAvx2(int n, const float* x, const float* h, const float* w,
+                                       float* work, float* overlap, float* sums,
+                                       std::ptrdiff_t sumsStride) noexcept;
 void FftInverseFromLaneOrderAvx2(int n, float* a, const float* w) noexcept;
 void FftPassesFromBitReversedAvx2(int n, float* a, const float* w, bool conjugate) noexcept;
 void FftToLaneOrderAvx2(int n, float* a) noexcept;
