@@ -1,9 +1,11 @@
 #include "Convolver.h"
 
+#include "ConvolverSums.h"
 #include "FftKernels.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/ParallelLoop.h"
+#include "engine/core/SinglePrecisionSine.h"
 
 #include <emmintrin.h>
 #include <omp.h>
@@ -108,7 +110,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     overlaps = next + sectionFloats;
     work = overlaps + sectionFloats;
     input = history;
-    sumsStride = k * pairs * kSumFloats;
+    sumsStride = k * pairs * kBlockFloats;
 
     const int n = 2 * fftPoints;
     FftMakeTwiddles(n, workArea, twiddles);
@@ -146,45 +148,53 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
 {
     const PortTerm* t = inputs;
     input[position] = EvaluatePort(t);
-    const int sample = (position % kSumFloats) / 2;
-    if (sample == 0)
+    const int offset = position % kSumFloats;
+    if (offset == 0)
         SumAhead();
+    const float* sum = sums + offset / kBlockFloats * kBlockFloats + offset % kBlockFloats / 2;
     for (int q = 0; q < pairCount; ++q) {
-        outputs[2 * q] = sums[q * kSumFloats + sample];
-        outputs[2 * q + 1] = sums[q * kSumFloats + kSumFloats / 2 + sample];
+        outputs[2 * q] = sum[q * kSumFloats];
+        outputs[2 * q + 1] = sum[q * kSumFloats + kBlockFloats / 2];
     }
     position += 2;
     if (position == nextSubStep)
         RunSubStep();
 }
 
-// The output sums of the next eight samples of every pair: partition 0's
-// share, then those of partitions 1 to K - 1 added in turn. The section
-// does not change before the block ends, and eight samples side by side in
-// the lanes keep each sum's order while one sweep over the partitions'
-// shares, whole cache lines read in turn, serves all eight.
+// The output sums of the next blocks of eight samples of every pair:
+// partition 0's share, then those of partitions 1 to K - 1 added in turn.
+// The section does not change before the block ends; each block's shares
+// are whole cache lines, read in one sweep.
 void Convolver::SumAhead() noexcept
 {
-    const std::size_t stride = static_cast<std::size_t>(pairCount) * kSumFloats;
-    const float* block = current + static_cast<std::size_t>(position / kSumFloats) * sumsStride;
+    if (float_sine::kWideLanes)
+        SumAheadAvx2();
+    else
+        SumAheadSse2();
+}
+
+namespace {
+
+struct Sse2Lanes {
+    using Vector = __m128;
+    static constexpr int kWidth = 4;
+    static Vector Load(const float* p) noexcept { return _mm_load_ps(p); }
+    static void Store(float* p, Vector v) noexcept { _mm_storeu_ps(p, v); }
+    static Vector Add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
+};
+
+} // namespace
+
+// Two blocks at a time: their eight sums fill half the registers.
+void Convolver::SumAheadSse2() noexcept
+{
+    const std::size_t stride = static_cast<std::size_t>(pairCount) * kBlockFloats;
+    const float* shares = current + static_cast<std::size_t>(position / kBlockFloats) * sumsStride;
     for (int q = 0; q < pairCount; ++q) {
-        const float* share = block + q * kSumFloats;
-        __m128 s0 = _mm_load_ps(share);
-        __m128 s1 = _mm_load_ps(share + 4);
-        __m128 s2 = _mm_load_ps(share + 8);
-        __m128 s3 = _mm_load_ps(share + 12);
-        for (int k = 1; k < partitionCount; ++k) {
-            share += stride;
-            s0 = _mm_add_ps(s0, _mm_load_ps(share));
-            s1 = _mm_add_ps(s1, _mm_load_ps(share + 4));
-            s2 = _mm_add_ps(s2, _mm_load_ps(share + 8));
-            s3 = _mm_add_ps(s3, _mm_load_ps(share + 12));
-        }
-        float* out = sums + q * kSumFloats;
-        _mm_store_ps(out, s0);
-        _mm_store_ps(out + 4, s1);
-        _mm_store_ps(out + 8, s2);
-        _mm_store_ps(out + 12, s3);
+        for (int b = 0; b < kSumBlocks; b += 2)
+            ConvolverSums<Sse2Lanes>::Run<2>(shares + b * sumsStride + q * kBlockFloats, sumsStride,
+                                             stride, partitionCount,
+                                             sums + q * kSumFloats + b * kBlockFloats);
     }
 }
 
@@ -246,7 +256,7 @@ void Convolver::ComputePartition(int k, float* workArray) noexcept
         const std::size_t share = partition * pairs + q;
         FftInverseOfProductOverlapAdd(n, x, h + q * arrayFloats, twiddles, workArray,
                                       overlaps + share * static_cast<std::size_t>(fftPoints),
-                                      next + share * kSumFloats,
+                                      next + share * kBlockFloats,
                                       static_cast<std::ptrdiff_t>(sumsStride));
     }
 }

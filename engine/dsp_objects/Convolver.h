@@ -55,8 +55,11 @@ struct Convolver {
     float* outputs = nullptr;
     // Floats of a block of eight samples of one pair: eight real parts, then
     // their imaginary parts (the FFT kernels' kFftLaneBlockFloats).
-    static constexpr int kSumFloats = 16;
-    // The outputs of the running block of eight samples, per pair.
+    static constexpr int kBlockFloats = 16;
+    // Blocks whose output sums are made at once, and their floats per pair.
+    static constexpr int kSumBlocks = 4;
+    static constexpr int kSumFloats = kSumBlocks * kBlockFloats;
+    // The outputs of the running group of blocks, per pair.
     float* sums = nullptr;
     // Response spectra, input history, sum sections, overlaps and the
     // transforms' work arrays: one allocation, on a cache-line boundary. The
@@ -106,6 +109,8 @@ struct Convolver {
 
 private:
     void SumAhead() noexcept;
+    void SumAheadSse2() noexcept;
+    void SumAheadAvx2() noexcept;
     void RunSubStep() noexcept;
     void ComputePartitions(int first, int end) noexcept;
     void ComputePartition(int k, float* workArray) noexcept;

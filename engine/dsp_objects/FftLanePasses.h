@@ -31,11 +31,12 @@
 //   eight real parts, then their imaginary parts.
 // - Blocks, between the later passes: points 8b to 8b + 7 with their real
 //   parts at 16b to 16b + 7 and their imaginary parts after them.
-// - The turns table after the twiddle table's N/2 floats: the three turns
-//   of every group G of N/4 (w1, w2, w3, real then imaginary part) at
-//   48 (G / 8) + 8 x component + G % 8, six vectors of eight groups' values;
-//   then, per chunk c, the turns of the second pass's groups 2c and 2c + 1,
-//   each in four lanes of the same six vectors.
+// - The turns table, after the twiddle table's N/2 floats: group G of any
+//   pass turns by w1, w2 and w3 (PairTurns in FftKernels.cpp), which depend
+//   on G alone; for G < N/4 their six parts (w1 real and imaginary, then
+//   w2's and w3's) are at 48 (G / 8) + 8 x part + G % 8, eight groups'
+//   values per vector. Then 48 floats per chunk c: the turns of the second
+//   pass's groups 2c (lanes 0-3) and 2c + 1 (lanes 4-7) as six vectors.
 
 #include <cstddef>
 
