@@ -107,10 +107,14 @@ struct Convolver {
     // Decides whether the partition loop forks, from what forks cost.
     ForkGovernor governor;
 
-private:
-    void SumAhead() noexcept;
+    // The output sums of the kSumBlocks blocks from `position` with SSE2,
+    // and with AVX2 (ConvolverWide.cpp) where the processor has it: the
+    // same bits.
     void SumAheadSse2() noexcept;
     void SumAheadAvx2() noexcept;
+
+private:
+    void SumAhead() noexcept;
     void RunSubStep() noexcept;
     void ComputePartitions(int first, int end) noexcept;
     void ComputePartition(int k, float* workArray) noexcept;
