@@ -49,6 +49,15 @@ void FreeZeroedLines(float* block) noexcept
         ::operator delete[](block, kLineAlignment);
 }
 
+// The output sums' vectors in SSE2 registers.
+struct Sse2Lanes {
+    using Vector = __m128;
+    static constexpr int kWidth = 4;
+    static Vector Load(const float* p) noexcept { return _mm_load_ps(p); }
+    static void Store(float* p, Vector v) noexcept { _mm_storeu_ps(p, v); }
+    static Vector Add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
+};
+
 // a x b x c, or false when the product does not fit in a size_t.
 bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& product)
 {
@@ -172,18 +181,6 @@ void Convolver::SumAhead() noexcept
     else
         SumAheadSse2();
 }
-
-namespace {
-
-struct Sse2Lanes {
-    using Vector = __m128;
-    static constexpr int kWidth = 4;
-    static Vector Load(const float* p) noexcept { return _mm_load_ps(p); }
-    static void Store(float* p, Vector v) noexcept { _mm_storeu_ps(p, v); }
-    static Vector Add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
-};
-
-} // namespace
 
 // Two blocks at a time: their eight sums fill half the registers.
 void Convolver::SumAheadSse2() noexcept
