@@ -29,17 +29,32 @@ struct Complex {
     float im;
 };
 
+// One point's two floats in the low half of a register, its imaginary
+// part negated in the conjugating form (a sign flip, as negation is).
+template <bool Conjugate>
+inline __m128 LoadPointBits(const float* p) noexcept
+{
+    const __m128 v = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+    if constexpr (Conjugate)
+        return _mm_xor_ps(v, _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f));
+    else
+        return v;
+}
+
+inline void StorePointBits(float* p, __m128 v) noexcept
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+}
+
 // Exchanges the points at float indices i and j; the conjugating form also
 // negates both imaginary parts.
 template <bool Conjugate>
 inline void Exchange(float* a, int i, int j) noexcept
 {
-    const float xr = a[i];
-    const float xi = a[i + 1];
-    a[i] = a[j];
-    a[i + 1] = Conjugate ? -a[j + 1] : a[j + 1];
-    a[j] = xr;
-    a[j + 1] = Conjugate ? -xi : xi;
+    const __m128 x = LoadPointBits<Conjugate>(a + i);
+    const __m128 y = LoadPointBits<Conjugate>(a + j);
+    StorePointBits(a + i, y);
+    StorePointBits(a + j, x);
 }
 
 // A point that the permutation leaves in place.
@@ -49,6 +64,7 @@ inline void Keep(float* a, int i) noexcept
     if constexpr (Conjugate)
         a[i + 1] = -a[i + 1];
 }
+
 // Moves point j of the n / 2 points of `a` to the index whose bits are
 // those of j reversed. The index table ip[k] (k below m) holds the reversed
 // high bits of every index; the loops then visit each exchanged pair once.
