@@ -22,10 +22,11 @@ namespace {
 // A team is forked for a range of partitions only when the range holds at
 // least this many complex points of products and inverse transforms. A fork
 // and join of two threads costs about 2 us on the audio thread
-// (BM_OpenMPForkJoin), a product and inverse transform about 3 ns per point
-// (BM_Fft): 4096 points are some 12 us of work, of which a second thread
-// takes half, still several times the price of the fork. Smaller ranges
-// run on the audio thread alone.
+// (BM_OpenMPForkJoin), a product, inverse transform and overlap-add 1 to
+// 1.5 ns per point (BM_ForkingConvolver): 4096 points are some 5 us of
+// work, of which a second thread takes half, a little more than the price
+// of the fork, and the governor keeps the calling thread alone where forks
+// lose. Smaller ranges run on the audio thread alone.
 constexpr std::size_t kMinPointsPerFork = 4096;
 
 constexpr std::align_val_t kLineAlignment{64};
