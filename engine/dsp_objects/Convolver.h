@@ -12,6 +12,7 @@
 // OpenMP team when its work outweighs the cost of the fork
 // (engine/core/ParallelLoop.h).
 
+#include "FftKernels.h"
 #include "engine/core/ForkGovernor.h"
 #include "engine/core/PortEvaluation.h"
 
@@ -54,8 +55,8 @@ struct Convolver {
     // (for an odd count the empty half of the last pair writes one more).
     float* outputs = nullptr;
     // Floats of a block of eight samples of one pair: eight real parts, then
-    // their imaginary parts (the FFT kernels' kFftLaneBlockFloats).
-    static constexpr int kBlockFloats = 16;
+    // their imaginary parts, as the inverse transforms leave them.
+    static constexpr int kBlockFloats = kFftLaneBlockFloats;
     // Blocks whose output sums are made at once, and their floats per pair.
     static constexpr int kSumBlocks = 4;
     static constexpr int kSumFloats = kSumBlocks * kBlockFloats;
