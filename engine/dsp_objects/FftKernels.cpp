@@ -353,7 +353,8 @@ void FftToLaneOrderSse2(int n, float* a) noexcept
 
 int FftTwiddleFloats(int points) noexcept
 {
-    return points / 2 + (2 * points >= kLaneFloats ? FftTurnsFloats(points) : 0);
+    // The turns of N/4 groups and of N/32 chunks, 6 and 48 floats each.
+    return points / 2 + (2 * points >= kLaneFloats ? 3 * points : 0);
 }
 
 void FftMakeTwiddles(int n, int* ip, float* w) noexcept

@@ -146,12 +146,6 @@ template <bool Conjugate, typename T>
     p1 = {x0r, x0i};
 }
 
-// Floats of the table after the twiddles for N >= 32 points.
-constexpr int FftTurnsFloats(int points) noexcept
-{
-    return 3 * points;
-}
-
 template <typename V>
 struct FftLanePasses {
     static constexpr int kChunkFloats = 64;
