@@ -1,14 +1,20 @@
 #include "Convolver.h"
 
+#include "ConvolverSums.h"
 #include "FftKernels.h"
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/ParallelLoop.h"
+#include "engine/core/SinglePrecisionSine.h"
 
 #include <emmintrin.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
 
 namespace DSP_OBJECTS {
 namespace {
@@ -16,11 +22,42 @@ namespace {
 // A team is forked for a range of partitions only when the range holds at
 // least this many complex points of products and inverse transforms. A fork
 // and join of two threads costs about 2 us on the audio thread
-// (BM_OpenMPForkJoin), a product and inverse transform about 3 ns per point
-// (BM_Fft): 4096 points are some 12 us of work, of which a second thread
-// takes half, still several times the price of the fork. Smaller ranges
-// run on the audio thread alone.
+// (BM_OpenMPForkJoin), a product, inverse transform and overlap-add 1 to
+// 1.5 ns per point (BM_ForkingConvolver): 4096 points are some 5 us of
+// work, of which a second thread takes half, a little more than the price
+// of the fork, and the governor keeps the calling thread alone where forks
+// lose. Smaller ranges run on the audio thread alone.
 constexpr std::size_t kMinPointsPerFork = 4096;
+
+constexpr std::align_val_t kLineAlignment{64};
+
+// `count` zeroed floats on a cache-line boundary, or null.
+float* AllocZeroedLines(std::size_t count) noexcept
+{
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(float))
+        return nullptr;
+    const std::size_t n = std::max<std::size_t>(count, 1);
+    auto* p = static_cast<float*>(
+        ::operator new[](n * sizeof(float), kLineAlignment, std::nothrow));
+    if (p != nullptr)
+        std::fill(p, p + n, 0.0f);
+    return p;
+}
+
+void FreeZeroedLines(float* block) noexcept
+{
+    if (block != nullptr)
+        ::operator delete[](block, kLineAlignment);
+}
+
+// The output sums' vectors in SSE2 registers.
+struct Sse2Lanes {
+    using Vector = __m128;
+    static constexpr int kWidth = 4;
+    static Vector Load(const float* p) noexcept { return _mm_load_ps(p); }
+    static void Store(float* p, Vector v) noexcept { _mm_storeu_ps(p, v); }
+    static Vector Add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
+};
 
 // a x b x c, or false when the product does not fit in a size_t.
 bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& product)
@@ -36,7 +73,7 @@ Convolver::~Convolver()
     FreeAlignedFloats(sums);
     FreeFftWorkAreas(workArea);
     FreeAlignedFloats(twiddles);
-    FreeAlignedFloats(store);
+    FreeZeroedLines(store);
 }
 
 int Convolver::Init(const float* responses, int log2N, int partitions, int elements)
@@ -46,22 +83,28 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     fftPoints = 1 << log2N;
     position = 0;
     historyIndex = 0;
-    rotation = 0;
     pairCount = (elements - 1) / 2 + 1;
 
     // Every size below comes from the response length and the element
-    // count, so each is checked before it can wrap into a short block.
-    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    // count, so each is checked before it can wrap into a short block: the
+    // spectra (2N floats per partition and pair), the history (2N per
+    // partition), the two sum sections and the overlaps (N per partition
+    // and pair each), then the work arrays.
+    const std::size_t points = static_cast<std::size_t>(fftPoints);
+    const std::size_t arrayFloats = 2 * points;
     const std::size_t pairs = static_cast<std::size_t>(pairCount);
     const std::size_t k = static_cast<std::size_t>(partitions);
+    const std::size_t workFloats = kMaxTeam * arrayFloats;
     std::size_t storeFloats = 0;
-    if (!MultiplySizes(4 * pairs + 1, k, arrayFloats, storeFloats))
+    if (!MultiplySizes(5 * pairs + 2, k, points, storeFloats)
+        || __builtin_add_overflow(storeFloats, workFloats, &storeFloats))
         return SetErrorMessage(kErrInternal);
-    if (AllocZeroedFloats(&store, storeFloats) != 0)
-        return -1;
+    store = AllocZeroedLines(storeFloats);
+    if (store == nullptr)
+        return SetErrorMessage(kErrInternal);
     if (AllocZeroedFloats(&sums, pairs * kSumFloats) != 0)
         return -1;
-    twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
     workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
@@ -69,16 +112,15 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
         return SetErrorMessage(kErrInternal);
 
     partitionStride = pairs * arrayFloats;
-    const std::size_t sectionFloats = k * partitionStride;
+    const std::size_t sectionFloats = k * pairs * points;
     float* spectra = store;
-    r1 = spectra + sectionFloats;
-    r2 = r1 + sectionFloats;
-    r3 = r2 + sectionFloats;
-    history = r3 + sectionFloats;
-    current = r1;
-    tail = r2 + fftPoints;
-    next = r3;
+    history = spectra + k * partitionStride;
+    current = history + k * arrayFloats;
+    next = current + sectionFloats;
+    overlaps = next + sectionFloats;
+    work = overlaps + sectionFloats;
     input = history;
+    sumsStride = k * pairs * kBlockFloats;
 
     const int n = 2 * fftPoints;
     FftMakeTwiddles(n, workArea, twiddles);
@@ -91,7 +133,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
 
     // The responses' spectra carry the inverse transform's factor 1/N.
     const float scale = static_cast<float>(1.0 / fftPoints);
-    const std::size_t partitionLength = static_cast<std::size_t>(fftPoints / 2);
+    const std::size_t partitionLength = points / 2;
     for (int i = 0; i < elements; ++i) {
         const float* response = responses + static_cast<std::size_t>(i) * k * partitionLength;
         for (std::size_t p = 0; p < k; ++p) {
@@ -119,45 +161,44 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
     const int offset = position % kSumFloats;
     if (offset == 0)
         SumAhead();
+    const float* sum = sums + offset / kBlockFloats * kBlockFloats + offset % kBlockFloats / 2;
     for (int q = 0; q < pairCount; ++q) {
-        outputs[2 * q] = sums[q * kSumFloats + offset];
-        outputs[2 * q + 1] = sums[q * kSumFloats + offset + 1];
+        outputs[2 * q] = sum[q * kSumFloats];
+        outputs[2 * q + 1] = sum[q * kSumFloats + kBlockFloats / 2];
     }
     position += 2;
     if (position == nextSubStep)
         RunSubStep();
 }
 
-// The output sums of the next four samples of every pair: (current +
-// tail) of partition 0, then those of partitions 1 to K - 1 added in turn.
-// Neither section changes before the block ends, and four samples side by
-// side in the lanes keep each sum's order while one pass over the
-// partitions serves all four.
+// The output sums of the next blocks of eight samples of every pair:
+// partition 0's share, then those of partitions 1 to K - 1 added in turn.
+// The section does not change before the block ends; each block's shares
+// are whole cache lines, read in one sweep.
 void Convolver::SumAhead() noexcept
 {
-    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
-    const std::size_t stride = partitionStride;
+    if (float_sine::kWideLanes)
+        SumAheadAvx2();
+    else
+        SumAheadSse2();
+}
+
+// Two blocks at a time: their eight sums fill half the registers.
+void Convolver::SumAheadSse2() noexcept
+{
+    const std::size_t stride = static_cast<std::size_t>(pairCount) * kBlockFloats;
+    const float* shares = current + static_cast<std::size_t>(position / kBlockFloats) * sumsStride;
     for (int q = 0; q < pairCount; ++q) {
-        const std::size_t b = static_cast<std::size_t>(q) * arrayFloats
-                              + static_cast<std::size_t>(position);
-        const float* c = current + b;
-        const float* p = tail + b;
-        __m128 first = _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p));
-        __m128 second = _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4));
-        for (int k = 1; k < partitionCount; ++k) {
-            c += stride;
-            p += stride;
-            first = _mm_add_ps(first, _mm_add_ps(_mm_load_ps(c), _mm_load_ps(p)));
-            second = _mm_add_ps(second, _mm_add_ps(_mm_load_ps(c + 4), _mm_load_ps(p + 4)));
-        }
-        _mm_store_ps(sums + q * kSumFloats, first);
-        _mm_store_ps(sums + q * kSumFloats + 4, second);
+        for (int b = 0; b < kSumBlocks; b += 2)
+            ConvolverSums<Sse2Lanes>::Run<2>(shares + b * sumsStride + q * kBlockFloats, sumsStride,
+                                             stride, partitionCount,
+                                             sums + q * kSumFloats + b * kBlockFloats);
     }
 }
 
 // Computes the next share of the partitions for the next block; at the
-// block end also rotates the sections and adds the finished block's own
-// partition.
+// block end also adds the finished block's own partition and swaps the sum
+// sections.
 void Convolver::RunSubStep() noexcept
 {
     const float newCursor = partitionCursor + partitionsPerSubStep;
@@ -172,11 +213,6 @@ void Convolver::RunSubStep() noexcept
     position = 0;
     nextSubStep = subStepInterval;
     partitionCursor = 1.0f;
-    rotation = (rotation + 1) % 3;
-    float* const sections[3][3] = {{r1, r2, r3}, {r3, r1, r2}, {r2, r3, r1}};
-    current = sections[rotation][0];
-    tail = sections[rotation][1] + fftPoints;
-    next = sections[rotation][2];
     FftForward(2 * fftPoints, input, workArea, twiddles);
     FftToLaneOrder(2 * fftPoints, input, workArea);
     EndBlock();
@@ -191,42 +227,50 @@ void Convolver::ComputePartitions(int first, int end) noexcept
                                * static_cast<std::size_t>(fftPoints);
     if (points < kMinPointsPerFork) {
         for (int k = first; k < end; ++k)
-            ComputePartition(k);
+            ComputePartition(k, work);
         return;
     }
-    RunGoverned(governor, first, end, TeamSize(), [this](int k) { ComputePartition(k); });
+    // Each thread of the team transforms in its own work array; a thread
+    // alone may take any.
+    RunGoverned(governor, first, end, TeamSize(), [this](int k) {
+        const std::size_t thread = static_cast<std::size_t>(omp_get_thread_num() % kMaxTeam);
+        ComputePartition(k, work + thread * 2 * static_cast<std::size_t>(fftPoints));
+    });
 }
 
 // Partition k of every pair for the next block, from the spectrum of the
-// block k blocks before the running one.
-void Convolver::ComputePartition(int k) noexcept
+// block k blocks before the running one (for k = 0 at the block end, the
+// block just finished).
+void Convolver::ComputePartition(int k, float* workArray) noexcept
 {
-    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
+    const int n = 2 * fftPoints;
+    const std::size_t arrayFloats = static_cast<std::size_t>(n);
+    const std::size_t pairs = static_cast<std::size_t>(pairCount);
+    const std::size_t partition = static_cast<std::size_t>(k);
     const int slot = (historyIndex - k + partitionCount) % partitionCount;
     const float* x = history + static_cast<std::size_t>(slot) * arrayFloats;
-    const float* h = store + static_cast<std::size_t>(k) * partitionStride;
-    float* y = next + static_cast<std::size_t>(k) * partitionStride;
-    for (int q = 0; q < pairCount; ++q) {
-        const std::size_t offset = static_cast<std::size_t>(q) * arrayFloats;
-        FftInverseOfProduct(static_cast<int>(arrayFloats), y + offset, x, h + offset, twiddles);
+    const float* h = store + partition * partitionStride;
+    for (std::size_t q = 0; q < pairs; ++q) {
+        const std::size_t share = partition * pairs + q;
+        FftInverseOfProductOverlapAdd(n, x, h + q * arrayFloats, twiddles, workArray,
+                                      overlaps + share * static_cast<std::size_t>(fftPoints),
+                                      next + share * kBlockFloats,
+                                      static_cast<std::ptrdiff_t>(sumsStride));
     }
 }
 
-// Partition 0 of the block just finished, then the next history slot is
-// cleared for the new block. The two run one after the other on the audio
-// thread: clearing 2N floats costs less than a fork, and with a single
-// partition both use the same slot.
+// Partition 0 from the block just finished, the sum sections swapped, then
+// the next history slot is cleared for the new block. All run one after the
+// other on the audio thread: clearing 2N floats costs less than a fork, and
+// with a single partition the transform and the clearing use the same slot.
 void Convolver::EndBlock() noexcept
 {
-    const int n = 2 * fftPoints;
-    const float* x = input;
-    for (int q = 0; q < pairCount; ++q) {
-        const std::size_t offset = static_cast<std::size_t>(q) * static_cast<std::size_t>(n);
-        FftInverseOfProduct(n, current + offset, x, store + offset, twiddles);
-    }
+    ComputePartition(0, work);
+    std::swap(current, next);
+    const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
     historyIndex = (historyIndex + 1) % partitionCount;
-    input = history + static_cast<std::size_t>(historyIndex) * static_cast<std::size_t>(n);
-    std::fill(input, input + n, 0.0f);
+    input = history + static_cast<std::size_t>(historyIndex) * arrayFloats;
+    std::fill(input, input + arrayFloats, 0.0f);
 }
 
 } // namespace DSP_OBJECTS

@@ -1,13 +1,18 @@
 #pragma once
 // The convolver's body: uniformly partitioned FFT convolution of one input
 // with every element's impulse response (two responses per complex array,
-// in the real and the imaginary parts). Three result sections take turns:
-// one is read for the first halves of the running block's outputs, one for
-// the second halves of the previous block's, and one is filled for the next
-// block. DoDSP runs on the audio thread, once per sample; the work of a
-// block is spread over a few sub-steps of the next block, each forking an
-// OpenMP team when its work outweighs the cost of the fork (engine/core/ParallelLoop.h).
+// in the real and the imaginary parts). Every block, each partition's
+// inverse transform is overlapped with the second half of its transform of
+// the block before: the first half plus that half, a partition's share of
+// the running block's outputs, goes to one of two sum sections (one is read
+// while the other is filled for the next block), and the new second half
+// waits for the next block. The outputs add the partitions' shares in order
+// of partition. DoDSP runs on the audio thread, once per sample; the work of
+// a block is spread over a few sub-steps of the next block, each forking an
+// OpenMP team when its work outweighs the cost of the fork
+// (engine/core/ParallelLoop.h).
 
+#include "FftKernels.h"
 #include "engine/core/ForkGovernor.h"
 #include "engine/core/PortEvaluation.h"
 
@@ -49,26 +54,34 @@ struct Convolver {
     // Element 0's output cell; element i writes the i-th cell from there
     // (for an odd count the empty half of the last pair writes one more).
     float* outputs = nullptr;
-    // Floats of output sums per pair made ahead: four samples, real and
-    // imaginary.
-    static constexpr int kSumFloats = 8;
-    // The outputs of the running group of four samples, per pair.
+    // Floats of a block of eight samples of one pair: eight real parts, then
+    // their imaginary parts, as the inverse transforms leave them.
+    static constexpr int kBlockFloats = kFftLaneBlockFloats;
+    // Blocks whose output sums are made at once, and their floats per pair.
+    static constexpr int kSumBlocks = 4;
+    static constexpr int kSumFloats = kSumBlocks * kBlockFloats;
+    // The outputs of the running group of blocks, per pair.
     float* sums = nullptr;
-    // Response spectra, sections R1 to R3 and the input history: one
-    // allocation. The spectra and the history's block spectra are kept in
-    // the FFT kernels' lane order, so that their products go straight into
-    // the inverse transforms; the sections hold time samples in natural
-    // order.
+    // Response spectra, input history, sum sections, overlaps and the
+    // transforms' work arrays: one allocation, on a cache-line boundary. The
+    // spectra and the history's block spectra are kept in the FFT kernels'
+    // lane order, so that their products go straight into the inverse
+    // transforms.
     float* store = nullptr;
-    float* tail = nullptr;
+    // The sum section read for the running block's outputs, and the one
+    // filled for the next block: for every block j of eight samples, the
+    // shares of partitions 0 to K - 1, each with its pairs side by side, so
+    // that the outputs read them in one sweep.
     float* current = nullptr;
     float* next = nullptr;
+    // The second halves of every partition's and pair's last transform, in
+    // blocks of eight samples.
+    float* overlaps = nullptr;
+    // One work array of 2N floats per thread of a team.
+    float* work = nullptr;
     // The history slot that receives the running block's samples.
     float* input = nullptr;
     float* history = nullptr;
-    float* r1 = nullptr;
-    float* r2 = nullptr;
-    float* r3 = nullptr;
     float* twiddles = nullptr;
     // The bit-reversal work area of the forward transforms, which run on
     // the audio thread; the inverse transforms read their products in lane
@@ -83,21 +96,29 @@ struct Convolver {
     // The first partition not yet computed for the next block.
     float partitionCursor = 1.0f;
     int fftPoints = 0;
-    // Floats per partition in a section: all pairs' arrays.
+    // Floats per partition among the spectra: all pairs' arrays.
     std::size_t partitionStride = 0;
+    // Floats between a sum section's blocks j and j + 1: all partitions'
+    // and pairs' shares.
+    std::size_t sumsStride = 0;
     // Float index of the next input sample in its slot: 0, 2, ... N - 2.
     int position = 0;
     int historyIndex = 0;
-    int rotation = 0;
     int pairCount = 0;
     // Decides whether the partition loop forks, from what forks cost.
     ForkGovernor governor;
+
+    // The output sums of the kSumBlocks blocks from `position` with SSE2,
+    // and with AVX2 (ConvolverWide.cpp) where the processor has it: the
+    // same bits.
+    void SumAheadSse2() noexcept;
+    void SumAheadAvx2() noexcept;
 
 private:
     void SumAhead() noexcept;
     void RunSubStep() noexcept;
     void ComputePartitions(int first, int end) noexcept;
-    void ComputePartition(int k) noexcept;
+    void ComputePartition(int k, float* workArray) noexcept;
     void EndBlock() noexcept;
 };
 

@@ -29,7 +29,7 @@ int FFTFilter::Init(const float* kernels, int log2N, int elements)
     const std::size_t pairs = static_cast<std::size_t>(pairCount);
     if (AllocZeroedFloats(&store, (3 * pairs + 1) * arrayFloats) != 0)
         return -1;
-    twiddles = AllocAlignedFloats(static_cast<std::size_t>(fftPoints / 2));
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
     workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
     if (twiddles == nullptr || workArea == nullptr)
         return SetErrorMessage(kErrInternal);
@@ -90,21 +90,24 @@ void FFTFilter::EndBlock() noexcept
     const int n = 2 * fftPoints;
     FftForward(n, input, workArea, twiddles);
     FftToLaneOrder(n, input, workArea);
-    // The spectra are in lane order: every 8 floats hold four real parts,
+    // The spectra are in lane order: every 16 floats hold eight real parts,
     // then their imaginary parts.
     const __m128 scale = _mm_set1_ps(inverseFftPoints);
+    constexpr int kHalf = kFftLaneBlockFloats / 2;
     for (int q = 0; q < pairCount; ++q) {
         const float* kernel = store + static_cast<std::ptrdiff_t>(q) * n;
         float* result = current + static_cast<std::ptrdiff_t>(q) * n;
-        for (int j = 0; j < n; j += 8) {
-            const __m128 xr = _mm_load_ps(input + j);
-            const __m128 xi = _mm_load_ps(input + j + 4);
-            const __m128 kr = _mm_load_ps(kernel + j);
-            const __m128 ki = _mm_load_ps(kernel + j + 4);
-            const __m128 re = _mm_sub_ps(_mm_mul_ps(xr, kr), _mm_mul_ps(xi, ki));
-            const __m128 im = _mm_add_ps(_mm_mul_ps(xi, kr), _mm_mul_ps(xr, ki));
-            _mm_store_ps(result + j, _mm_mul_ps(re, scale));
-            _mm_store_ps(result + j + 4, _mm_mul_ps(im, scale));
+        for (int j = 0; j < n; j += kFftLaneBlockFloats) {
+            for (int k = j; k < j + kHalf; k += 4) {
+                const __m128 xr = _mm_load_ps(input + k);
+                const __m128 xi = _mm_load_ps(input + k + kHalf);
+                const __m128 kr = _mm_load_ps(kernel + k);
+                const __m128 ki = _mm_load_ps(kernel + k + kHalf);
+                const __m128 re = _mm_sub_ps(_mm_mul_ps(xr, kr), _mm_mul_ps(xi, ki));
+                const __m128 im = _mm_add_ps(_mm_mul_ps(xi, kr), _mm_mul_ps(xr, ki));
+                _mm_store_ps(result + k, _mm_mul_ps(re, scale));
+                _mm_store_ps(result + k + kHalf, _mm_mul_ps(im, scale));
+            }
         }
         FftInverseFromLaneOrder(n, result, twiddles);
     }

@@ -34,7 +34,7 @@ void BM_Fft(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
     const bool inverse = state.range(1) != 0;
-    std::vector<float> twiddles(static_cast<std::size_t>(points / 2));
+    std::vector<float> twiddles(static_cast<std::size_t>(DSP_OBJECTS::FftTwiddleFloats(points)));
     std::vector<int> workArea(static_cast<std::size_t>(DSP_OBJECTS::FftWorkAreaInts(points)));
     DSP_OBJECTS::FftMakeTwiddles(2 * points, workArea.data(), twiddles.data());
     const std::vector<float> source = Noise(2 * static_cast<std::size_t>(points), 1);

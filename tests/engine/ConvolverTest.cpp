@@ -300,8 +300,10 @@ TEST(ConvolverRefusal, AnInputWithoutPatchOrBase)
 TEST(ConvolverRefusal, AResponseTooLargeToAllocateIsRefusedAndTheNetworkPreparesLater)
 {
     // 2^20 values at FFT size 0: 16385 partitions. The padded copy (4 MB)
-    // fits under the limit, the store of five sections of 16385 arrays of
-    // 256 floats (about 84 MB) does not.
+    // fits under the limit, the store does not (about 59 MB): spectra and
+    // history of 16385 arrays of 256 floats each, two sum sections and the
+    // overlaps of 16385 x 128 floats each, and the work arrays of a team of
+    // two.
     Network net;
     const int conv = net.Make(L"CONVOLVER");
     net.SetInt(conv, L"FFT_SIZE", 0);
@@ -310,10 +312,10 @@ TEST(ConvolverRefusal, AResponseTooLargeToAllocateIsRefusedAndTheNetworkPrepares
     net.SetBulk(e, L"IR", Response(std::size_t{1} << 20, 1));
     net.Append(conv, e);
     {
-        AllocationLimit limit(std::size_t{64} << 20);
+        AllocationLimit limit(std::size_t{32} << 20);
         EXPECT_EQ(net.Prepare(), -1);
         EXPECT_EQ(net.LastErrorText(), kInternal);
-        EXPECT_EQ(limit.LargestRefused(), std::size_t{5} * 16385 * 256 * sizeof(float));
+        EXPECT_EQ(limit.LargestRefused(), (std::size_t{7} * 16385 * 128 + 2 * 256) * sizeof(float));
     }
     EXPECT_EQ(net.Prepare(), 0) << net.LastErrorText();
 }

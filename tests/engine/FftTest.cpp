@@ -1,7 +1,9 @@
 // The engine's single-precision FFT against FFTW in double precision, the
 // twiddle table, and the figures of unit impulses.
 
+#include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/FftKernels.h"
+#include "engine/dsp_objects/FftLanePasses.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -19,8 +21,10 @@ using DSP_OBJECTS::FftForward;
 using DSP_OBJECTS::FftInverse;
 using DSP_OBJECTS::FftInverseFromLaneOrder;
 using DSP_OBJECTS::FftInverseOfProduct;
+using DSP_OBJECTS::FftInverseOfProductOverlapAdd;
 using DSP_OBJECTS::FftMakeTwiddles;
 using DSP_OBJECTS::FftToLaneOrder;
+using DSP_OBJECTS::FftTwiddleFloats;
 using DSP_OBJECTS::FftWorkAreaInts;
 
 constexpr double kPi = 3.141592653589793;
@@ -30,7 +34,7 @@ constexpr double kEpsilon = 1.0 / (1 << 24);
 // Tables and work area for N points, as the engine's callers allocate them.
 struct Transform {
     explicit Transform(int points)
-        : points(points), twiddles(static_cast<std::size_t>(points / 2 + 1)),
+        : points(points), twiddles(static_cast<std::size_t>(FftTwiddleFloats(points))),
           workArea(static_cast<std::size_t>(FftWorkAreaInts(points)), 0)
     {
         FftMakeTwiddles(2 * points, workArea.data(), twiddles.data());
@@ -218,10 +222,10 @@ TEST(FftKernels, WorkAreaContentBetweenCallsDoesNotMatter)
 
 // Lane order is what the convolver and the FFT filter multiply in: point j
 // of the natural order goes to the float its reversed index b names, within
-// chunks of 16 points read as four groups of four and transposed.
+// chunks of 32 points read as eight groups of four and transposed.
 TEST(FftKernels, LaneOrderPlacesEveryPointWhereTheFirstPassReadsIt)
 {
-    for (const int points : {16, 64, 128}) {
+    for (const int points : {32, 64, 128, 256}) {
         SCOPED_TRACE(points);
         Transform t(points);
         std::vector<float> a(2 * static_cast<std::size_t>(points));
@@ -233,19 +237,19 @@ TEST(FftKernels, LaneOrderPlacesEveryPointWhereTheFirstPassReadsIt)
         const int bits = Log2(points);
         for (int j = 0; j < points; ++j) {
             const int b = ReverseBits(j, bits);
-            const int group = (b % 16) / 4;
-            const std::size_t re = static_cast<std::size_t>(32 * (b / 16) + 8 * (b % 4) + group);
+            const int group = (b % 32) / 4;
+            const std::size_t re = static_cast<std::size_t>(64 * (b / 32) + 16 * (b % 4) + group);
             EXPECT_EQ(a[re], static_cast<float>(j)) << j;
-            EXPECT_EQ(a[re + 4], -static_cast<float>(j) - 0.5f) << j;
+            EXPECT_EQ(a[re + 8], -static_cast<float>(j) - 0.5f) << j;
         }
     }
 }
 
 // The inverse of a spectrum in lane order gives the bits of the inverse of
-// the spectrum in natural order, at every size from 16 points.
+// the spectrum in natural order, at every size from 32 points.
 TEST(FftKernels, InverseFromLaneOrderGivesEveryBitOfTheInverse)
 {
-    for (int points = 16; points <= 8192; points *= 2) {
+    for (int points = 32; points <= 8192; points *= 2) {
         SCOPED_TRACE(points);
         Transform t(points);
         const std::vector<float> data = RandomPoints(points, static_cast<unsigned>(points) + 1);
@@ -262,7 +266,7 @@ TEST(FftKernels, InverseFromLaneOrderGivesEveryBitOfTheInverse)
 // the product formed point by point in natural order and transformed back.
 TEST(FftKernels, InverseOfProductGivesEveryBitOfTheProductTransformed)
 {
-    for (int points = 16; points <= 8192; points *= 2) {
+    for (int points = 32; points <= 8192; points *= 2) {
         SCOPED_TRACE(points);
         Transform t(points);
         std::vector<float> x = RandomPoints(points, static_cast<unsigned>(points) + 2);
@@ -278,6 +282,103 @@ TEST(FftKernels, InverseOfProductGivesEveryBitOfTheProductTransformed)
         std::vector<float> y(x.size());
         FftInverseOfProduct(2 * points, y.data(), x.data(), h.data(), t.twiddles.data());
         ASSERT_EQ(std::memcmp(expected.data(), y.data(), y.size() * sizeof(float)), 0);
+    }
+}
+
+// The convolver's overlap-add: the transform of the product in blocks of
+// eight points, the first half plus the old overlap into blocks spread
+// `stride` floats apart, the second half as the new overlap, every bit as
+// the transform in natural order and the sums gave them; the floats
+// between the spread blocks stay as they were.
+TEST(FftKernels, OverlapAddGivesEveryBitOfTheTransformAndTheSums)
+{
+    constexpr std::ptrdiff_t kStride = 48;
+    for (int points = 32; points <= 8192; points *= 2) {
+        SCOPED_TRACE(points);
+        Transform t(points);
+        const int n = 2 * points;
+        std::vector<float> x = RandomPoints(points, static_cast<unsigned>(points) + 6);
+        std::vector<float> h = RandomPoints(points, static_cast<unsigned>(points) + 7);
+        FftToLaneOrder(n, x.data(), t.workArea.data());
+        FftToLaneOrder(n, h.data(), t.workArea.data());
+        std::vector<float> y(x.size());
+        FftInverseOfProduct(n, y.data(), x.data(), h.data(), t.twiddles.data());
+
+        const std::vector<float> oldOverlap = RandomPoints(points / 2, 8);
+        std::vector<float> overlap = oldOverlap;
+        const std::size_t blocks = static_cast<std::size_t>(points) / 16;
+        std::vector<float> sums(blocks * kStride, 7.0f);
+        std::vector<float> work(x.size());
+        FftInverseOfProductOverlapAdd(n, x.data(), h.data(), t.twiddles.data(), work.data(),
+                                      overlap.data(), sums.data(), kStride);
+
+        std::vector<float> expectedSums(sums.size(), 7.0f);
+        std::vector<float> expectedOverlap(overlap.size());
+        for (std::size_t b = 0; b < blocks; ++b) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::size_t low = 2 * (8 * b + i);
+                const std::size_t high = low + static_cast<std::size_t>(points);
+                expectedSums[b * kStride + i] = y[low] + oldOverlap[16 * b + i];
+                expectedSums[b * kStride + 8 + i] = y[low + 1] + oldOverlap[16 * b + 8 + i];
+                expectedOverlap[16 * b + i] = y[high];
+                expectedOverlap[16 * b + 8 + i] = y[high + 1];
+            }
+        }
+        EXPECT_EQ(std::memcmp(sums.data(), expectedSums.data(), sums.size() * sizeof(float)), 0);
+        EXPECT_EQ(
+            std::memcmp(overlap.data(), expectedOverlap.data(), overlap.size() * sizeof(float)), 0);
+    }
+}
+
+// The eight-lane passes in their SSE2 form give the bits of their AVX2
+// form, which the tests above hold to the one-butterfly kernels, from every
+// entry and at every size that runs them. Each entry is fed arbitrary data:
+// the bits depend only on the floats the passes read.
+TEST(FftKernels, Sse2FormGivesTheBitsOfTheAvx2Form)
+{
+    if (!float_sine::kWideLanes)
+        GTEST_SKIP() << "no AVX2 here: the tests above run the SSE2 form";
+    struct Form {
+        decltype(&DSP_OBJECTS::FftInverseOfProductSse2) product;
+        decltype(&DSP_OBJECTS::FftInverseOfProductOverlapAddSse2) overlapAdd;
+        decltype(&DSP_OBJECTS::FftInverseFromLaneOrderSse2) fromLanes;
+        decltype(&DSP_OBJECTS::FftPassesFromBitReversedSse2) passes;
+        decltype(&DSP_OBJECTS::FftToLaneOrderSse2) toLanes;
+    };
+    const Form sse2{DSP_OBJECTS::FftInverseOfProductSse2,
+                    DSP_OBJECTS::FftInverseOfProductOverlapAddSse2,
+                    DSP_OBJECTS::FftInverseFromLaneOrderSse2,
+                    DSP_OBJECTS::FftPassesFromBitReversedSse2, DSP_OBJECTS::FftToLaneOrderSse2};
+    const Form avx2{DSP_OBJECTS::FftInverseOfProductAvx2,
+                    DSP_OBJECTS::FftInverseOfProductOverlapAddAvx2,
+                    DSP_OBJECTS::FftInverseFromLaneOrderAvx2,
+                    DSP_OBJECTS::FftPassesFromBitReversedAvx2, DSP_OBJECTS::FftToLaneOrderAvx2};
+    for (int points = 32; points <= 8192; points *= 2) {
+        SCOPED_TRACE(points);
+        const Transform t(points);
+        const int n = 2 * points;
+        const std::vector<float> x = RandomPoints(points, static_cast<unsigned>(points) + 4);
+        const std::vector<float> h = RandomPoints(points, static_cast<unsigned>(points) + 5);
+        const auto results = [&](const Form& form) {
+            std::vector<std::vector<float>> out(7, x);
+            form.product(n, out[0].data(), x.data(), h.data(), t.twiddles.data());
+            form.fromLanes(n, out[1].data(), t.twiddles.data());
+            form.passes(n, out[2].data(), t.twiddles.data(), false);
+            form.passes(n, out[3].data(), t.twiddles.data(), true);
+            form.toLanes(n, out[4].data());
+            // Sums in the first half of out[5], the overlap from h's first
+            // half in out[6].
+            std::copy(h.begin(), h.begin() + points, out[6].begin());
+            std::vector<float> work(x.size());
+            form.overlapAdd(n, x.data(), h.data(), t.twiddles.data(), work.data(), out[6].data(),
+                            out[5].data(), 16);
+            return out;
+        };
+        const std::vector<std::vector<float>> narrow = results(sse2);
+        const std::vector<std::vector<float>> wide = results(avx2);
+        for (std::size_t k = 0; k < narrow.size(); ++k)
+            EXPECT_EQ(std::memcmp(narrow[k].data(), wide[k].data(), x.size() * sizeof(float)), 0)
+                << "entry " << k;
     }
 }
 
