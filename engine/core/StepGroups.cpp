@@ -83,16 +83,28 @@ bool Independent(const DSPEngine::structDSP_STEP* steps, int firstPort, int port
     return true;
 }
 
-// Whether any of the four steps from `steps` reads an output of the four
-// from `before`.
-bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int ports,
-                const DSPEngine::structDSP_STEP* before) noexcept
+// Whether any of the four steps from `steps` reads, in its ports from
+// `firstPort` on, an output of the `count` steps from `before`.
+bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int firstPort, int ports,
+                const DSPEngine::structDSP_STEP* before, std::size_t count) noexcept
 {
     for (int k = 0; k < kLanes; ++k)
-        for (int m = 0; m < kLanes; ++m)
-            if (Reads(steps[k], 0, ports, before[m].output))
+        for (std::size_t m = 0; m < count; ++m)
+            if (Reads(steps[k], firstPort, ports, before[m].output))
                 return true;
     return false;
+}
+
+// Whether the group at `i` joins the run of groups of its code that ends
+// just before it, starting at `runFirst`: a group step reads no output of
+// the group before it; a chain step's FREQ and Q read none of the run's,
+// as the run takes them ahead of the recursions before them.
+bool JoinsRun(const DSPEngine::structDSP_STEP* program, std::size_t runFirst, std::size_t i,
+              const Groupable& g, int code) noexcept
+{
+    if (code == g.groupOpcode)
+        return !ReadsAnyOf(program + i, 0, g.ports, program + i - kLanes, kLanes);
+    return !ReadsAnyOf(program + i, 1, g.ports, program + runFirst, i - runFirst);
 }
 
 // The group code for steps[0..kLanes) of one routine: its group step where
@@ -242,15 +254,18 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     });
     next = engine.groups;
     StepGroup* runStart = nullptr;
+    std::size_t runFirst = 0;
     std::size_t runEnd = 0;
     EachGroup(program, length,
-              [&next, &runStart, &runEnd, program](std::size_t i, const Groupable& g, int code) {
+              [&next, &runStart, &runFirst, &runEnd, program](std::size_t i, const Groupable& g,
+                                                              int code) {
                   if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == code
-                      && code == g.groupOpcode
-                      && !ReadsAnyOf(program + i, g.ports, program + i - kLanes))
+                      && JoinsRun(program, runFirst, i, g, code)) {
                       ++runStart->run;
-                  else
+                  } else {
                       runStart = next;
+                      runFirst = i;
+                  }
                   runEnd = i + kLanes;
                   program[i].opcode = code;
                   program[i].body = next++;

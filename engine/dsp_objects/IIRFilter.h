@@ -177,21 +177,21 @@ struct IIRFilter {
     static void LowPassGroups(StepGroup* groups, int count) noexcept;
     static void HighPassGroups(StepGroup* groups, int count) noexcept;
     static void BandPassGroups(StepGroup* groups, int count) noexcept;
-    static void LowPassChain(StepGroup& group) noexcept;
-    static void HighPassChain(StepGroup& group) noexcept;
-    static void BandPassChain(StepGroup& group) noexcept;
+    static void LowPassChains(StepGroup* groups, int count) noexcept;
+    static void HighPassChains(StepGroup* groups, int count) noexcept;
+    static void BandPassChains(StepGroup* groups, int count) noexcept;
     static void LowPassGroupsSse2(StepGroup* groups, int count) noexcept;
     static void HighPassGroupsSse2(StepGroup* groups, int count) noexcept;
     static void BandPassGroupsSse2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainSse2(StepGroup& group) noexcept;
-    static void HighPassChainSse2(StepGroup& group) noexcept;
-    static void BandPassChainSse2(StepGroup& group) noexcept;
+    static void LowPassChainsSse2(StepGroup* groups, int count) noexcept;
+    static void HighPassChainsSse2(StepGroup* groups, int count) noexcept;
+    static void BandPassChainsSse2(StepGroup* groups, int count) noexcept;
     static void LowPassGroupsAvx2(StepGroup* groups, int count) noexcept;
     static void HighPassGroupsAvx2(StepGroup* groups, int count) noexcept;
     static void BandPassGroupsAvx2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainAvx2(StepGroup& group) noexcept;
-    static void HighPassChainAvx2(StepGroup& group) noexcept;
-    static void BandPassChainAvx2(StepGroup& group) noexcept;
+    static void LowPassChainsAvx2(StepGroup* groups, int count) noexcept;
+    static void HighPassChainsAvx2(StepGroup* groups, int count) noexcept;
+    static void BandPassChainsAvx2(StepGroup* groups, int count) noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -35,17 +35,16 @@ struct IIRFilterGroupSteps {
         __m128 b0, b2, a2, b1, a1;
     };
 
-    // The group step (four filters side by side) or the chain step (INPUT
-    // read and the recursion run lane by lane, in order) of one type.
-    template <Type kType, bool kChain>
+    // The group step of one type: four filters side by side.
+    template <Type kType>
     [[gnu::always_inline]] static void Run(StepGroup& group) noexcept
     {
         Recursion c;
         if (!Coefficients<kType, false>(group, c)) [[unlikely]] {
-            RunWithSlowLanes<kType, kChain>(group);
+            RunWithSlowLanes<kType>(group);
             return;
         }
-        Finish<kType, kChain>(group, c);
+        SideBySide<kType != Type::kBandPass>(group, c);
     }
 
     // A run of group steps, one after another.
@@ -53,28 +52,37 @@ struct IIRFilterGroupSteps {
     static void RunGroups(StepGroup* groups, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
-            Run<kType, false>(groups[i]);
+            Run<kType>(groups[i]);
+    }
+
+    // A run of chain steps (StepGroup::run), whose FREQ and Q read no
+    // output of the run: the coefficients of each group, and the products
+    // of its histories, are taken while the group before it runs its
+    // recursions, which wait on one another through INPUT; the processor
+    // overlaps the two. Each recursion then adds the products in the
+    // bodies' order.
+    template <Type kType>
+    static void RunChains(StepGroup* groups, int count) noexcept
+    {
+        alignas(16) Terms ahead[2];
+        Carry carry;
+        Ahead<kType>(groups[0], ahead[0]);
+        for (int i = 0; i < count; ++i) {
+            if (i + 1 < count)
+                Ahead<kType>(groups[i + 1], ahead[(i + 1) & 1]);
+            Recur<kType != Type::kBandPass>(groups[i], ahead[i & 1], carry);
+        }
     }
 
 private:
     // Run where a lane's sine and cosine take the slow path: out of line, so
     // that the common path needs no frame for the call.
-    template <Type kType, bool kChain>
+    template <Type kType>
     [[gnu::noinline]] static void RunWithSlowLanes(StepGroup& group) noexcept
     {
         Recursion c;
         Coefficients<kType, true>(group, c);
-        Finish<kType, kChain>(group, c);
-    }
-
-    template <Type kType, bool kChain>
-    [[gnu::always_inline]] static void Finish(StepGroup& group, const Recursion& c) noexcept
-    {
-        constexpr bool kX1Term = kType != Type::kBandPass;
-        if constexpr (kChain)
-            InOrder<kX1Term>(group, c);
-        else
-            SideBySide<kX1Term>(group, c);
+        SideBySide<kType != Type::kBandPass>(group, c);
     }
 
     // IIRFilter::Limit lane by lane: the maximum takes the lower limit
@@ -174,33 +182,93 @@ private:
         ScatterOutputs(g, y);
     }
 
-    // The same recursion lane by lane: each lane reads INPUT after the
-    // lanes before it have written their outputs, as one by one.
-    template <bool kX1Term>
-    [[gnu::always_inline]] static void InOrder(StepGroup& g, const Recursion& c) noexcept
+    // What a chain step's recursion takes from its coefficients and
+    // histories, lane by lane: the coefficient of x, and the four products
+    // x2 b2, y2 a2, x1 b1, y1 a1 (each rounded, as in the bodies' sum).
+    enum TermRow : int { kB0, kX2B2, kY2A2, kX1B1, kY1A1, kTermRows };
+    struct Terms {
+        alignas(16) float rows[kTermRows][StepGroup::kLanes];
+    };
+
+    // The last output of a chain and its cell: an INPUT of one term on that
+    // cell takes the value from here rather than from memory, where it
+    // would wait for the store.
+    struct Carry {
+        float y = 0.0f;
+        const float* cell = nullptr;
+    };
+
+    // The part of four chain steps that reads no INPUT: FREQ and Q, the
+    // coefficients, and the products of the histories, which move on by one
+    // sample here (y2 := y1, x2 := x1); the recursion stores y1 and x1.
+    template <Type kType>
+    [[gnu::always_inline]] static void Ahead(StepGroup& g, Terms& t) noexcept
     {
-        alignas(16) float b0[4], b2[4], a2[4], b1[4], a1[4];
-        _mm_store_ps(b0, c.b0);
-        _mm_store_ps(b2, c.b2);
-        _mm_store_ps(a2, c.a2);
-        _mm_store_ps(b1, c.b1);
-        _mm_store_ps(a1, c.a1);
-        float(&y1)[4] = g.state[IIRFilter::kY1Row];
-        float(&y2)[4] = g.state[IIRFilter::kY2Row];
-        float(&x1)[4] = g.state[IIRFilter::kX1Row];
-        float(&x2)[4] = g.state[IIRFilter::kX2Row];
+        Recursion c;
+        if (!Coefficients<kType, false>(g, c)) [[unlikely]] {
+            AheadWithSlowLanes<kType>(g, t);
+            return;
+        }
+        Products<kType != Type::kBandPass>(g, c, t);
+    }
+
+    template <Type kType>
+    [[gnu::noinline]] static void AheadWithSlowLanes(StepGroup& g, Terms& t) noexcept
+    {
+        Recursion c;
+        Coefficients<kType, true>(g, c);
+        Products<kType != Type::kBandPass>(g, c, t);
+    }
+
+    template <bool kX1Term>
+    [[gnu::always_inline]] static void Products(StepGroup& g, const Recursion& c, Terms& t) noexcept
+    {
+        const __m128 y1 = _mm_load_ps(g.state[IIRFilter::kY1Row]);
+        const __m128 x1 = _mm_load_ps(g.state[IIRFilter::kX1Row]);
+        _mm_store_ps(t.rows[kB0], c.b0);
+        _mm_store_ps(t.rows[kX2B2], _mm_mul_ps(_mm_load_ps(g.state[IIRFilter::kX2Row]), c.b2));
+        _mm_store_ps(t.rows[kY2A2], _mm_mul_ps(_mm_load_ps(g.state[IIRFilter::kY2Row]), c.a2));
+        if constexpr (kX1Term)
+            _mm_store_ps(t.rows[kX1B1], _mm_mul_ps(x1, c.b1));
+        _mm_store_ps(t.rows[kY1A1], _mm_mul_ps(y1, c.a1));
+        _mm_store_ps(g.state[IIRFilter::kY2Row], y1);
+        _mm_store_ps(g.state[IIRFilter::kX2Row], x1);
+    }
+
+    // INPUT of one lane, as EvaluatePort gives it.
+    [[gnu::always_inline]] static float Input(const GroupPort& p, int k, const Carry& carry) noexcept
+    {
+        switch (p.kind) {
+        case GroupPort::Kind::kConstant:
+            return p.base[k];
+        case GroupPort::Kind::kGeneral: {
+            const PortTerm* t = p.first[k];
+            return EvaluatePort(t);
+        }
+        default: {
+            const float* source = p.source[k];
+            const float cell = source == carry.cell ? carry.y : *source;
+            return cell * p.gain[k] + p.base[k];
+        }
+        }
+    }
+
+    // The recursions of four chain steps in order, each lane reading INPUT
+    // after the lanes before it have written their outputs.
+    template <bool kX1Term>
+    [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
+    {
         for (int k = 0; k < StepGroup::kLanes; ++k) {
-            const PortTerm* t = g.ports[0].first[k];
-            const float x = EvaluatePort(t);
-            float y = x * b0[k] + x2[k] * b2[k] - y2[k] * a2[k];
+            const float x = Input(g.ports[0], k, carry);
+            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
             if constexpr (kX1Term)
-                y = y + x1[k] * b1[k];
-            y = y - y1[k] * a1[k];
-            y2[k] = y1[k];
-            y1[k] = y;
-            x2[k] = x1[k];
-            x1[k] = x;
+                y = y + t.rows[kX1B1][k];
+            y = y - t.rows[kY1A1][k];
+            g.state[IIRFilter::kY1Row][k] = y;
+            g.state[IIRFilter::kX1Row][k] = x;
             *g.outputs[k] = y;
+            carry.y = y;
+            carry.cell = g.outputs[k];
         }
     }
 };

@@ -41,7 +41,6 @@ bool SameBits(float a, float b)
     return x == y;
 }
 
-using GroupStep = void (*)(StepGroup&) noexcept;
 using GroupRun = void (*)(StepGroup*, int) noexcept;
 using Body = void (*)(IIRFilter&, const Term*, float*);
 
@@ -67,19 +66,19 @@ struct Type {
     int groupOpcode;
     GroupRun sse2Groups, avx2Groups;
     int chainOpcode;
-    GroupStep sse2Chain, avx2Chain;
+    GroupRun sse2Chains, avx2Chains;
 };
 
 const Type kTypes[] = {
     {kOpFilterLowPass, LowPass, kOpFilterLowPassGroup, IIRFilter::LowPassGroupsSse2,
-     IIRFilter::LowPassGroupsAvx2, kOpFilterLowPassChain, IIRFilter::LowPassChainSse2,
-     IIRFilter::LowPassChainAvx2},
+     IIRFilter::LowPassGroupsAvx2, kOpFilterLowPassChain, IIRFilter::LowPassChainsSse2,
+     IIRFilter::LowPassChainsAvx2},
     {kOpFilterHighPass, HighPass, kOpFilterHighPassGroup, IIRFilter::HighPassGroupsSse2,
-     IIRFilter::HighPassGroupsAvx2, kOpFilterHighPassChain, IIRFilter::HighPassChainSse2,
-     IIRFilter::HighPassChainAvx2},
+     IIRFilter::HighPassGroupsAvx2, kOpFilterHighPassChain, IIRFilter::HighPassChainsSse2,
+     IIRFilter::HighPassChainsAvx2},
     {kOpFilterBandPass, BandPass, kOpFilterBandPassGroup, IIRFilter::BandPassGroupsSse2,
-     IIRFilter::BandPassGroupsAvx2, kOpFilterBandPassChain, IIRFilter::BandPassChainSse2,
-     IIRFilter::BandPassChainAvx2},
+     IIRFilter::BandPassGroupsAvx2, kOpFilterBandPassChain, IIRFilter::BandPassChainsSse2,
+     IIRFilter::BandPassChainsAvx2},
 };
 
 // Four filters of one type on cells of their own: INPUT, FREQ and Q each a
@@ -171,11 +170,8 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
             StepGroup avx2 = f.Group(opcode);
             EXPECT_EQ(opcode, chain ? type.chainOpcode : type.groupOpcode);
             // A group runs as a run of one.
-            const auto step = [chain](GroupStep chainStep, GroupRun groups, StepGroup& g) {
-                if (chain)
-                    chainStep(g);
-                else
-                    groups(&g, 1);
+            const auto step = [chain](GroupRun chains, GroupRun groups, StepGroup& g) {
+                (chain ? chains : groups)(&g, 1);
             };
             IIRFilter scalar[4];
             std::memcpy(scalar, f.bodies, sizeof scalar);
@@ -198,11 +194,11 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
                     type.body(scalar[k], f.terms[k], &f.output[k]);
                     expected[k] = f.output[k];
                 }
-                step(type.sse2Chain, type.sse2Groups, sse2);
+                step(type.sse2Chains, type.sse2Groups, sse2);
                 float lanes[4];
                 std::memcpy(lanes, f.output, sizeof lanes);
                 if (wide)
-                    step(type.avx2Chain, type.avx2Groups, avx2);
+                    step(type.avx2Chains, type.avx2Groups, avx2);
                 for (int k = 0; k < 4; ++k) {
                     const bool same = SameBits(expected[k], fresh[k])
                                       && SameBits(scalar[k].lastSine, uncached[k].lastSine)
