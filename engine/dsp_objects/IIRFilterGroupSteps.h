@@ -64,14 +64,20 @@ struct IIRFilterGroupSteps {
     template <Type kType>
     static void RunChains(StepGroup* groups, int count) noexcept
     {
-        alignas(16) Terms ahead[2];
+        constexpr bool kX1Term = kType != Type::kBandPass;
+        Terms even, odd;
         Carry carry;
-        Ahead<kType>(groups[0], ahead[0]);
-        for (int i = 0; i < count; ++i) {
-            if (i + 1 < count)
-                Ahead<kType>(groups[i + 1], ahead[(i + 1) & 1]);
-            Recur<kType != Type::kBandPass>(groups[i], ahead[i & 1], carry);
+        Ahead<kType>(groups[0], even);
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            Ahead<kType>(groups[i + 1], odd);
+            Recur<kX1Term>(groups[i], even, carry);
+            if (i + 2 < count)
+                Ahead<kType>(groups[i + 2], even);
+            Recur<kX1Term>(groups[i + 1], odd, carry);
         }
+        if (i < count)
+            Recur<kX1Term>(groups[i], even, carry);
     }
 
 private:
@@ -235,31 +241,15 @@ private:
         _mm_store_ps(g.state[IIRFilter::kX2Row], x1);
     }
 
-    // INPUT of one lane, as EvaluatePort gives it.
-    [[gnu::always_inline]] static float Input(const GroupPort& p, int k, const Carry& carry) noexcept
-    {
-        switch (p.kind) {
-        case GroupPort::Kind::kConstant:
-            return p.base[k];
-        case GroupPort::Kind::kGeneral: {
-            const PortTerm* t = p.first[k];
-            return EvaluatePort(t);
-        }
-        default: {
-            const float* source = p.source[k];
-            const float cell = source == carry.cell ? carry.y : *source;
-            return cell * p.gain[k] + p.base[k];
-        }
-        }
-    }
-
     // The recursions of four chain steps in order, each lane reading INPUT
-    // after the lanes before it have written their outputs.
-    template <bool kX1Term>
-    [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
+    // (`read(k)`) after the lanes before it have written their outputs.
+    template <bool kX1Term, typename Read>
+    [[gnu::always_inline]] static void RecurLanes(StepGroup& g, const Terms& t, Carry& carry,
+                                             const Read& read) noexcept
     {
+#pragma GCC unroll 4
         for (int k = 0; k < StepGroup::kLanes; ++k) {
-            const float x = Input(g.ports[0], k, carry);
+            const float x = read(k);
             float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
             if constexpr (kX1Term)
                 y = y + t.rows[kX1B1][k];
@@ -270,6 +260,40 @@ private:
             carry.y = y;
             carry.cell = g.outputs[k];
         }
+    }
+
+    // INPUT as EvaluatePort gives it, in the form of the group's port 0;
+    // a port of one term on the output before it takes the value from the
+    // carry. The other forms are read lane by lane out of line: inlined
+    // beside the common one, they would have the compiler load all twenty
+    // terms ahead of both, more than the registers hold.
+    template <bool kX1Term>
+    [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
+    {
+        const GroupPort& p = g.ports[0];
+        if (p.kind == GroupPort::Kind::kConstant || p.kind == GroupPort::Kind::kGeneral)
+            [[unlikely]] {
+            carry = RecurOtherForms<kX1Term>(g, t, carry);
+            return;
+        }
+        RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
+            const float* source = p.source[k];
+            const float cell = source == carry.cell ? carry.y : *source;
+            return cell * p.gain[k] + p.base[k];
+        });
+    }
+
+    template <bool kX1Term>
+    [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t, Carry carry) noexcept
+    {
+        const GroupPort& p = g.ports[0];
+        RecurLanes<kX1Term>(g, t, carry, [&p](int k) {
+            if (p.kind == GroupPort::Kind::kConstant)
+                return p.base[k];
+            const PortTerm* term = p.first[k];
+            return EvaluatePort(term);
+        });
+        return carry;
     }
 };
 
