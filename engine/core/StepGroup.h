@@ -26,6 +26,10 @@ struct GroupPort {
     const float* source[4] = {};
     // kGeneral: each lane's first term of this port.
     const PortTerm* first[4] = {};
+    // Port 0 of a chain step (StepGroups.h): the lanes (bit k for lane k)
+    // whose port is one term of gain 1 on a base of +0 reading the output
+    // of the step just before, within the run, which still holds it.
+    int linked = 0;
 };
 
 struct StepGroup {

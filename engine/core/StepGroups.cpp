@@ -5,6 +5,8 @@
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -127,6 +129,26 @@ bool Enabled() noexcept
 }
 
 namespace {
+
+// Whether the step's port 0 is one term of gain 1 on a base of +0 reading
+// `cell`.
+bool LinkedTo(const DSPEngine::structDSP_STEP& step, const float* cell) noexcept
+{
+    const PortTerm* t = step.inputs;
+    return t->source == cell && t->count <= 1 && t->gain == 1.0f && t[1].source == nullptr
+           && std::bit_cast<std::uint32_t>(t[1].gain) == 0;
+}
+
+// The chain group's lanes linked to the step before them (GroupPort::linked);
+// lane 0 only where the group follows another of its run.
+int LinkedLanes(const DSPEngine::structDSP_STEP* steps, bool inRun) noexcept
+{
+    int linked = 0;
+    for (int k = inRun ? 0 : 1; k < kLanes; ++k)
+        if (LinkedTo(steps[k], steps[k - 1].output))
+            linked |= 1 << k;
+    return linked;
+}
 
 // The first term of each of the step's ports, in order.
 void FirstTerms(const DSPEngine::structDSP_STEP& step, int ports, const PortTerm** first) noexcept
@@ -259,13 +281,17 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     EachGroup(program, length,
               [&next, &runStart, &runFirst, &runEnd, program](std::size_t i, const Groupable& g,
                                                               int code) {
-                  if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == code
-                      && JoinsRun(program, runFirst, i, g, code)) {
+                  const bool joins = runStart != nullptr && runEnd == i
+                                     && program[i - kLanes].opcode == code
+                                     && JoinsRun(program, runFirst, i, g, code);
+                  if (joins) {
                       ++runStart->run;
                   } else {
                       runStart = next;
                       runFirst = i;
                   }
+                  if (code == g.chainOpcode)
+                      next->ports[0].linked = LinkedLanes(program + i, joins);
                   runEnd = i + kLanes;
                   program[i].opcode = code;
                   program[i].body = next++;

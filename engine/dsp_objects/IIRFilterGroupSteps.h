@@ -262,39 +262,56 @@ private:
         }
     }
 
-    // INPUT as EvaluatePort gives it, in the form of the group's port 0;
-    // a port of one term on the output before it takes the value from the
-    // carry. The other forms are read lane by lane out of line: inlined
-    // beside the common one, they would have the compiler load all twenty
-    // terms ahead of both, more than the registers hold.
+    // INPUT as EvaluatePort gives it. Where each lane's port is linked to
+    // the output before it (GroupPort::linked), that output is in the
+    // carry, and times 1 plus +0 it is itself unless it is a zero or
+    // subnormal (a result, it is never a signalling NaN): INPUT is taken
+    // from it without an operation on the way from one filter to the next.
+    // The other forms are read out of line: inlined beside the linked one,
+    // they would have the compiler load all twenty terms ahead of both,
+    // more than the registers hold.
     template <bool kX1Term>
     [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
     {
         const GroupPort& p = g.ports[0];
-        if (p.kind == GroupPort::Kind::kConstant || p.kind == GroupPort::Kind::kGeneral)
-            [[unlikely]] {
+        if (p.linked != kAllLanes) [[unlikely]] {
             carry = RecurOtherForms<kX1Term>(g, t, carry);
             return;
         }
         RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
-            const float* source = p.source[k];
-            const float cell = source == carry.cell ? carry.y : *source;
-            return cell * p.gain[k] + p.base[k];
+            const float y = carry.y;
+            if ((std::bit_cast<std::uint32_t>(y) & kExponentBits) != 0) [[likely]]
+                return y;
+            return y * p.gain[k] + p.base[k];
         });
     }
 
+    // A port of one term on the output before it takes the value from the
+    // carry.
     template <bool kX1Term>
     [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t, Carry carry) noexcept
     {
         const GroupPort& p = g.ports[0];
-        RecurLanes<kX1Term>(g, t, carry, [&p](int k) {
-            if (p.kind == GroupPort::Kind::kConstant)
+        RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
+            switch (p.kind) {
+            case GroupPort::Kind::kConstant:
                 return p.base[k];
-            const PortTerm* term = p.first[k];
-            return EvaluatePort(term);
+            case GroupPort::Kind::kGeneral: {
+                const PortTerm* term = p.first[k];
+                return EvaluatePort(term);
+            }
+            default: {
+                const float* source = p.source[k];
+                const float cell = source == carry.cell ? carry.y : *source;
+                return cell * p.gain[k] + p.base[k];
+            }
+            }
         });
         return carry;
     }
+
+    static constexpr int kAllLanes = (1 << StepGroup::kLanes) - 1;
+    static constexpr std::uint32_t kExponentBits = 0x7f800000u;
 };
 
 } // namespace DSP_OBJECTS
