@@ -266,28 +266,47 @@ private:
     // the output before it (GroupPort::linked), that output is in the
     // carry, and times 1 plus +0 it is itself unless it is a zero or
     // subnormal (a result, it is never a signalling NaN): INPUT is taken
-    // from it without an operation on the way from one filter to the next.
+    // from it without an operation on the way from one filter to the next,
+    // the four inputs are checked at once, and the group is run again the
+    // long way where one is a zero or subnormal, before anything is stored.
     // The other forms are read out of line: inlined beside the linked one,
     // they would have the compiler load all twenty terms ahead of both,
     // more than the registers hold.
     template <bool kX1Term>
     [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
     {
-        const GroupPort& p = g.ports[0];
-        if (p.linked != kAllLanes) [[unlikely]] {
+        if (g.ports[0].linked != kAllLanes) [[unlikely]] {
             carry = RecurOtherForms<kX1Term>(g, t, carry);
             return;
         }
-        RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
-            const float y = carry.y;
-            if ((std::bit_cast<std::uint32_t>(y) & kExponentBits) != 0) [[likely]]
-                return y;
-            return y * p.gain[k] + p.base[k];
-        });
+        const auto next = [&t](int k, float x) {
+            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
+            if constexpr (kX1Term)
+                y = y + t.rows[kX1B1][k];
+            return y - t.rows[kY1A1][k];
+        };
+        const float y0 = next(0, carry.y);
+        const float y1 = next(1, y0);
+        const float y2 = next(2, y1);
+        const float y3 = next(3, y2);
+        const __m128 y = _mm_setr_ps(y0, y1, y2, y3);
+        // (carry, y0, y1, y2)
+        const __m128 x = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y), 4)),
+                                     _mm_set_ss(carry.y));
+        const __m128i exponents = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(kExponentBits));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128())))
+            != 0) [[unlikely]] {
+            carry = RecurOtherForms<kX1Term>(g, t, carry);
+            return;
+        }
+        _mm_store_ps(g.state[IIRFilter::kY1Row], y);
+        _mm_store_ps(g.state[IIRFilter::kX1Row], x);
+        ScatterOutputs(g, y);
+        carry = {y3, g.outputs[StepGroup::kLanes - 1]};
     }
 
     // A port of one term on the output before it takes the value from the
-    // carry.
+    // carry, times its gain plus its base.
     template <bool kX1Term>
     [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t, Carry carry) noexcept
     {
@@ -311,7 +330,7 @@ private:
     }
 
     static constexpr int kAllLanes = (1 << StepGroup::kLanes) - 1;
-    static constexpr std::uint32_t kExponentBits = 0x7f800000u;
+    static constexpr int kExponentBits = 0x7f800000;
 };
 
 } // namespace DSP_OBJECTS
