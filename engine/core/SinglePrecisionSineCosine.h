@@ -128,6 +128,23 @@ inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
     kNearTopBiases, kNearTopFloors, kSignBit, 1};
 alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
 
+// Bounds on the bits of a float's magnitude, in four 32-bit lanes: the
+// magnitude's mask, and the largest magnitudes of the tiny arguments, of
+// those within pi/4 (kQuarterPiBits, below) and of the fast path.
+enum MagnitudeBound : int {
+    kMagnitudeMaskLanes,
+    kTinyTopLanes,
+    kQuarterPiLanes,
+    kFastLimitLanes,
+    kMagnitudeBoundCount
+};
+alignas(16) extern const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes;
+
+[[gnu::always_inline]] inline __m128i Load(MagnitudeBound bound) noexcept
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kMagnitudeBoundLanes[bound].data()));
+}
+
 template <typename D>
 D Load(Repeated constant) noexcept;
 
@@ -415,17 +432,25 @@ inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
     return _mm_add_pd(_mm_add_pd(v, _mm_mul_pd(vz, a)), _mm_mul_pd(_mm_mul_pd(vz, z2), high));
 }
 
-// Whether every lane lies within pi/4 (up to kQuarterPiBits), where the
-// reduction by pi/2 leaves x itself (k = +0, r = x - 0 = x) and the
-// quadrant changes nothing: the four-lane forms then take the polynomials
-// of x directly, the same doubles in fewer operations. Filters below an
-// eighth of the sampling rate never reduce.
-[[gnu::always_inline]] inline bool WithinQuarter(__m128 x) noexcept
+// Where the four lanes lie: the lanes not tiny (whose sine is not x
+// itself); as bits 0 to 3 those beyond the fast path; and whether every
+// lane lies within pi/4 (up to kQuarterPiBits), where the reduction by
+// pi/2 leaves x itself (k = +0, r = x - 0 = x) and the quadrant changes
+// nothing: the four-lane forms then take the polynomials of x directly,
+// the same doubles in fewer operations. Filters below an eighth of the
+// sampling rate never reduce.
+struct FourRanges {
+    __m128 notTiny;
+    int slowLanes;
+    bool quarter;
+};
+
+[[gnu::always_inline]] inline FourRanges FourRangesOf(__m128 x) noexcept
 {
-    const __m128i m = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7fffffff));
-    return _mm_movemask_ps(_mm_castsi128_ps(
-               _mm_cmpgt_epi32(m, _mm_set1_epi32(static_cast<int>(kQuarterPiBits)))))
-           == 0;
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), Load(kMagnitudeMaskLanes));
+    return {_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kTinyTopLanes))),
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kFastLimitLanes)))),
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kQuarterPiLanes)))) == 0};
 }
 
 } // namespace sine_cosine_detail
@@ -465,7 +490,8 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
 [[gnu::always_inline]] inline int SineCosine4Fast(__m128 x, __m128& sine, __m128& cosine) noexcept
 {
     using namespace sine_cosine_detail;
-    const bool quarter = WithinQuarter(x);
+    const FourRanges ranges = FourRangesOf(x);
+    const bool quarter = ranges.quarter;
     __m128d rl = _mm_cvtps_pd(x);
     __m128d rh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
     __m128d shiftedLow = rl, shiftedHigh = rh;
@@ -482,8 +508,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         Quadrant(shiftedLow, sl, cl);
         Quadrant(shiftedHigh, sh, ch);
     }
-    const detail::ArgumentRanges ranges = detail::RangesOf(x);
-    sine = detail::Select(ranges.tiny, x, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)));
+    sine = detail::Select(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
     cosine = _mm_movelh_ps(_mm_cvtpd_ps(cl), _mm_cvtpd_ps(ch));
     // A tiny lane near a midpoint (a cosine just below 1) takes the slow
     // path, which gives the same x and 1.
