@@ -245,7 +245,7 @@ private:
     // (`read(k)`) after the lanes before it have written their outputs.
     template <bool kX1Term, typename Read>
     [[gnu::always_inline]] static void RecurLanes(StepGroup& g, const Terms& t, Carry& carry,
-                                             const Read& read) noexcept
+                                                  const Read& read) noexcept
     {
 #pragma GCC unroll 4
         for (int k = 0; k < StepGroup::kLanes; ++k) {
@@ -294,8 +294,8 @@ private:
         const __m128 x = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y), 4)),
                                      _mm_set_ss(carry.y));
         const __m128i exponents = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(kExponentBits));
-        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128())))
-            != 0) [[unlikely]] {
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128()))) != 0)
+            [[unlikely]] {
             carry = RecurOtherForms<kX1Term>(g, t, carry);
             return;
         }
@@ -308,7 +308,8 @@ private:
     // A port of one term on the output before it takes the value from the
     // carry, times its gain plus its base.
     template <bool kX1Term>
-    [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t, Carry carry) noexcept
+    [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t,
+                                                   Carry carry) noexcept
     {
         const GroupPort& p = g.ports[0];
         RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
