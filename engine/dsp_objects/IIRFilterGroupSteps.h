@@ -130,11 +130,22 @@ private:
         return true;
     }
 
+    // FREQ or Q, whose forms are most often a base alone or one signal
+    // moving all four: those are tried first.
+    [[gnu::always_inline]] static __m128 SettingPort(const GroupPort& p) noexcept
+    {
+        if (p.kind == GroupPort::Kind::kConstant)
+            return _mm_load_ps(p.base);
+        if (p.kind == GroupPort::Kind::kOneTermShared)
+            return group_detail::OneTerm(p, _mm_set1_ps(*p.source[0]));
+        return EvaluateGroupPort(p);
+    }
+
     template <Type kType, bool kSlowLanes>
     [[gnu::always_inline]] static bool Coefficients(StepGroup& g, Recursion& c) noexcept
     {
-        __m128 freqHz = EvaluateGroupPort(g.ports[1]);
-        __m128 q = EvaluateGroupPort(g.ports[2]);
+        __m128 freqHz = SettingPort(g.ports[1]);
+        __m128 q = SettingPort(g.ports[2]);
         if constexpr (kType == Type::kLowPass) {
             freqHz = Limit(freqHz, kTwentyLanes, kTwentyThousandLanes);
             q = Limit(q, kHundredthLanes, kHundredLanes);
