@@ -50,9 +50,9 @@ std::uint32_t DSPEngine::TakeClickEdges() noexcept
 
 namespace {
 
-// A run of groups (StepGroup::run) is entered at its first step, a chain
-// at its first of four; each returns how many steps after that one it ran,
-// for the interpreter to pass over.
+// A run of groups or chains (StepGroup::run) is entered at its first step
+// and returns how many steps after that one it ran, for the interpreter to
+// pass over.
 template <void (*kRun)(StepGroup*, int)>
 [[gnu::always_inline]] inline std::ptrdiff_t RunGroups(void* body) noexcept
 {
@@ -67,13 +67,6 @@ template <void (*kRun)(StepGroup*, int, std::uint32_t)>
     StepGroup* const groups = static_cast<StepGroup*>(body);
     kRun(groups, groups->run, clickEdges);
     return StepGroup::kLanes * groups->run - 1;
-}
-
-template <void (*kRun)(StepGroup&)>
-[[gnu::always_inline]] inline std::ptrdiff_t RunChain(void* body) noexcept
-{
-    kRun(*static_cast<StepGroup*>(body));
-    return StepGroup::kLanes - 1;
 }
 
 // One sample of the program: each step in order until the end step. The
@@ -227,13 +220,13 @@ template <void (*kRun)(StepGroup&)>
             step += RunGroups<&IIRFilter::BandPassGroups>(step->body);
             break;
         case RouteOf(kOpFilterLowPassChain):
-            step += RunChain<&IIRFilter::LowPassChain>(step->body);
+            step += RunGroups<&IIRFilter::LowPassChains>(step->body);
             break;
         case RouteOf(kOpFilterHighPassChain):
-            step += RunChain<&IIRFilter::HighPassChain>(step->body);
+            step += RunGroups<&IIRFilter::HighPassChains>(step->body);
             break;
         case RouteOf(kOpFilterBandPassChain):
-            step += RunChain<&IIRFilter::BandPassChain>(step->body);
+            step += RunGroups<&IIRFilter::BandPassChains>(step->body);
             break;
         case kRouteSkip:
             break;

@@ -83,6 +83,10 @@ constexpr FourLaneRows<T, N> FourTimes(const T (&values)[N]) noexcept
     return rows;
 }
 
+constexpr std::int32_t kMagnitudeBoundValues[kMagnitudeBoundCount] = {
+    0x7fffffff, static_cast<std::int32_t>(detail::kTinyBits - 1),
+    static_cast<std::int32_t>(kQuarterPiBits), static_cast<std::int32_t>(detail::kFastLimitBits)};
+
 } // namespace
 
 alignas(32) constinit const FourLaneRows<double, kRepeatedCount> kRepeatedLanes =
@@ -90,6 +94,9 @@ alignas(32) constinit const FourLaneRows<double, kRepeatedCount> kRepeatedLanes 
 alignas(32) constinit const
     FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes =
         FourTimes(kRepeatedIntegerValues);
+
+alignas(16) constinit const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes =
+    FourTimes(kMagnitudeBoundValues);
 
 FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept
 {

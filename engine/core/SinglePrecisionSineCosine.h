@@ -10,12 +10,14 @@
 // polynomials of z = r^2 give sin r within 2^-47 and cos r within 2^-43 of
 // their values, and k's two low bits choose and negate them: as k mod 4 is
 // 0, 1, 2, 3, sin x is sin r, cos r, -sin r, -cos r and cos x the next one
-// round. Below 2^-12, sin x rounds to x and cos x to 1. Each result is
-// rounded to float unless it lies within kAmbiguity units of 2^-52 of a
-// midpoint between two floats (the sine's rule); then (about one argument
-// in 16,000), above kFastLimit, for infinities and NaN, both come from the
-// extended-precision slow path. The exhaustive test checks every float up
-// to kFastLimit in every form.
+// round; where every lane lies within pi/4, r is x itself and the
+// reduction is skipped (WithinQuarter). Below 2^-12, sin x rounds to x and
+// cos x to 1. Each result is rounded to float unless it lies within
+// kAmbiguity units of 2^-52 of a midpoint between two floats (the sine's
+// rule); then (about one argument in 16,000), above kFastLimit, for
+// infinities and NaN, both come from the extended-precision slow path. The
+// exhaustive test checks every float up to kFastLimit in every form, with
+// and without the reduction.
 //
 // The scalar form, which most filters run one by one, takes shorter ways:
 // up to pi/4 the four-lane forms' polynomials of x itself (QuarterPair, no
@@ -125,6 +127,23 @@ enum RepeatedInteger : int {
 inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
     kNearTopBiases, kNearTopFloors, kSignBit, 1};
 alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
+
+// Bounds on the bits of a float's magnitude, in four 32-bit lanes: the
+// magnitude's mask, and the largest magnitudes of the tiny arguments, of
+// those within pi/4 (kQuarterPiBits, below) and of the fast path.
+enum MagnitudeBound : int {
+    kMagnitudeMaskLanes,
+    kTinyTopLanes,
+    kQuarterPiLanes,
+    kFastLimitLanes,
+    kMagnitudeBoundCount
+};
+alignas(16) extern const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes;
+
+[[gnu::always_inline]] inline __m128i Load(MagnitudeBound bound) noexcept
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kMagnitudeBoundLanes[bound].data()));
+}
 
 template <typename D>
 D Load(Repeated constant) noexcept;
@@ -413,6 +432,27 @@ inline constexpr std::uint32_t kQuarterPiBits = 0x3f490fdau;
     return _mm_add_pd(_mm_add_pd(v, _mm_mul_pd(vz, a)), _mm_mul_pd(_mm_mul_pd(vz, z2), high));
 }
 
+// Where the four lanes lie: the lanes not tiny (whose sine is not x
+// itself); as bits 0 to 3 those beyond the fast path; and whether every
+// lane lies within pi/4 (up to kQuarterPiBits), where the reduction by
+// pi/2 leaves x itself (k = +0, r = x - 0 = x) and the quadrant changes
+// nothing: the four-lane forms then take the polynomials of x directly,
+// the same doubles in fewer operations. Filters below an eighth of the
+// sampling rate never reduce.
+struct FourRanges {
+    __m128 notTiny;
+    int slowLanes;
+    bool quarter;
+};
+
+[[gnu::always_inline]] inline FourRanges FourRangesOf(__m128 x) noexcept
+{
+    const __m128i m = _mm_and_si128(_mm_castps_si128(x), Load(kMagnitudeMaskLanes));
+    return {_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kTinyTopLanes))),
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kFastLimitLanes)))),
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(m, Load(kQuarterPiLanes)))) == 0};
+}
+
 } // namespace sine_cosine_detail
 
 // SineCosine off the grid (zeros, |x| above kGridLimitBits, infinities and
@@ -450,18 +490,25 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
 [[gnu::always_inline]] inline int SineCosine4Fast(__m128 x, __m128& sine, __m128& cosine) noexcept
 {
     using namespace sine_cosine_detail;
-    __m128d shiftedLow, shiftedHigh;
-    const __m128d rl = ReduceByHalfPi(_mm_cvtps_pd(x), shiftedLow);
-    const __m128d rh = ReduceByHalfPi(_mm_cvtps_pd(_mm_movehl_ps(x, x)), shiftedHigh);
+    const FourRanges ranges = FourRangesOf(x);
+    const bool quarter = ranges.quarter;
+    __m128d rl = _mm_cvtps_pd(x);
+    __m128d rh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+    __m128d shiftedLow = rl, shiftedHigh = rh;
+    if (!quarter) {
+        rl = ReduceByHalfPi(rl, shiftedLow);
+        rh = ReduceByHalfPi(rh, shiftedHigh);
+    }
     __m128d sl, cl, sh, ch;
     OfRemainder(rl, sl, cl);
     OfRemainder(rh, sh, ch);
     const __m128i nearLow = _mm_or_si128(NearMidpoints(sl), NearMidpoints(cl));
     const __m128i nearHigh = _mm_or_si128(NearMidpoints(sh), NearMidpoints(ch));
-    Quadrant(shiftedLow, sl, cl);
-    Quadrant(shiftedHigh, sh, ch);
-    const detail::ArgumentRanges ranges = detail::RangesOf(x);
-    sine = detail::Select(ranges.tiny, x, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)));
+    if (!quarter) {
+        Quadrant(shiftedLow, sl, cl);
+        Quadrant(shiftedHigh, sh, ch);
+    }
+    sine = detail::Select(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
     cosine = _mm_movelh_ps(_mm_cvtpd_ps(cl), _mm_cvtpd_ps(ch));
     // A tiny lane near a midpoint (a cosine just below 1) takes the slow
     // path, which gives the same x and 1.

@@ -60,14 +60,18 @@ namespace wide {
 [[gnu::always_inline]] inline int SineCosine4Fast(__m128 x, __m128& sine, __m128& cosine) noexcept
 {
     using namespace sine_cosine_detail;
-    __m256d shifted;
-    const __m256d r = ReduceByHalfPi(_mm256_cvtps_pd(x), shifted);
+    const FourRanges ranges = FourRangesOf(x);
+    const bool quarter = ranges.quarter;
+    __m256d r = _mm256_cvtps_pd(x);
+    __m256d shifted = r;
+    if (!quarter)
+        r = ReduceByHalfPi(r, shifted);
     __m256d s, c;
     OfRemainder(r, s, c);
     const __m256i near = _mm256_or_si256(NearMidpoints(s), NearMidpoints(c));
-    Quadrant(shifted, s, c);
-    const detail::ArgumentRanges ranges = detail::RangesOf(x);
-    sine = _mm_blendv_ps(_mm256_cvtpd_ps(s), x, ranges.tiny);
+    if (!quarter)
+        Quadrant(shifted, s, c);
+    sine = _mm_blendv_ps(x, _mm256_cvtpd_ps(s), ranges.notTiny);
     cosine = _mm256_cvtpd_ps(c);
     return _mm256_movemask_pd(_mm256_castsi256_pd(near)) | ranges.slowLanes;
 }

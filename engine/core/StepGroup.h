@@ -26,6 +26,10 @@ struct GroupPort {
     const float* source[4] = {};
     // kGeneral: each lane's first term of this port.
     const PortTerm* first[4] = {};
+    // Port 0 of a chain step (StepGroups.h): the lanes (bit k for lane k)
+    // whose port is one term of gain 1 on a base of +0 reading the output
+    // of the step just before, within the run, which still holds it.
+    int linked = 0;
 };
 
 struct StepGroup {
@@ -45,8 +49,9 @@ struct StepGroup {
     alignas(16) std::uint32_t masks[kLanes] = {};
     // In the first group of a run (groups of one routine whose steps follow
     // one another in the program, their records in a row, none reading an
-    // output of the group before it): how many groups the run holds, run
-    // in one call, two at a time where that pays. 1 elsewhere.
+    // output of the group before it; chain steps whose ports after port 0
+    // read no output of the run): how many groups the run holds, run in one
+    // call, two at a time where that pays. 1 elsewhere.
     int run = 1;
 };
 

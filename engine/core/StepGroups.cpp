@@ -5,6 +5,8 @@
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -83,16 +85,28 @@ bool Independent(const DSPEngine::structDSP_STEP* steps, int firstPort, int port
     return true;
 }
 
-// Whether any of the four steps from `steps` reads an output of the four
-// from `before`.
-bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int ports,
-                const DSPEngine::structDSP_STEP* before) noexcept
+// Whether any of the four steps from `steps` reads, in its ports from
+// `firstPort` on, an output of the `count` steps from `before`.
+bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int firstPort, int ports,
+                const DSPEngine::structDSP_STEP* before, std::size_t count) noexcept
 {
     for (int k = 0; k < kLanes; ++k)
-        for (int m = 0; m < kLanes; ++m)
-            if (Reads(steps[k], 0, ports, before[m].output))
+        for (std::size_t m = 0; m < count; ++m)
+            if (Reads(steps[k], firstPort, ports, before[m].output))
                 return true;
     return false;
+}
+
+// Whether the group at `i` joins the run of groups of its code that ends
+// just before it, starting at `runFirst`: a group step reads no output of
+// the group before it; a chain step's FREQ and Q read none of the run's,
+// as the run takes them ahead of the recursions before them.
+bool JoinsRun(const DSPEngine::structDSP_STEP* program, std::size_t runFirst, std::size_t i,
+              const Groupable& g, int code) noexcept
+{
+    if (code == g.groupOpcode)
+        return !ReadsAnyOf(program + i, 0, g.ports, program + i - kLanes, kLanes);
+    return !ReadsAnyOf(program + i, 1, g.ports, program + runFirst, i - runFirst);
 }
 
 // The group code for steps[0..kLanes) of one routine: its group step where
@@ -115,6 +129,26 @@ bool Enabled() noexcept
 }
 
 namespace {
+
+// Whether the step's port 0 is one term of gain 1 on a base of +0 reading
+// `cell`.
+bool LinkedTo(const DSPEngine::structDSP_STEP& step, const float* cell) noexcept
+{
+    const PortTerm* t = step.inputs;
+    return t->source == cell && t->count <= 1 && t->gain == 1.0f && t[1].source == nullptr
+           && std::bit_cast<std::uint32_t>(t[1].gain) == 0;
+}
+
+// The chain group's lanes linked to the step before them (GroupPort::linked);
+// lane 0 only where the group follows another of its run.
+int LinkedLanes(const DSPEngine::structDSP_STEP* steps, bool inRun) noexcept
+{
+    int linked = 0;
+    for (int k = inRun ? 0 : 1; k < kLanes; ++k)
+        if (LinkedTo(steps[k], steps[k - 1].output))
+            linked |= 1 << k;
+    return linked;
+}
 
 // The first term of each of the step's ports, in order.
 void FirstTerms(const DSPEngine::structDSP_STEP& step, int ports, const PortTerm** first) noexcept
@@ -242,15 +276,22 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     });
     next = engine.groups;
     StepGroup* runStart = nullptr;
+    std::size_t runFirst = 0;
     std::size_t runEnd = 0;
     EachGroup(program, length,
-              [&next, &runStart, &runEnd, program](std::size_t i, const Groupable& g, int code) {
-                  if (runStart != nullptr && runEnd == i && program[i - kLanes].opcode == code
-                      && code == g.groupOpcode
-                      && !ReadsAnyOf(program + i, g.ports, program + i - kLanes))
+              [&next, &runStart, &runFirst, &runEnd, program](std::size_t i, const Groupable& g,
+                                                              int code) {
+                  const bool joins = runStart != nullptr && runEnd == i
+                                     && program[i - kLanes].opcode == code
+                                     && JoinsRun(program, runFirst, i, g, code);
+                  if (joins) {
                       ++runStart->run;
-                  else
+                  } else {
                       runStart = next;
+                      runFirst = i;
+                  }
+                  if (code == g.chainOpcode)
+                      next->ports[0].linked = LinkedLanes(program + i, joins);
                   runEnd = i + kLanes;
                   program[i].opcode = code;
                   program[i].body = next++;

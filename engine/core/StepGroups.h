@@ -32,7 +32,9 @@ bool Enabled() noexcept;
 // group code and, as its body, the group's record (StepGroup.h) in the run
 // object's `groups`; the other three stay as they are. 0, or -1 when the
 // records cannot be allocated. Consecutive groups of one routine, none
-// reading an output of the one before it, form a run (StepGroup::run).
+// reading an output of the one before it, form a run (StepGroup::run); so
+// do consecutive chain steps whose ports after port 0 read none of the
+// run's outputs, which the run reads ahead of the lanes before them.
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
 
 } // namespace step_groups

@@ -58,12 +58,12 @@ void IIRFilter::LowPassGroups(StepGroup* groups, int count) noexcept
         LowPassGroupsSse2(groups, count);
 }
 
-void IIRFilter::LowPassChain(StepGroup& group) noexcept
+void IIRFilter::LowPassChains(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        LowPassChainAvx2(group);
+        LowPassChainsAvx2(groups, count);
     else
-        LowPassChainSse2(group);
+        LowPassChainsSse2(groups, count);
 }
 
 void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
@@ -74,12 +74,12 @@ void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
         HighPassGroupsSse2(groups, count);
 }
 
-void IIRFilter::HighPassChain(StepGroup& group) noexcept
+void IIRFilter::HighPassChains(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        HighPassChainAvx2(group);
+        HighPassChainsAvx2(groups, count);
     else
-        HighPassChainSse2(group);
+        HighPassChainsSse2(groups, count);
 }
 
 void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
@@ -90,12 +90,12 @@ void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
         BandPassGroupsSse2(groups, count);
 }
 
-void IIRFilter::BandPassChain(StepGroup& group) noexcept
+void IIRFilter::BandPassChains(StepGroup* groups, int count) noexcept
 {
     if (float_sine::kWideLanes)
-        BandPassChainAvx2(group);
+        BandPassChainsAvx2(groups, count);
     else
-        BandPassChainSse2(group);
+        BandPassChainsSse2(groups, count);
 }
 
 void IIRFilter::LowPassGroupsSse2(StepGroup* groups, int count) noexcept
@@ -103,9 +103,9 @@ void IIRFilter::LowPassGroupsSse2(StepGroup* groups, int count) noexcept
     Sse2Steps::RunGroups<Sse2Steps::Type::kLowPass>(groups, count);
 }
 
-void IIRFilter::LowPassChainSse2(StepGroup& group) noexcept
+void IIRFilter::LowPassChainsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kLowPass, true>(group);
+    Sse2Steps::RunChains<Sse2Steps::Type::kLowPass>(groups, count);
 }
 
 void IIRFilter::HighPassGroupsSse2(StepGroup* groups, int count) noexcept
@@ -113,9 +113,9 @@ void IIRFilter::HighPassGroupsSse2(StepGroup* groups, int count) noexcept
     Sse2Steps::RunGroups<Sse2Steps::Type::kHighPass>(groups, count);
 }
 
-void IIRFilter::HighPassChainSse2(StepGroup& group) noexcept
+void IIRFilter::HighPassChainsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kHighPass, true>(group);
+    Sse2Steps::RunChains<Sse2Steps::Type::kHighPass>(groups, count);
 }
 
 void IIRFilter::BandPassGroupsSse2(StepGroup* groups, int count) noexcept
@@ -123,9 +123,9 @@ void IIRFilter::BandPassGroupsSse2(StepGroup* groups, int count) noexcept
     Sse2Steps::RunGroups<Sse2Steps::Type::kBandPass>(groups, count);
 }
 
-void IIRFilter::BandPassChainSse2(StepGroup& group) noexcept
+void IIRFilter::BandPassChainsSse2(StepGroup* groups, int count) noexcept
 {
-    Sse2Steps::Run<Sse2Steps::Type::kBandPass, true>(group);
+    Sse2Steps::RunChains<Sse2Steps::Type::kBandPass>(groups, count);
 }
 
 } // namespace DSP_OBJECTS

@@ -154,15 +154,16 @@ struct IIRFilter {
     // it in the group: their ports are read first, then the four filters
     // run side by side. A chain of four, whose INPUT may read the filters
     // before them: FREQ and Q are read and the coefficients computed side
-    // by side, then each filter reads INPUT and runs in order. The group's
-    // ports 0 to 2 are INPUT, FREQ and Q, in the order co_IIRFilter
-    // collects them; its state rows hold the histories and angular
-    // factors and the last angles with their sines and cosines, taken from
-    // the bodies by AdoptState when the group is formed. A run of groups
-    // (StepGroup::run) is entered once and runs them one after another.
-    // Each step runs
-    // its AVX2 form where the processor has AVX2 (float_sine::kWideLanes),
-    // else its SSE2 form; both give the same bits, and the tests run both.
+    // by side, then each filter reads INPUT and runs in order; a run of
+    // chains takes the coefficients of each group while the group before
+    // it runs. The group's ports 0 to 2 are INPUT, FREQ and Q, in the order
+    // co_IIRFilter collects them; its state rows hold the histories and
+    // angular factors and the last angles with their sines and cosines,
+    // taken from the bodies by AdoptState when the group is formed. A run
+    // of groups (StepGroup::run) is entered once and runs them one after
+    // another. Each step runs its AVX2 form where the processor has AVX2
+    // (float_sine::kWideLanes), else its SSE2 form; both give the same
+    // bits, and the tests run both.
     enum StateRow : int {
         kY1Row,
         kY2Row,
@@ -177,21 +178,21 @@ struct IIRFilter {
     static void LowPassGroups(StepGroup* groups, int count) noexcept;
     static void HighPassGroups(StepGroup* groups, int count) noexcept;
     static void BandPassGroups(StepGroup* groups, int count) noexcept;
-    static void LowPassChain(StepGroup& group) noexcept;
-    static void HighPassChain(StepGroup& group) noexcept;
-    static void BandPassChain(StepGroup& group) noexcept;
+    static void LowPassChains(StepGroup* groups, int count) noexcept;
+    static void HighPassChains(StepGroup* groups, int count) noexcept;
+    static void BandPassChains(StepGroup* groups, int count) noexcept;
     static void LowPassGroupsSse2(StepGroup* groups, int count) noexcept;
     static void HighPassGroupsSse2(StepGroup* groups, int count) noexcept;
     static void BandPassGroupsSse2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainSse2(StepGroup& group) noexcept;
-    static void HighPassChainSse2(StepGroup& group) noexcept;
-    static void BandPassChainSse2(StepGroup& group) noexcept;
+    static void LowPassChainsSse2(StepGroup* groups, int count) noexcept;
+    static void HighPassChainsSse2(StepGroup* groups, int count) noexcept;
+    static void BandPassChainsSse2(StepGroup* groups, int count) noexcept;
     static void LowPassGroupsAvx2(StepGroup* groups, int count) noexcept;
     static void HighPassGroupsAvx2(StepGroup* groups, int count) noexcept;
     static void BandPassGroupsAvx2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainAvx2(StepGroup& group) noexcept;
-    static void HighPassChainAvx2(StepGroup& group) noexcept;
-    static void BandPassChainAvx2(StepGroup& group) noexcept;
+    static void LowPassChainsAvx2(StepGroup* groups, int count) noexcept;
+    static void HighPassChainsAvx2(StepGroup* groups, int count) noexcept;
+    static void BandPassChainsAvx2(StepGroup* groups, int count) noexcept;
 };
 
 } // namespace DSP_OBJECTS

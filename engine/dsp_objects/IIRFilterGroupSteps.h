@@ -35,17 +35,16 @@ struct IIRFilterGroupSteps {
         __m128 b0, b2, a2, b1, a1;
     };
 
-    // The group step (four filters side by side) or the chain step (INPUT
-    // read and the recursion run lane by lane, in order) of one type.
-    template <Type kType, bool kChain>
+    // The group step of one type: four filters side by side.
+    template <Type kType>
     [[gnu::always_inline]] static void Run(StepGroup& group) noexcept
     {
         Recursion c;
         if (!Coefficients<kType, false>(group, c)) [[unlikely]] {
-            RunWithSlowLanes<kType, kChain>(group);
+            RunWithSlowLanes<kType>(group);
             return;
         }
-        Finish<kType, kChain>(group, c);
+        SideBySide<kType != Type::kBandPass>(group, c);
     }
 
     // A run of group steps, one after another.
@@ -53,28 +52,43 @@ struct IIRFilterGroupSteps {
     static void RunGroups(StepGroup* groups, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
-            Run<kType, false>(groups[i]);
+            Run<kType>(groups[i]);
+    }
+
+    // A run of chain steps (StepGroup::run), whose FREQ and Q read no
+    // output of the run: the coefficients of each group, and the products
+    // of its histories, are taken while the group before it runs its
+    // recursions, which wait on one another through INPUT; the processor
+    // overlaps the two. Each recursion then adds the products in the
+    // bodies' order.
+    template <Type kType>
+    static void RunChains(StepGroup* groups, int count) noexcept
+    {
+        constexpr bool kX1Term = kType != Type::kBandPass;
+        Terms even, odd;
+        Carry carry;
+        Ahead<kType>(groups[0], even);
+        int i = 0;
+        for (; i + 1 < count; i += 2) {
+            Ahead<kType>(groups[i + 1], odd);
+            Recur<kX1Term>(groups[i], even, carry);
+            if (i + 2 < count)
+                Ahead<kType>(groups[i + 2], even);
+            Recur<kX1Term>(groups[i + 1], odd, carry);
+        }
+        if (i < count)
+            Recur<kX1Term>(groups[i], even, carry);
     }
 
 private:
     // Run where a lane's sine and cosine take the slow path: out of line, so
     // that the common path needs no frame for the call.
-    template <Type kType, bool kChain>
+    template <Type kType>
     [[gnu::noinline]] static void RunWithSlowLanes(StepGroup& group) noexcept
     {
         Recursion c;
         Coefficients<kType, true>(group, c);
-        Finish<kType, kChain>(group, c);
-    }
-
-    template <Type kType, bool kChain>
-    [[gnu::always_inline]] static void Finish(StepGroup& group, const Recursion& c) noexcept
-    {
-        constexpr bool kX1Term = kType != Type::kBandPass;
-        if constexpr (kChain)
-            InOrder<kX1Term>(group, c);
-        else
-            SideBySide<kX1Term>(group, c);
+        SideBySide<kType != Type::kBandPass>(group, c);
     }
 
     // IIRFilter::Limit lane by lane: the maximum takes the lower limit
@@ -116,11 +130,22 @@ private:
         return true;
     }
 
+    // FREQ or Q, whose forms are most often a base alone or one signal
+    // moving all four: those are tried first.
+    [[gnu::always_inline]] static __m128 SettingPort(const GroupPort& p) noexcept
+    {
+        if (p.kind == GroupPort::Kind::kConstant)
+            return _mm_load_ps(p.base);
+        if (p.kind == GroupPort::Kind::kOneTermShared)
+            return group_detail::OneTerm(p, _mm_set1_ps(*p.source[0]));
+        return EvaluateGroupPort(p);
+    }
+
     template <Type kType, bool kSlowLanes>
     [[gnu::always_inline]] static bool Coefficients(StepGroup& g, Recursion& c) noexcept
     {
-        __m128 freqHz = EvaluateGroupPort(g.ports[1]);
-        __m128 q = EvaluateGroupPort(g.ports[2]);
+        __m128 freqHz = SettingPort(g.ports[1]);
+        __m128 q = SettingPort(g.ports[2]);
         if constexpr (kType == Type::kLowPass) {
             freqHz = Limit(freqHz, kTwentyLanes, kTwentyThousandLanes);
             q = Limit(q, kHundredthLanes, kHundredLanes);
@@ -174,35 +199,150 @@ private:
         ScatterOutputs(g, y);
     }
 
-    // The same recursion lane by lane: each lane reads INPUT after the
-    // lanes before it have written their outputs, as one by one.
-    template <bool kX1Term>
-    [[gnu::always_inline]] static void InOrder(StepGroup& g, const Recursion& c) noexcept
+    // What a chain step's recursion takes from its coefficients and
+    // histories, lane by lane: the coefficient of x, and the four products
+    // x2 b2, y2 a2, x1 b1, y1 a1 (each rounded, as in the bodies' sum).
+    enum TermRow : int { kB0, kX2B2, kY2A2, kX1B1, kY1A1, kTermRows };
+    struct Terms {
+        alignas(16) float rows[kTermRows][StepGroup::kLanes];
+    };
+
+    // The last output of a chain and its cell: an INPUT of one term on that
+    // cell takes the value from here rather than from memory, where it
+    // would wait for the store.
+    struct Carry {
+        float y = 0.0f;
+        const float* cell = nullptr;
+    };
+
+    // The part of four chain steps that reads no INPUT: FREQ and Q, the
+    // coefficients, and the products of the histories, which move on by one
+    // sample here (y2 := y1, x2 := x1); the recursion stores y1 and x1.
+    template <Type kType>
+    [[gnu::always_inline]] static void Ahead(StepGroup& g, Terms& t) noexcept
     {
-        alignas(16) float b0[4], b2[4], a2[4], b1[4], a1[4];
-        _mm_store_ps(b0, c.b0);
-        _mm_store_ps(b2, c.b2);
-        _mm_store_ps(a2, c.a2);
-        _mm_store_ps(b1, c.b1);
-        _mm_store_ps(a1, c.a1);
-        float(&y1)[4] = g.state[IIRFilter::kY1Row];
-        float(&y2)[4] = g.state[IIRFilter::kY2Row];
-        float(&x1)[4] = g.state[IIRFilter::kX1Row];
-        float(&x2)[4] = g.state[IIRFilter::kX2Row];
+        Recursion c;
+        if (!Coefficients<kType, false>(g, c)) [[unlikely]] {
+            AheadWithSlowLanes<kType>(g, t);
+            return;
+        }
+        Products<kType != Type::kBandPass>(g, c, t);
+    }
+
+    template <Type kType>
+    [[gnu::noinline]] static void AheadWithSlowLanes(StepGroup& g, Terms& t) noexcept
+    {
+        Recursion c;
+        Coefficients<kType, true>(g, c);
+        Products<kType != Type::kBandPass>(g, c, t);
+    }
+
+    template <bool kX1Term>
+    [[gnu::always_inline]] static void Products(StepGroup& g, const Recursion& c, Terms& t) noexcept
+    {
+        const __m128 y1 = _mm_load_ps(g.state[IIRFilter::kY1Row]);
+        const __m128 x1 = _mm_load_ps(g.state[IIRFilter::kX1Row]);
+        _mm_store_ps(t.rows[kB0], c.b0);
+        _mm_store_ps(t.rows[kX2B2], _mm_mul_ps(_mm_load_ps(g.state[IIRFilter::kX2Row]), c.b2));
+        _mm_store_ps(t.rows[kY2A2], _mm_mul_ps(_mm_load_ps(g.state[IIRFilter::kY2Row]), c.a2));
+        if constexpr (kX1Term)
+            _mm_store_ps(t.rows[kX1B1], _mm_mul_ps(x1, c.b1));
+        _mm_store_ps(t.rows[kY1A1], _mm_mul_ps(y1, c.a1));
+        _mm_store_ps(g.state[IIRFilter::kY2Row], y1);
+        _mm_store_ps(g.state[IIRFilter::kX2Row], x1);
+    }
+
+    // The recursions of four chain steps in order, each lane reading INPUT
+    // (`read(k)`) after the lanes before it have written their outputs.
+    template <bool kX1Term, typename Read>
+    [[gnu::always_inline]] static void RecurLanes(StepGroup& g, const Terms& t, Carry& carry,
+                                                  const Read& read) noexcept
+    {
+#pragma GCC unroll 4
         for (int k = 0; k < StepGroup::kLanes; ++k) {
-            const PortTerm* t = g.ports[0].first[k];
-            const float x = EvaluatePort(t);
-            float y = x * b0[k] + x2[k] * b2[k] - y2[k] * a2[k];
+            const float x = read(k);
+            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
             if constexpr (kX1Term)
-                y = y + x1[k] * b1[k];
-            y = y - y1[k] * a1[k];
-            y2[k] = y1[k];
-            y1[k] = y;
-            x2[k] = x1[k];
-            x1[k] = x;
+                y = y + t.rows[kX1B1][k];
+            y = y - t.rows[kY1A1][k];
+            g.state[IIRFilter::kY1Row][k] = y;
+            g.state[IIRFilter::kX1Row][k] = x;
             *g.outputs[k] = y;
+            carry.y = y;
+            carry.cell = g.outputs[k];
         }
     }
+
+    // INPUT as EvaluatePort gives it. Where each lane's port is linked to
+    // the output before it (GroupPort::linked), that output is in the
+    // carry, and times 1 plus +0 it is itself unless it is a zero or
+    // subnormal (a result, it is never a signalling NaN): INPUT is taken
+    // from it without an operation on the way from one filter to the next,
+    // the four inputs are checked at once, and the group is run again the
+    // long way where one is a zero or subnormal, before anything is stored.
+    // The other forms are read out of line: inlined beside the linked one,
+    // they would have the compiler load all twenty terms ahead of both,
+    // more than the registers hold.
+    template <bool kX1Term>
+    [[gnu::always_inline]] static void Recur(StepGroup& g, const Terms& t, Carry& carry) noexcept
+    {
+        if (g.ports[0].linked != kAllLanes) [[unlikely]] {
+            carry = RecurOtherForms<kX1Term>(g, t, carry);
+            return;
+        }
+        const auto next = [&t](int k, float x) {
+            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
+            if constexpr (kX1Term)
+                y = y + t.rows[kX1B1][k];
+            return y - t.rows[kY1A1][k];
+        };
+        const float y0 = next(0, carry.y);
+        const float y1 = next(1, y0);
+        const float y2 = next(2, y1);
+        const float y3 = next(3, y2);
+        const __m128 y = _mm_setr_ps(y0, y1, y2, y3);
+        // (carry, y0, y1, y2)
+        const __m128 x = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y), 4)),
+                                     _mm_set_ss(carry.y));
+        const __m128i exponents = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(kExponentBits));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponents, _mm_setzero_si128()))) != 0)
+            [[unlikely]] {
+            carry = RecurOtherForms<kX1Term>(g, t, carry);
+            return;
+        }
+        _mm_store_ps(g.state[IIRFilter::kY1Row], y);
+        _mm_store_ps(g.state[IIRFilter::kX1Row], x);
+        ScatterOutputs(g, y);
+        carry = {y3, g.outputs[StepGroup::kLanes - 1]};
+    }
+
+    // A port of one term on the output before it takes the value from the
+    // carry, times its gain plus its base.
+    template <bool kX1Term>
+    [[gnu::noinline]] static Carry RecurOtherForms(StepGroup& g, const Terms& t,
+                                                   Carry carry) noexcept
+    {
+        const GroupPort& p = g.ports[0];
+        RecurLanes<kX1Term>(g, t, carry, [&p, &carry](int k) {
+            switch (p.kind) {
+            case GroupPort::Kind::kConstant:
+                return p.base[k];
+            case GroupPort::Kind::kGeneral: {
+                const PortTerm* term = p.first[k];
+                return EvaluatePort(term);
+            }
+            default: {
+                const float* source = p.source[k];
+                const float cell = source == carry.cell ? carry.y : *source;
+                return cell * p.gain[k] + p.base[k];
+            }
+            }
+        });
+        return carry;
+    }
+
+    static constexpr int kAllLanes = (1 << StepGroup::kLanes) - 1;
+    static constexpr int kExponentBits = 0x7f800000;
 };
 
 } // namespace DSP_OBJECTS

@@ -32,9 +32,9 @@ void IIRFilter::LowPassGroupsAvx2(StepGroup* groups, int count) noexcept
     Avx2Steps::RunGroups<Avx2Steps::Type::kLowPass>(groups, count);
 }
 
-void IIRFilter::LowPassChainAvx2(StepGroup& group) noexcept
+void IIRFilter::LowPassChainsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kLowPass, true>(group);
+    Avx2Steps::RunChains<Avx2Steps::Type::kLowPass>(groups, count);
 }
 
 void IIRFilter::HighPassGroupsAvx2(StepGroup* groups, int count) noexcept
@@ -42,9 +42,9 @@ void IIRFilter::HighPassGroupsAvx2(StepGroup* groups, int count) noexcept
     Avx2Steps::RunGroups<Avx2Steps::Type::kHighPass>(groups, count);
 }
 
-void IIRFilter::HighPassChainAvx2(StepGroup& group) noexcept
+void IIRFilter::HighPassChainsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kHighPass, true>(group);
+    Avx2Steps::RunChains<Avx2Steps::Type::kHighPass>(groups, count);
 }
 
 void IIRFilter::BandPassGroupsAvx2(StepGroup* groups, int count) noexcept
@@ -52,9 +52,9 @@ void IIRFilter::BandPassGroupsAvx2(StepGroup* groups, int count) noexcept
     Avx2Steps::RunGroups<Avx2Steps::Type::kBandPass>(groups, count);
 }
 
-void IIRFilter::BandPassChainAvx2(StepGroup& group) noexcept
+void IIRFilter::BandPassChainsAvx2(StepGroup* groups, int count) noexcept
 {
-    Avx2Steps::Run<Avx2Steps::Type::kBandPass, true>(group);
+    Avx2Steps::RunChains<Avx2Steps::Type::kBandPass>(groups, count);
 }
 
 } // namespace DSP_OBJECTS

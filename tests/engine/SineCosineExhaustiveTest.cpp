@@ -1,8 +1,9 @@
 // Every float from 0 to the fast path's limit against the floats nearest to
 // its true sine and cosine, in the scalar and the four-lane forms (also the
-// AVX2 one where the processor has it), and the negative arguments as their
-// mirror; a long test, the range split across the machine's threads. Also
-// counts where libm's sincosf, which the filters used before, differs.
+// AVX2 one where the processor has it), those within pi/4 with and without
+// the reduction, and the negative arguments as their mirror; a long test,
+// the range split across the machine's threads. Also counts where libm's
+// sincosf, which the filters used before, differs.
 
 #include "engine/core/SinglePrecisionSineCosine.h"
 #include "support/FloatSweep.h"
@@ -40,6 +41,10 @@ struct Tally {
 
 // The filters' arguments for frequencies up to half the sampling rate.
 const std::uint32_t kPiBits = Bits(3.14159274f);
+// Four arguments within pi/4 take the polynomials of x itself; beside an
+// argument above it they take the reduction by pi/2.
+const std::uint32_t kQuarterPiBits = Bits(0.785398126f);
+constexpr float kAboveQuarter = 1.0f;
 
 // The four lanes of the SSE2 form on x, and of the AVX2 form where the
 // processor has it (else the SSE2 form's again).
@@ -85,11 +90,25 @@ void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
         const Lanes lanes = NarrowLanes(v);
         const Lanes wide = WideLanes(v);
         const Lanes mirrored = NarrowLanes(_mm_xor_ps(v, _mm_set1_ps(-0.0f)));
+        // Lanes 0 and 1, then 2 and 3, beside arguments above pi/4.
+        Lanes reduced[2][2] = {{lanes, lanes}, {wide, wide}};
+        if (b + 3 <= kQuarterPiBits) {
+            const __m128 low = _mm_setr_ps(x[0], x[1], kAboveQuarter, kAboveQuarter);
+            const __m128 high = _mm_setr_ps(kAboveQuarter, kAboveQuarter, x[2], x[3]);
+            reduced[0][0] = NarrowLanes(low);
+            reduced[0][1] = NarrowLanes(high);
+            reduced[1][0] = WideLanes(low);
+            reduced[1][1] = WideLanes(high);
+        }
         for (std::uint32_t i = 0; i < 4 && b + i < end; ++i) {
             float s, c;
             float_sine::SineCosine(x[i], s, c);
-            if (Bits(lanes.sine[i]) != Bits(s) || Bits(lanes.cosine[i]) != Bits(c)
-                || Bits(wide.sine[i]) != Bits(s) || Bits(wide.cosine[i]) != Bits(c))
+            bool same = Bits(lanes.sine[i]) == Bits(s) && Bits(lanes.cosine[i]) == Bits(c)
+                        && Bits(wide.sine[i]) == Bits(s) && Bits(wide.cosine[i]) == Bits(c);
+            for (const Lanes(&form)[2] : reduced)
+                same = same && Bits(form[i / 2].sine[i]) == Bits(s)
+                       && Bits(form[i / 2].cosine[i]) == Bits(c);
+            if (!same)
                 ++t.laneMismatches;
             float ms, mc;
             float_sine::SineCosine(-x[i], ms, mc);

@@ -217,4 +217,133 @@ TEST(StepGroupForm, FiltersReadingEarlierOnesThroughInputFormAChain)
     EXPECT_EQ(oscillators.Grouped(), "....");
 }
 
+// Low-pass steps whose INPUT, FREQ and Q ports are each one term on a cell
+// at gain 1 and base 0: their own cells, unless Read links a port to the
+// output of another step.
+class FilterProgram {
+public:
+    explicit FilterProgram(int count)
+        : outputs_(static_cast<std::size_t>(count)), own_(static_cast<std::size_t>(3 * count)),
+          terms_(static_cast<std::size_t>(6 * count)), steps_(static_cast<std::size_t>(count + 1))
+    {
+        for (int k = 0; k < count; ++k) {
+            for (int p = 0; p < 3; ++p)
+                Read(k, p, -1);
+            steps_[static_cast<std::size_t>(k)] = Step{
+                kOpFilterLowPass, nullptr, &outputs_[static_cast<std::size_t>(k)], &Term(k, 0)};
+        }
+        steps_.back() = Step{0, nullptr, nullptr, nullptr};
+    }
+
+    // Port `port` of step `reader` reads the output of step `source` (-1:
+    // its own cell) at `gain`, on `base`.
+    void Read(int reader, int port, int source, float gain = 1.0f, float base = 0.0f)
+    {
+        const float* cell = source >= 0 ? &outputs_[static_cast<std::size_t>(source)]
+                                        : &own_[static_cast<std::size_t>(3 * reader + port)];
+        Term(reader, 2 * port) = PortTerm{1, cell, {gain}};
+        Term(reader, 2 * port + 1) = PortTerm{0, nullptr, {base}};
+    }
+
+    // Each INPUT reads the output before it.
+    void Chain()
+    {
+        for (int k = 1; k + 1 < static_cast<int>(steps_.size()); ++k)
+            Read(k, 0, k - 1);
+    }
+
+    // For the first step of each group, the run it starts as a digit; '.'
+    // for the other steps; and the groups formed.
+    std::string Runs(std::vector<StepGroup>* groups = nullptr)
+    {
+        DSPEngine engine;
+        std::vector<Step> steps = steps_;
+        EXPECT_EQ(step_groups::Form(engine, steps.data(), steps.size()), 0);
+        std::string marks;
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+            const bool grouped = steps[i].opcode > 900000;
+            if (grouped) {
+                EXPECT_EQ(steps[i].opcode, kOpFilterLowPassChain);
+                ++count;
+            }
+            marks += grouped ? static_cast<char>('0' + static_cast<StepGroup*>(steps[i].body)->run)
+                             : '.';
+        }
+        if (groups != nullptr)
+            groups->assign(engine.groups, engine.groups + count);
+        return marks;
+    }
+
+private:
+    // Term `index` of the step: each port's term, then its terminator.
+    PortTerm& Term(int step, int index)
+    {
+        return terms_[static_cast<std::size_t>(6 * step + index)];
+    }
+
+    std::vector<float> outputs_;
+    std::vector<float> own_;
+    std::vector<PortTerm> terms_;
+    std::vector<Step> steps_;
+};
+
+// Chain groups of filters that follow one another form a run, so long as
+// their FREQ and Q read none of the run's outputs (the run takes them
+// ahead of the recursions before them); reading a later one is allowed.
+// One that reads an earlier one of its own four keeps it out of a group.
+TEST(StepGroupForm, ChainsOfFiltersFormRunsWhoseFreqAndQReadNoneOfTheirOutputs)
+{
+    struct Row {
+        int reader;
+        int port;
+        int source;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {-1, 0, 0, "3...1...1..."}, {9, 1, 2, "2...1...1..."},  {9, 2, 7, "2...1...1..."},
+        {6, 1, 4, "1....1......"},  {5, 1, 10, "3...1...1..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.reader << " port " << row.port << " reads " << row.source);
+        FilterProgram program(12);
+        program.Chain();
+        if (row.reader >= 0)
+            program.Read(row.reader, row.port, row.source);
+        EXPECT_EQ(program.Runs(), row.expected);
+    }
+}
+
+// The lanes of a chain group linked to the step before them: INPUT one term
+// at gain 1 on base +0 on that step's output, and lane 0 only within a run.
+TEST(StepGroupForm, ChainLanesLinkedToTheStepBeforeThem)
+{
+    struct Row {
+        int reader;
+        int source;
+        float gain;
+        float base;
+        int first;
+        int second;
+    };
+    const Row rows[] = {
+        {-1, 0, 1.0f, 0.0f, 0b1110, 0b1111}, {5, 4, 0.5f, 0.0f, 0b1110, 0b1101},
+        {6, 5, 1.0f, 0.25f, 0b1110, 0b1011}, {4, 2, 1.0f, 0.0f, 0b1110, 0b1110},
+        {2, 0, 1.0f, 0.0f, 0b1010, 0b1111},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.reader << " reads " << row.source);
+        FilterProgram program(8);
+        program.Chain();
+        if (row.reader >= 0)
+            program.Read(row.reader, 0, row.source, row.gain, row.base);
+        std::vector<StepGroup> groups;
+        EXPECT_EQ(program.Runs(&groups), "2...1...");
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups[0].ports[0].linked, row.first);
+        EXPECT_EQ(groups[1].ports[0].linked, row.second);
+    }
+}
+
 } // namespace
