@@ -19,6 +19,7 @@
 // both ways on the same network.
 
 #include "DSPEngine.h"
+#include "StepGroup.h"
 
 #include <cstddef>
 
@@ -33,6 +34,12 @@ bool Enabled() noexcept;
 // object's `groups`; the other three stay as they are. 0, or -1 when the
 // records cannot be allocated. Consecutive groups of one routine, none
 // reading an output of the one before it, form a run (StepGroup::run).
+// A delay's step whose body has four linear taps or more takes the code
+// that reads them four at a time (Delay::FormTapGroups).
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
+
+// Describes one port of four lanes from each lane's first term of it, in
+// the fastest form that gives every lane EvaluatePort's value.
+void DescribePort(GroupPort& port, const PortTerm* const (&first)[StepGroup::kLanes]) noexcept;
 
 } // namespace step_groups

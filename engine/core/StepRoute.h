@@ -46,6 +46,7 @@ inline constexpr int kRoutedCodes[] = {
     kOpAMMatrix1,
     kOpAMMatrix2,
     kOpInverse,
+    kOpDelayGroups,
     kOpOscPulseGroup,
     kOpOscRampGroup,
     kOpOscSineGroup,

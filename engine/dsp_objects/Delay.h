@@ -1,12 +1,21 @@
 #pragma once
 // The delay's body: a circular line with guard values after its end, the
 // constant taps' delays and feedbacks, and the sinc kernel every windowed
-// tap reads. DoDSP runs on the audio thread, once per sample.
+// tap reads. DoDSP and DoDSPGroups run on the audio thread, once per
+// sample.
 
 #include "engine/core/LookupTable.h"
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/StepGroup.h"
 
 namespace DSP_OBJECTS {
+
+// The TIME and FEED_BACK ports of four consecutive linear taps, in the
+// forms a group step reads (StepGroup.h).
+struct LinearTapGroup {
+    GroupPort time;
+    GroupPort feedback;
+};
 
 struct Delay {
     // Values written after the end of the line repeat its first values, so
@@ -30,12 +39,23 @@ struct Delay {
     // included: a guard value is written only while the write position is
     // below both the guard count and the line length.
     int readEnd = 0;
+    // The linear taps four at a time, from the first in body order, made
+    // by FormTapGroups when the step's taps are grouped; the rest of the
+    // linear taps, and the sinc taps, read their ports from
+    // portsAfterGroups on.
+    LinearTapGroup* linearGroups = nullptr;
+    int linearGroupCount = 0;
+    const PortTerm* portsAfterGroups = nullptr;
+    // Whether DoDSPGroups runs the groups two at a time in AVX2
+    // (LinearTapPairsWide): where the processor has it
+    // (float_sine::kWideLanes). Both ways give the same bits.
+    bool wideGroups = false;
 
     Delay() = default;
     Delay(const Delay&) = delete;
     Delay& operator=(const Delay&) = delete;
-    // Frees the line and the constant taps' arrays; the lookup data stays
-    // the run object's.
+    // Frees the line, the constant taps' arrays and the groups; the lookup
+    // data stays the run object's.
     ~Delay();
 
     // Writes the input plus every tap's feedback into the line and returns
@@ -44,6 +64,30 @@ struct Delay {
     // every linear tap, then of every sinc tap, each in append order; the
     // constant taps have none.
     float DoDSP(const PortTerm* inputs) noexcept;
+
+    // DoDSP with the linear taps of linearGroups read four at a time: their
+    // ports first, then their positions and interpolations side by side,
+    // then each one's feedback added to the written value in body order,
+    // with DoDSP's arithmetic in every lane, so the bits are DoDSP's.
+    float DoDSPGroups(const PortTerm* inputs) noexcept;
+
+    // s plus the feedback of the linear taps of linearGroups, two groups
+    // at a time, the last of an odd count left out: DoDSPGroups's
+    // arithmetic in eight lanes, with AVX2. Entered only where the
+    // processor has it.
+    float LinearTapPairsWide(float s) noexcept;
+
+    // The values at positions index[j] and index[j] + 1 of the line for
+    // four read positions, any of which may lie outside the line and its
+    // guard values: those are taken modulo the line length. The rare path
+    // of the grouped reads, out of line.
+    void ReadNeighbours(const int* index, float* early, float* late) const noexcept;
+
+    // Describes the ports of every four linear taps from the step's first
+    // term `inputs`: 1 when there are four or more (the step may then run
+    // DoDSPGroups), 0 when there are fewer, -1 when the descriptions cannot
+    // be allocated.
+    int FormTapGroups(const PortTerm* inputs) noexcept;
 };
 
 } // namespace DSP_OBJECTS
