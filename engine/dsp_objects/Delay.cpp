@@ -332,9 +332,11 @@ float Delay::DoDSPGroups(const PortTerm* inputs) noexcept
         g = linearGroupCount & ~1;
     }
     int k = constTapEnd + g * StepGroup::kLanes;
-    const TapLanes lanes(*this);
-    for (; g < linearGroupCount; ++g, k += StepGroup::kLanes)
-        s = LinearTapsSideBySide(*this, lanes, linearGroups[g], k, s);
+    if (g < linearGroupCount) {
+        const TapLanes lanes(*this);
+        for (; g < linearGroupCount; ++g, k += StepGroup::kLanes)
+            s = LinearTapsSideBySide(*this, lanes, linearGroups[g], k, s);
+    }
     port = portsAfterGroups;
     for (; k < linearTapEnd; ++k)
         s = LinearTap(*this, k, port, s);
