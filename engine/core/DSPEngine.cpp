@@ -168,12 +168,6 @@ template <void (*kRun)(StepGroup&)>
                 *step->output = thru;
             break;
         }
-        case RouteOf(kOpDelayGroups): {
-            const float thru = static_cast<Delay*>(step->body)->DoDSPGroups(step->inputs);
-            if (step->output != nullptr)
-                *step->output = thru;
-            break;
-        }
         case RouteOf(kOpCompressor):
             static_cast<Compressor*>(step->body)->DoDSP(step->inputs);
             break;

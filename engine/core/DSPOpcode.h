@@ -38,13 +38,10 @@ enum DSPOpcode : int {
     kOpAMMatrix2 = 300162,
     kOpInverse = 300170,
 
-    // Group steps: made at compilation (StepGroups.h), never emitted by a
-    // class. A delay whose linear taps are read four at a time
-    // (Delay::DoDSPGroups) keeps its one step.
-    kOpDelayGroups = 900030,
-    // The others come from four consecutive steps of one routine. The step
-    // carrying one stands first of its four; the other three keep their own
-    // codes and are passed over.
+    // Group steps: made at compilation from four consecutive steps of one
+    // routine (StepGroups.h), never emitted by a class. The step carrying
+    // one stands first of its four; the other three keep their own codes
+    // and are passed over.
     kOpOscPulseGroup = 900060,
     kOpOscRampGroup = 900061,
     kOpOscSineGroup = 900062,

@@ -227,19 +227,14 @@ void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, con
     }
 }
 
-// Gives each delay step whose body has taps to group the code that reads
-// them in groups.
+// Lets each delay step's body read its linear taps in groups.
 int FormDelayTapGroups(DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
 {
     for (std::size_t i = 0; i < length; ++i) {
         DSPEngine::structDSP_STEP& step = program[i];
-        if (step.opcode != kOpDelay || step.body == nullptr || step.inputs == nullptr)
-            continue;
-        const int grouped = static_cast<DSP_OBJECTS::Delay*>(step.body)->FormTapGroups(step.inputs);
-        if (grouped < 0)
+        if (step.opcode == kOpDelay && step.body != nullptr && step.inputs != nullptr
+            && static_cast<DSP_OBJECTS::Delay*>(step.body)->FormTapGroups(step.inputs) < 0)
             return -1;
-        if (grouped > 0)
-            step.opcode = kOpDelayGroups;
     }
     return 0;
 }

@@ -34,8 +34,8 @@ bool Enabled() noexcept;
 // object's `groups`; the other three stay as they are. 0, or -1 when the
 // records cannot be allocated. Consecutive groups of one routine, none
 // reading an output of the one before it, form a run (StepGroup::run).
-// A delay's step whose body has four linear taps or more takes the code
-// that reads them four at a time (Delay::FormTapGroups).
+// A delay's step whose body has four linear taps or more keeps its code,
+// and its body reads them four at a time (Delay::FormTapGroups).
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
 
 // Describes one port of four lanes from each lane's first term of it, in

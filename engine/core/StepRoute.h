@@ -46,7 +46,6 @@ inline constexpr int kRoutedCodes[] = {
     kOpAMMatrix1,
     kOpAMMatrix2,
     kOpInverse,
-    kOpDelayGroups,
     kOpOscPulseGroup,
     kOpOscRampGroup,
     kOpOscSineGroup,

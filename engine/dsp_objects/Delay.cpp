@@ -94,32 +94,16 @@ void SkipPort(const PortTerm*& t) noexcept
     ++t;
 }
 
-// s plus the constant taps' feedback; their outputs to their cells.
-[[gnu::always_inline]] inline float ConstantTaps(const Delay& d, float s) noexcept
-{
-    const int w = d.writePos;
-    const int n = d.lineLength;
-    for (int k = 0; k < d.constTapEnd; ++k) {
-        int r = w - d.constDelays[k];
-        if (r < 0)
-            r += n;
-        const float output = d.line[r];
-        d.tapOutputs[k] = output;
-        if (d.constFeedbacks[k] != 0.0f)
-            s = s + output * d.constFeedbacks[k];
-    }
-    return s;
-}
-
-// s plus the feedback of linear tap k, whose two ports start at `port`.
-[[gnu::always_inline]] inline float LinearTap(const Delay& d, int k, const PortTerm*& port,
+// s plus the feedback of linear tap k, whose two ports start at `port`;
+// the line `l` of length n is read before the value at writeNext - 1 is
+// written.
+[[gnu::always_inline]] inline float LinearTap(const Delay& d, const float* l, int n,
+                                              float writeNext, int k, const PortTerm*& port,
                                               float s) noexcept
 {
-    const int n = d.lineLength;
-    const float* const l = d.line;
     const float t = ClampTimeMs(EvaluatePort(port), d.maxTime);
     const float f = ClampFeedbackPercent(EvaluatePort(port));
-    float pos = static_cast<float>(d.writePos + 1) - t * d.samplesPerMs;
+    float pos = writeNext - t * d.samplesPerMs;
     if (!(pos >= 0.0f))
         pos = pos + static_cast<float>(n);
     const int i = Truncate(pos);
@@ -138,53 +122,6 @@ void SkipPort(const PortTerm*& t) noexcept
                                             + static_cast<double>(late) * ad);
     d.tapOutputs[k] = output;
     return AddFeedback(s, output, f);
-}
-
-// s plus the sinc taps' feedback, their ports from `port` on.
-[[gnu::always_inline]] inline float SincTaps(const Delay& d, const PortTerm* port, float s) noexcept
-{
-    const int n = d.lineLength;
-    const float* const l = d.line;
-    const float writeNext = static_cast<float>(d.writePos + 1);
-    for (int k = d.linearTapEnd; k < d.tapEnd; ++k) {
-        const float t = ClampTimeMs(EvaluatePort(port), d.maxTime);
-        const float f = ClampFeedbackPercent(EvaluatePort(port));
-        float pos = writeNext - t * d.samplesPerMs;
-        int j0 = Truncate(pos) - Delay::kSincPoints / 2;
-        if (j0 < 0) {
-            j0 += n;
-            pos = pos + static_cast<float>(n);
-        }
-        alignas(16) float weights[Delay::kSincPoints];
-        SincWeights(d.sinc, j0, pos, weights);
-        float output = 0.0f;
-        if (j0 >= 0 && j0 + Delay::kSincPoints <= d.readEnd) {
-            const float* window = l + j0;
-            for (int p = 0; p < Delay::kSincPoints; ++p)
-                output = output + weights[p] * window[p];
-        } else {
-            // Near the longest delay, or on a line shorter than the window,
-            // the window still starts before position 0 or ends past the
-            // guard values: those reads take the position modulo the line
-            // length.
-            for (int p = 0; p < Delay::kSincPoints; ++p)
-                output = output + weights[p] * l[Wrap(j0 + p, n)];
-        }
-        d.tapOutputs[k] = output;
-        s = AddFeedback(s, output, f);
-    }
-    return s;
-}
-
-// Writes s at the write position (and its guard value) and moves on.
-[[gnu::always_inline]] inline float Write(Delay& d, float s) noexcept
-{
-    const int w = d.writePos;
-    d.line[w] = s;
-    if (w < Delay::kGuardCount)
-        d.line[d.lineLength + w] = s;
-    d.writePos = w + 1 < d.lineLength ? w + 1 : 0;
-    return s;
 }
 
 struct Neighbours {
@@ -313,19 +250,72 @@ Delay::~Delay()
 float Delay::DoDSP(const PortTerm* inputs) noexcept
 {
     const PortTerm* port = inputs;
+    const int w = writePos;
+    const int n = lineLength;
+    float* const l = line;
     float s = EvaluatePort(port);
-    s = ConstantTaps(*this, s);
-    for (int k = constTapEnd; k < linearTapEnd; ++k)
-        s = LinearTap(*this, k, port, s);
-    s = SincTaps(*this, port, s);
-    return Write(*this, s);
+
+    for (int k = 0; k < constTapEnd; ++k) {
+        int r = w - constDelays[k];
+        if (r < 0)
+            r += n;
+        const float output = l[r];
+        tapOutputs[k] = output;
+        if (constFeedbacks[k] != 0.0f)
+            s = s + output * constFeedbacks[k];
+    }
+
+    const float writeNext = static_cast<float>(w + 1);
+    if (constTapEnd < linearTapEnd) {
+        if (linearGroupCount != 0) {
+            s = GroupedLinearTaps(s);
+            port = portsAfterLinearTaps;
+        } else {
+            for (int k = constTapEnd; k < linearTapEnd; ++k)
+                s = LinearTap(*this, l, n, writeNext, k, port, s);
+        }
+    }
+
+    for (int k = linearTapEnd; k < tapEnd; ++k) {
+        const float t = ClampTimeMs(EvaluatePort(port), maxTime);
+        const float f = ClampFeedbackPercent(EvaluatePort(port));
+        float pos = writeNext - t * samplesPerMs;
+        int j0 = Truncate(pos) - kSincPoints / 2;
+        if (j0 < 0) {
+            j0 += n;
+            pos = pos + static_cast<float>(n);
+        }
+        // Near the longest delay, or on a line shorter than the window, the
+        // window still starts before position 0 or ends past the guard
+        // values: those reads take the position modulo the line length.
+        alignas(16) float weights[kSincPoints];
+        SincWeights(sinc, j0, pos, weights);
+        float output = 0.0f;
+        if (j0 >= 0 && j0 + kSincPoints <= readEnd) {
+            const float* window = l + j0;
+            for (int p = 0; p < kSincPoints; ++p)
+                output = output + weights[p] * window[p];
+        } else {
+            // Near the longest delay, or on a line shorter than the window,
+            // the window still starts before position 0 or ends past the
+            // guard values: those reads take the position modulo the line
+            // length.
+            for (int p = 0; p < kSincPoints; ++p)
+                output = output + weights[p] * l[Wrap(j0 + p, n)];
+        }
+        tapOutputs[k] = output;
+        s = AddFeedback(s, output, f);
+    }
+
+    l[w] = s;
+    if (w < kGuardCount)
+        l[n + w] = s;
+    writePos = w + 1 < n ? w + 1 : 0;
+    return s;
 }
 
-float Delay::DoDSPGroups(const PortTerm* inputs) noexcept
+float Delay::GroupedLinearTaps(float s) noexcept
 {
-    const PortTerm* port = inputs;
-    float s = EvaluatePort(port);
-    s = ConstantTaps(*this, s);
     int g = 0;
     if (wideGroups) {
         s = LinearTapPairsWide(s);
@@ -337,11 +327,11 @@ float Delay::DoDSPGroups(const PortTerm* inputs) noexcept
         for (; g < linearGroupCount; ++g, k += StepGroup::kLanes)
             s = LinearTapsSideBySide(*this, lanes, linearGroups[g], k, s);
     }
-    port = portsAfterGroups;
+    const PortTerm* port = portsAfterGroups;
+    const float writeNext = static_cast<float>(writePos + 1);
     for (; k < linearTapEnd; ++k)
-        s = LinearTap(*this, k, port, s);
-    s = SincTaps(*this, port, s);
-    return Write(*this, s);
+        s = LinearTap(*this, line, lineLength, writeNext, k, port, s);
+    return s;
 }
 
 void Delay::ReadNeighbours(const int* index, float* early, float* late) const noexcept
@@ -384,6 +374,11 @@ int Delay::FormTapGroups(const PortTerm* inputs) noexcept
     }
     linearGroupCount = count;
     portsAfterGroups = port;
+    for (int k = constTapEnd + count * kLanes; k < linearTapEnd; ++k) {
+        SkipPort(port);
+        SkipPort(port);
+    }
+    portsAfterLinearTaps = port;
     wideGroups = float_sine::kWideLanes;
     return 1;
 }

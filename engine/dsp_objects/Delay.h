@@ -1,8 +1,7 @@
 #pragma once
 // The delay's body: a circular line with guard values after its end, the
 // constant taps' delays and feedbacks, and the sinc kernel every windowed
-// tap reads. DoDSP and DoDSPGroups run on the audio thread, once per
-// sample.
+// tap reads. DoDSP runs on the audio thread, once per sample.
 
 #include "engine/core/LookupTable.h"
 #include "engine/core/PortEvaluation.h"
@@ -40,15 +39,16 @@ struct Delay {
     // below both the guard count and the line length.
     int readEnd = 0;
     // The linear taps four at a time, from the first in body order, made
-    // by FormTapGroups when the step's taps are grouped; the rest of the
-    // linear taps, and the sinc taps, read their ports from
-    // portsAfterGroups on.
+    // by FormTapGroups when steps are grouped: the rest of the linear taps
+    // read their ports from portsAfterGroups on, the sinc taps from
+    // portsAfterLinearTaps on.
     LinearTapGroup* linearGroups = nullptr;
     int linearGroupCount = 0;
     const PortTerm* portsAfterGroups = nullptr;
-    // Whether DoDSPGroups runs the groups two at a time in AVX2
-    // (LinearTapPairsWide): where the processor has it
-    // (float_sine::kWideLanes). Both ways give the same bits.
+    const PortTerm* portsAfterLinearTaps = nullptr;
+    // Whether the groups run two at a time in AVX2 (LinearTapPairsWide):
+    // where the processor has it (float_sine::kWideLanes). Both ways give
+    // the same bits.
     bool wideGroups = false;
 
     Delay() = default;
@@ -62,17 +62,20 @@ struct Delay {
     // that value (THRU); the taps' outputs go to their cells. Ports, read in
     // the order co_Delay collects them: INPUT, then TIME and FEED_BACK of
     // every linear tap, then of every sinc tap, each in append order; the
-    // constant taps have none.
+    // constant taps have none. Linear taps in groups are read as
+    // GroupedLinearTaps reads them.
     float DoDSP(const PortTerm* inputs) noexcept;
 
-    // DoDSP with the linear taps of linearGroups read four at a time: their
-    // ports first, then their positions and interpolations side by side,
-    // then each one's feedback added to the written value in body order,
-    // with DoDSP's arithmetic in every lane, so the bits are DoDSP's.
-    float DoDSPGroups(const PortTerm* inputs) noexcept;
+    // s plus the feedback of every linear tap, those of linearGroups four
+    // at a time: their ports first, then their positions and
+    // interpolations side by side, then each one's feedback added to s in
+    // body order, with a single tap's arithmetic in every lane, so the
+    // bits are those of the taps one at a time. Out of line, so that the
+    // delays without groups run as they would without this path.
+    [[gnu::noinline]] float GroupedLinearTaps(float s) noexcept;
 
     // s plus the feedback of the linear taps of linearGroups, two groups
-    // at a time, the last of an odd count left out: DoDSPGroups's
+    // at a time, the last of an odd count left out: GroupedLinearTaps's
     // arithmetic in eight lanes, with AVX2. Entered only where the
     // processor has it.
     float LinearTapPairsWide(float s) noexcept;
@@ -84,8 +87,8 @@ struct Delay {
     void ReadNeighbours(const int* index, float* early, float* late) const noexcept;
 
     // Describes the ports of every four linear taps from the step's first
-    // term `inputs`: 1 when there are four or more (the step may then run
-    // DoDSPGroups), 0 when there are fewer, -1 when the descriptions cannot
+    // term `inputs`, for DoDSP to read them in groups: 1 when there are
+    // four or more, 0 when there are fewer, -1 when the descriptions cannot
     // be allocated.
     int FormTapGroups(const PortTerm* inputs) noexcept;
 };

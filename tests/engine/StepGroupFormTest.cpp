@@ -218,23 +218,23 @@ TEST(StepGroupForm, FiltersReadingEarlierOnesThroughInputFormAChain)
     EXPECT_EQ(oscillators.Grouped(), "....");
 }
 
-// A delay step whose body has four linear taps or more takes the code that
-// reads them in groups of four, each group's ports described from the
-// step's terms (INPUT first, then TIME and FEED_BACK of every patchable
-// tap); the linear taps after the last four and the sinc taps read their
-// ports from the term after the groups' last one.
+// A delay step whose body has four linear taps or more keeps its code and
+// has its body read them in groups of four, each group's ports described
+// from the step's terms (INPUT first, then TIME and FEED_BACK of every
+// patchable tap); the linear taps after the last four read their ports from
+// the term after the groups' last one, the sinc taps from the term after
+// the last linear tap's.
 TEST(StepGroupForm, ADelayWithFourLinearTapsOrMoreReadsThemInGroups)
 {
     struct Case {
         int constant;
         int linear;
         int sinc;
-        int opcode;
         int groups;
     } const cases[] = {
-        {0, 3, 2, kOpDelay, 0},
-        {1, 4, 0, kOpDelayGroups, 1},
-        {2, 9, 1, kOpDelayGroups, 2},
+        {0, 3, 2, 0},
+        {1, 4, 0, 1},
+        {2, 9, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.constant << " constant, " << c.linear << " linear, "
@@ -251,7 +251,7 @@ TEST(StepGroupForm, ADelayWithFourLinearTapsOrMoreReadsThemInGroups)
         Step steps[] = {{kOpDelay, &body, &thru, terms.data()}, {0, nullptr, nullptr, nullptr}};
         DSPEngine engine;
         ASSERT_EQ(step_groups::Form(engine, steps, 2), 0);
-        EXPECT_EQ(steps[0].opcode, c.opcode);
+        EXPECT_EQ(steps[0].opcode, kOpDelay);
         ASSERT_EQ(body.linearGroupCount, c.groups);
         for (int g = 0; g < c.groups; ++g) {
             for (int k = 0; k < StepGroup::kLanes; ++k) {
@@ -263,6 +263,7 @@ TEST(StepGroupForm, ADelayWithFourLinearTapsOrMoreReadsThemInGroups)
         }
         if (c.groups > 0) {
             EXPECT_EQ(body.portsAfterGroups, terms.data() + 1 + 2 * StepGroup::kLanes * c.groups);
+            EXPECT_EQ(body.portsAfterLinearTaps, terms.data() + 1 + 2 * c.linear);
         }
     }
 }
