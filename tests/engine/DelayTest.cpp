@@ -530,19 +530,24 @@ TEST(Delay, ObjectsAfterTheTapsKeepTheirCells)
 
 TEST(Delay, RendersWithoutAllocatingAndPreparesAgain)
 {
+    // Five linear taps: four of them read as a group, where steps are
+    // grouped (the default).
     DelayRig rig(50.0f);
     rig.ConstTap(10.0f, 20.0f);
-    rig.Tap(TapKind::kLinear, 7.3f, -30.0f);
+    for (int k = 0; k < 5; ++k)
+        rig.Tap(TapKind::kLinear, 7.3f + 9.0f * static_cast<float>(k),
+                -30.0f + 10.0f * static_cast<float>(k));
     rig.Tap(TapKind::kSinc, 49.9f, 10.0f);
     rig.Prepare();
+    const int planes = static_cast<int>(rig.taps.size()) + 1;
     const std::vector<float> input = Noise(4096);
-    const CountedRender run = RenderCountingAllocations(rig.net, input, 4, 4096, 1);
+    const CountedRender run = RenderCountingAllocations(rig.net, input, planes, 4096, 1);
     EXPECT_EQ(run.allocations, 0u);
     // After StopDSP the same network prepares again and starts silent.
     const std::vector<float>& first = run.output;
     ASSERT_EQ(rig.net.Api().StopDSP(), 0);
     ASSERT_EQ(rig.net.Prepare(), 0);
-    std::vector<float> again(4 * 4096);
+    std::vector<float> again(static_cast<std::size_t>(planes) * 4096);
     rig.net.Api().DoSample(input.data(), again.data(), 4096);
     EXPECT_EQ(first, again);
 }
