@@ -2,6 +2,7 @@
 
 #include "DSPOpcode.h"
 #include "StepGroup.h"
+#include "engine/dsp_objects/Delay.h"
 #include "engine/dsp_objects/IIRFilter.h"
 #include "engine/dsp_objects/Oscillator.h"
 
@@ -180,6 +181,8 @@ bool InARow(Cell* const (&cells)[kLanes]) noexcept
     return true;
 }
 
+} // namespace
+
 void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexcept
 {
     bool constant = true;
@@ -207,6 +210,8 @@ void DescribePort(GroupPort& port, const PortTerm* const (&first)[kLanes]) noexc
         port.kind = GroupPort::Kind::kGeneral;
     }
 }
+
+namespace {
 
 void Describe(StepGroup& group, const DSPEngine::structDSP_STEP* steps,
               const Groupable& groupable) noexcept
@@ -256,10 +261,24 @@ void EachGroup(const DSPEngine::structDSP_STEP* program, std::size_t length, con
     }
 }
 
+// Lets each delay step's body read its linear taps in groups.
+int FormDelayTapGroups(DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        DSPEngine::structDSP_STEP& step = program[i];
+        if (step.opcode == kOpDelay && step.body != nullptr && step.inputs != nullptr
+            && static_cast<DSP_OBJECTS::Delay*>(step.body)->FormTapGroups(step.inputs) < 0)
+            return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept
 {
+    if (FormDelayTapGroups(program, length) != 0)
+        return -1;
     std::size_t count = 0;
     EachGroup(program, length, [&count](std::size_t, const Groupable&, int) { ++count; });
     if (count == 0)

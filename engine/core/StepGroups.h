@@ -19,6 +19,7 @@
 // both ways on the same network.
 
 #include "DSPEngine.h"
+#include "StepGroup.h"
 
 #include <cstddef>
 
@@ -35,6 +36,12 @@ bool Enabled() noexcept;
 // reading an output of the one before it, form a run (StepGroup::run); so
 // do consecutive chain steps whose ports after port 0 read none of the
 // run's outputs, which the run reads ahead of the lanes before them.
+// A delay's step whose body has four linear taps or more keeps its code,
+// and its body reads them four at a time (Delay::FormTapGroups).
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;
+
+// Describes one port of four lanes from each lane's first term of it, in
+// the fastest form that gives every lane EvaluatePort's value.
+void DescribePort(GroupPort& port, const PortTerm* const (&first)[StepGroup::kLanes]) noexcept;
 
 } // namespace step_groups

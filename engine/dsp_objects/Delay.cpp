@@ -1,8 +1,12 @@
 #include "Delay.h"
 
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/SinglePrecisionSine.h"
+#include "engine/core/StepGroups.h"
 
 #include <emmintrin.h>
+
+#include <new>
 
 namespace DSP_OBJECTS {
 
@@ -82,6 +86,157 @@ namespace {
     }
 }
 
+// Passes over one port's terms.
+void SkipPort(const PortTerm*& t) noexcept
+{
+    while (t->source != nullptr)
+        ++t;
+    ++t;
+}
+
+// s plus the feedback of linear tap k, whose two ports start at `port`;
+// the line `l` of length n is read before the value at writeNext - 1 is
+// written.
+[[gnu::always_inline]] inline float LinearTap(const Delay& d, const float* l, int n,
+                                              float writeNext, int k, const PortTerm*& port,
+                                              float s) noexcept
+{
+    const float t = ClampTimeMs(EvaluatePort(port), d.maxTime);
+    const float f = ClampFeedbackPercent(EvaluatePort(port));
+    float pos = writeNext - t * d.samplesPerMs;
+    if (!(pos >= 0.0f))
+        pos = pos + static_cast<float>(n);
+    const int i = Truncate(pos);
+    const float a = pos - static_cast<float>(i);
+    float early;
+    float late;
+    if (i >= 0 && i + 1 < d.readEnd) {
+        early = l[i];
+        late = l[i + 1];
+    } else {
+        early = l[Wrap(i, n)];
+        late = l[Wrap(i + 1, n)];
+    }
+    const double ad = static_cast<double>(a);
+    const float output = static_cast<float>(static_cast<double>(early) * (1.0 - ad)
+                                            + static_cast<double>(late) * ad);
+    d.tapOutputs[k] = output;
+    return AddFeedback(s, output, f);
+}
+
+struct Neighbours {
+    __m128 early;
+    __m128 late;
+};
+
+[[gnu::always_inline]] inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// The two adjacent values that one read position interpolates, as one
+// 64-bit load.
+[[gnu::always_inline]] inline __m128i Pair(const float* at) noexcept
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
+
+// e x (1 - a) + l x a in double for two lanes, as LinearTap forms it.
+[[gnu::always_inline]] inline __m128d Interpolated(__m128 early, __m128 late, __m128 a) noexcept
+{
+    const __m128d ad = _mm_cvtps_pd(a);
+    return _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(early), _mm_sub_pd(_mm_set1_pd(1.0), ad)),
+                      _mm_mul_pd(_mm_cvtps_pd(late), ad));
+}
+
+// What every group of linear taps reads in one sample, in four lanes.
+struct TapLanes {
+    explicit TapLanes(const Delay& d) noexcept
+        : maxTime(_mm_set1_ps(d.maxTime)), samplesPerMs(_mm_set1_ps(d.samplesPerMs)),
+          writeNext(_mm_set1_ps(static_cast<float>(d.writePos + 1))),
+          length(_mm_set1_ps(static_cast<float>(d.lineLength))), readEnd(_mm_set1_epi32(d.readEnd)),
+          line(d.line), outputs(d.tapOutputs)
+    {
+    }
+
+    __m128 maxTime;
+    __m128 samplesPerMs;
+    __m128 writeNext;
+    __m128 length;
+    __m128i readEnd;
+    const float* line;
+    float* outputs;
+};
+
+// s plus each lane's term, in lane order, as AddFeedback adds them; a lane
+// set in `silent` (its FEED_BACK is 0) adds nothing.
+[[gnu::always_inline]] inline float AddTerms(float s, const double* terms, int silent) noexcept
+{
+    if (silent == 0) [[likely]] {
+        s = static_cast<float>(static_cast<double>(s) + terms[0]);
+        s = static_cast<float>(static_cast<double>(s) + terms[1]);
+        s = static_cast<float>(static_cast<double>(s) + terms[2]);
+        return static_cast<float>(static_cast<double>(s) + terms[3]);
+    }
+    for (int j = 0; j < 4; ++j)
+        if (((silent >> j) & 1) == 0)
+            s = static_cast<float>(static_cast<double>(s) + terms[j]);
+    return s;
+}
+
+// s plus the feedback of the four linear taps of `group`, from tap k: the
+// ports of the four first, then LinearTap's arithmetic in four lanes up to
+// each tap's share of the feedback, which is added to s tap by tap.
+[[gnu::always_inline]] inline float LinearTapsSideBySide(const Delay& d, const TapLanes& lanes,
+                                                         const LinearTapGroup& group, int k,
+                                                         float s) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    // Clamped as ClampTimeMs and ClampFeedbackPercent do: max passes its
+    // second operand where the first is not a number.
+    const __m128 t = _mm_min_ps(lanes.maxTime,
+                                _mm_max_ps(EvaluateGroupPort(group.time), _mm_set1_ps(0.1f)));
+    const __m128 f = _mm_min_ps(_mm_set1_ps(99.9f),
+                                _mm_max_ps(EvaluateGroupPort(group.feedback), _mm_set1_ps(-99.9f)));
+    __m128 pos = _mm_sub_ps(lanes.writeNext, _mm_mul_ps(t, lanes.samplesPerMs));
+    pos = Select(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
+    const __m128i i = _mm_cvttps_epi32(pos);
+    const __m128 a = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
+    const __m128i inside = _mm_and_si128(
+        _mm_cmpgt_epi32(i, _mm_set1_epi32(-1)),
+        _mm_cmplt_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), lanes.readEnd));
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
+    Neighbours values;
+    if (_mm_movemask_ps(_mm_castsi128_ps(inside)) == 0xf) [[likely]] {
+        const float* const l = lanes.line;
+        const __m128 pairs01 = _mm_castsi128_ps(
+            _mm_unpacklo_epi64(Pair(l + index[0]), Pair(l + index[1])));
+        const __m128 pairs23 = _mm_castsi128_ps(
+            _mm_unpacklo_epi64(Pair(l + index[2]), Pair(l + index[3])));
+        values.early = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+        values.late = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+    } else {
+        alignas(16) float early[4];
+        alignas(16) float late[4];
+        d.ReadNeighbours(index, early, late);
+        values = {_mm_load_ps(early), _mm_load_ps(late)};
+    }
+    const __m128 output = _mm_movelh_ps(
+        _mm_cvtpd_ps(Interpolated(values.early, values.late, a)),
+        _mm_cvtpd_ps(Interpolated(_mm_movehl_ps(values.early, values.early),
+                                  _mm_movehl_ps(values.late, values.late), _mm_movehl_ps(a, a))));
+    _mm_storeu_ps(lanes.outputs + k, output);
+
+    // AddFeedback's terms, product in single precision, scaling in double.
+    const __m128 product = _mm_mul_ps(output, f);
+    alignas(16) double terms[4];
+    _mm_store_pd(terms, _mm_mul_pd(_mm_cvtps_pd(product), _mm_set1_pd(0.01)));
+    _mm_store_pd(terms + 2,
+                 _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(product, product)), _mm_set1_pd(0.01)));
+    return AddTerms(s, terms, _mm_movemask_ps(_mm_cmpeq_ps(f, zero)));
+}
+
 } // namespace
 
 Delay::~Delay()
@@ -89,6 +244,7 @@ Delay::~Delay()
     FreeAlignedFloats(line);
     FreeAlignedInts(constDelays);
     FreeAlignedFloats(constFeedbacks);
+    delete[] linearGroups;
 }
 
 float Delay::DoDSP(const PortTerm* inputs) noexcept
@@ -110,28 +266,14 @@ float Delay::DoDSP(const PortTerm* inputs) noexcept
     }
 
     const float writeNext = static_cast<float>(w + 1);
-    for (int k = constTapEnd; k < linearTapEnd; ++k) {
-        const float t = ClampTimeMs(EvaluatePort(port), maxTime);
-        const float f = ClampFeedbackPercent(EvaluatePort(port));
-        float pos = writeNext - t * samplesPerMs;
-        if (!(pos >= 0.0f))
-            pos = pos + static_cast<float>(n);
-        const int i = Truncate(pos);
-        const float a = pos - static_cast<float>(i);
-        float early;
-        float late;
-        if (i >= 0 && i + 1 < readEnd) {
-            early = l[i];
-            late = l[i + 1];
+    if (constTapEnd < linearTapEnd) {
+        if (linearGroupCount != 0) {
+            s = GroupedLinearTaps(s);
+            port = portsAfterLinearTaps;
         } else {
-            early = l[Wrap(i, n)];
-            late = l[Wrap(i + 1, n)];
+            for (int k = constTapEnd; k < linearTapEnd; ++k)
+                s = LinearTap(*this, l, n, writeNext, k, port, s);
         }
-        const double ad = static_cast<double>(a);
-        const float output = static_cast<float>(static_cast<double>(early) * (1.0 - ad)
-                                                + static_cast<double>(late) * ad);
-        tapOutputs[k] = output;
-        s = AddFeedback(s, output, f);
     }
 
     for (int k = linearTapEnd; k < tapEnd; ++k) {
@@ -170,6 +312,75 @@ float Delay::DoDSP(const PortTerm* inputs) noexcept
         l[n + w] = s;
     writePos = w + 1 < n ? w + 1 : 0;
     return s;
+}
+
+float Delay::GroupedLinearTaps(float s) noexcept
+{
+    int g = 0;
+    if (wideGroups) {
+        s = LinearTapPairsWide(s);
+        g = linearGroupCount & ~1;
+    }
+    int k = constTapEnd + g * StepGroup::kLanes;
+    if (g < linearGroupCount) {
+        const TapLanes lanes(*this);
+        for (; g < linearGroupCount; ++g, k += StepGroup::kLanes)
+            s = LinearTapsSideBySide(*this, lanes, linearGroups[g], k, s);
+    }
+    const PortTerm* port = portsAfterGroups;
+    const float writeNext = static_cast<float>(writePos + 1);
+    for (; k < linearTapEnd; ++k)
+        s = LinearTap(*this, line, lineLength, writeNext, k, port, s);
+    return s;
+}
+
+void Delay::ReadNeighbours(const int* index, float* early, float* late) const noexcept
+{
+    for (int j = 0; j < 4; ++j) {
+        const int i = index[j];
+        if (i >= 0 && i + 1 < readEnd) {
+            early[j] = line[i];
+            late[j] = line[i + 1];
+        } else {
+            early[j] = line[Wrap(i, lineLength)];
+            late[j] = line[Wrap(i + 1, lineLength)];
+        }
+    }
+}
+
+int Delay::FormTapGroups(const PortTerm* inputs) noexcept
+{
+    constexpr int kLanes = StepGroup::kLanes;
+    const int count = (linearTapEnd - constTapEnd) / kLanes;
+    if (count == 0)
+        return 0;
+    delete[] linearGroups;
+    linearGroups = new (std::nothrow) LinearTapGroup[static_cast<std::size_t>(count)];
+    if (linearGroups == nullptr)
+        return -1;
+    const PortTerm* port = inputs;
+    SkipPort(port);
+    for (int g = 0; g < count; ++g) {
+        const PortTerm* time[kLanes];
+        const PortTerm* feedback[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            time[k] = port;
+            SkipPort(port);
+            feedback[k] = port;
+            SkipPort(port);
+        }
+        step_groups::DescribePort(linearGroups[g].time, time);
+        step_groups::DescribePort(linearGroups[g].feedback, feedback);
+    }
+    linearGroupCount = count;
+    portsAfterGroups = port;
+    for (int k = constTapEnd + count * kLanes; k < linearTapEnd; ++k) {
+        SkipPort(port);
+        SkipPort(port);
+    }
+    portsAfterLinearTaps = port;
+    wideGroups = float_sine::kWideLanes;
+    return 1;
 }
 
 } // namespace DSP_OBJECTS

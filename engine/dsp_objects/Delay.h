@@ -5,8 +5,16 @@
 
 #include "engine/core/LookupTable.h"
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/StepGroup.h"
 
 namespace DSP_OBJECTS {
+
+// The TIME and FEED_BACK ports of four consecutive linear taps, in the
+// forms a group step reads (StepGroup.h).
+struct LinearTapGroup {
+    GroupPort time;
+    GroupPort feedback;
+};
 
 struct Delay {
     // Values written after the end of the line repeat its first values, so
@@ -30,20 +38,59 @@ struct Delay {
     // included: a guard value is written only while the write position is
     // below both the guard count and the line length.
     int readEnd = 0;
+    // The linear taps four at a time, from the first in body order, made
+    // by FormTapGroups when steps are grouped: the rest of the linear taps
+    // read their ports from portsAfterGroups on, the sinc taps from
+    // portsAfterLinearTaps on.
+    LinearTapGroup* linearGroups = nullptr;
+    int linearGroupCount = 0;
+    const PortTerm* portsAfterGroups = nullptr;
+    const PortTerm* portsAfterLinearTaps = nullptr;
+    // Whether the groups run two at a time in AVX2 (LinearTapPairsWide):
+    // where the processor has it (float_sine::kWideLanes). Both ways give
+    // the same bits.
+    bool wideGroups = false;
 
     Delay() = default;
     Delay(const Delay&) = delete;
     Delay& operator=(const Delay&) = delete;
-    // Frees the line and the constant taps' arrays; the lookup data stays
-    // the run object's.
+    // Frees the line, the constant taps' arrays and the groups; the lookup
+    // data stays the run object's.
     ~Delay();
 
     // Writes the input plus every tap's feedback into the line and returns
     // that value (THRU); the taps' outputs go to their cells. Ports, read in
     // the order co_Delay collects them: INPUT, then TIME and FEED_BACK of
     // every linear tap, then of every sinc tap, each in append order; the
-    // constant taps have none.
+    // constant taps have none. Linear taps in groups are read as
+    // GroupedLinearTaps reads them.
     float DoDSP(const PortTerm* inputs) noexcept;
+
+    // s plus the feedback of every linear tap, those of linearGroups four
+    // at a time: their ports first, then their positions and
+    // interpolations side by side, then each one's feedback added to s in
+    // body order, with a single tap's arithmetic in every lane, so the
+    // bits are those of the taps one at a time. Out of line, so that the
+    // delays without groups run as they would without this path.
+    [[gnu::noinline]] float GroupedLinearTaps(float s) noexcept;
+
+    // s plus the feedback of the linear taps of linearGroups, two groups
+    // at a time, the last of an odd count left out: GroupedLinearTaps's
+    // arithmetic in eight lanes, with AVX2. Entered only where the
+    // processor has it.
+    float LinearTapPairsWide(float s) noexcept;
+
+    // The values at positions index[j] and index[j] + 1 of the line for
+    // four read positions, any of which may lie outside the line and its
+    // guard values: those are taken modulo the line length. The rare path
+    // of the grouped reads, out of line.
+    void ReadNeighbours(const int* index, float* early, float* late) const noexcept;
+
+    // Describes the ports of every four linear taps from the step's first
+    // term `inputs`, for DoDSP to read them in groups: 1 when there are
+    // four or more, 0 when there are fewer, -1 when the descriptions cannot
+    // be allocated.
+    int FormTapGroups(const PortTerm* inputs) noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -116,25 +116,32 @@ void BM_BiquadParallel(benchmark::State& state)
 }
 BENCHMARK(BM_BiquadParallel)->ArgNames({"type", "grouping"})->ArgsProduct({{0, 1, 2}, {1, 0}});
 
-// One delay line of 1 s with 32 linear taps swept by a sine, summed into
-// one send with a little feedback.
+// One delay line of 1 s with 32 linear taps at 20 + 30k ms, each swept
+// +-5 ms by a sine of its own at 0.1 + 0.05k Hz, their mean fed back at 0.5
+// within the sample and sent out: the peers' delay workload.
 void BM_DelayTaps32(benchmark::State& state)
 {
+    constexpr int kTaps = 32;
     Network net;
     const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int lfo = MakeOscillator(net, 2, 0.5f);
+    std::vector<int> lfos;
+    for (int k = 0; k < kTaps; ++k)
+        lfos.push_back(MakeOscillator(net, 2, static_cast<float>(0.1 + 0.05 * k)));
     const int delay = net.Make(L"DELAY_BODY");
     net.Set(delay, L"MAX_TIME", 1000.0f);
-    net.Patch(rx, L"RECEIVE", delay, L"INPUT");
-    const int tx = net.Make(L"AUDIO_SEND");
-    for (int k = 0; k < 32; ++k) {
+    net.Patch(rx, L"RECEIVE", delay, L"INPUT", 0.1f);
+    std::vector<int> taps;
+    for (int k = 0; k < kTaps; ++k) {
         const int tap = net.Make(L"DELAY_TAP");
-        net.Base(tap, L"TIME", 20.0f + 25.0f * static_cast<float>(k));
-        net.Patch(lfo, L"OUTPUT", tap, L"TIME", 3.0f);
-        net.Base(tap, L"FEED_BACK", 1.0f);
+        net.Base(tap, L"TIME", static_cast<float>(20.0 + 30.0 * k));
+        net.Patch(lfos[static_cast<std::size_t>(k)], L"OUTPUT", tap, L"TIME", 5.0f);
+        net.Base(tap, L"FEED_BACK", 100.0f * 0.5f / kTaps);
         net.Append(delay, tap);
-        net.Patch(tap, L"OUTPUT", tx, L"SEND", 1.0f / 32.0f);
+        taps.push_back(tap);
     }
+    const int tx = net.Make(L"AUDIO_SEND");
+    for (const int tap : taps)
+        net.Patch(tap, L"OUTPUT", tx, L"SEND", 1.0f / kTaps);
     PrepareAndRender(state, net, state.range(0) != 0, 1, 1);
 }
 BENCHMARK(BM_DelayTaps32)->ArgName("grouping")->Arg(1)->Arg(0);

@@ -492,20 +492,28 @@ TEST(Delay, RatesThatGiveNoLineAreRefused)
 
 TEST(Delay, ObjectsAfterTheTapsKeepTheirCells)
 {
-    // Taps' outputs are written one by one: the receive created right after
-    // a delay with 5 or 9 taps keeps what it received, as seen by a send
-    // that reads it before the receive's own step runs.
-    for (const int tapCount : {5, 9}) {
-        SCOPED_TRACE(tapCount);
+    // Taps' outputs are written one by one, or four or eight linear ones at
+    // a time: the receive created right after a delay keeps what it
+    // received, as seen by a send that reads it before the receive's own
+    // step runs. Taps take their kinds from `cycle` in turn (C constant, L
+    // linear, S sinc); with linear taps alone their cells come last.
+    struct Case {
+        int taps;
+        const char* cycle;
+    } const cases[] = {{5, "CLS"}, {9, "CLS"}, {8, "L"}, {12, "L"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taps << " taps of " << c.cycle);
         Network net;
         const int rx = net.Make(L"AUDIO_RECEIVE");
         const int d = net.Make(L"DELAY_BODY");
         net.Set(d, L"MAX_TIME", 1.0f);
         net.Patch(rx, L"RECEIVE", d, L"INPUT");
-        for (int k = 0; k < tapCount; ++k) {
-            const int tap = net.Make(k % 3 == 0 ? L"DELAY_TAP_C" : L"DELAY_TAP");
-            if (k % 3 != 0) {
-                net.SetInt(tap, L"ACCURACY", k % 3 - 1);
+        const std::string cycle = c.cycle;
+        for (int k = 0; k < c.taps; ++k) {
+            const char kind = cycle[static_cast<std::size_t>(k) % cycle.size()];
+            const int tap = net.Make(kind == 'C' ? L"DELAY_TAP_C" : L"DELAY_TAP");
+            if (kind != 'C') {
+                net.SetInt(tap, L"ACCURACY", kind == 'S' ? 1 : 0);
                 net.Base(tap, L"TIME", 0.5f);
                 net.Base(tap, L"FEED_BACK", 0.0f);
             }
@@ -522,19 +530,24 @@ TEST(Delay, ObjectsAfterTheTapsKeepTheirCells)
 
 TEST(Delay, RendersWithoutAllocatingAndPreparesAgain)
 {
+    // Five linear taps: four of them read as a group, where steps are
+    // grouped (the default).
     DelayRig rig(50.0f);
     rig.ConstTap(10.0f, 20.0f);
-    rig.Tap(TapKind::kLinear, 7.3f, -30.0f);
+    for (int k = 0; k < 5; ++k)
+        rig.Tap(TapKind::kLinear, 7.3f + 9.0f * static_cast<float>(k),
+                -30.0f + 10.0f * static_cast<float>(k));
     rig.Tap(TapKind::kSinc, 49.9f, 10.0f);
     rig.Prepare();
+    const int planes = static_cast<int>(rig.taps.size()) + 1;
     const std::vector<float> input = Noise(4096);
-    const CountedRender run = RenderCountingAllocations(rig.net, input, 4, 4096, 1);
+    const CountedRender run = RenderCountingAllocations(rig.net, input, planes, 4096, 1);
     EXPECT_EQ(run.allocations, 0u);
     // After StopDSP the same network prepares again and starts silent.
     const std::vector<float>& first = run.output;
     ASSERT_EQ(rig.net.Api().StopDSP(), 0);
     ASSERT_EQ(rig.net.Prepare(), 0);
-    std::vector<float> again(4 * 4096);
+    std::vector<float> again(static_cast<std::size_t>(planes) * 4096);
     rig.net.Api().DoSample(input.data(), again.data(), 4096);
     EXPECT_EQ(first, again);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/StepGroup.h"
 #include "engine/core/StepGroups.h"
+#include "engine/dsp_objects/Delay.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,56 @@ TEST(StepGroupForm, ChainLanesLinkedToTheStepBeforeThem)
         ASSERT_EQ(groups.size(), 2u);
         EXPECT_EQ(groups[0].ports[0].linked, row.first);
         EXPECT_EQ(groups[1].ports[0].linked, row.second);
+    }
+}
+
+// A delay step whose body has four linear taps or more keeps its code and
+// has its body read them in groups of four, each group's ports described
+// from the step's terms (INPUT first, then TIME and FEED_BACK of every
+// patchable tap); the linear taps after the last four read their ports from
+// the term after the groups' last one, the sinc taps from the term after
+// the last linear tap's.
+TEST(StepGroupForm, ADelayWithFourLinearTapsOrMoreReadsThemInGroups)
+{
+    struct Case {
+        int constant;
+        int linear;
+        int sinc;
+        int groups;
+    } const cases[] = {
+        {0, 3, 2, 0},
+        {1, 4, 0, 1},
+        {2, 9, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.constant << " constant, " << c.linear << " linear, "
+                                        << c.sinc << " sinc");
+        DSP_OBJECTS::Delay body;
+        body.constTapEnd = c.constant;
+        body.linearTapEnd = c.constant + c.linear;
+        body.tapEnd = body.linearTapEnd + c.sinc;
+        // Every port a base alone: INPUT -1, then port n of the taps n.
+        std::vector<PortTerm> terms{PortTerm{0, nullptr, {-1.0f}}};
+        for (int n = 0; n < 2 * (c.linear + c.sinc); ++n)
+            terms.push_back(PortTerm{0, nullptr, {static_cast<float>(n)}});
+        float thru = 0.0f;
+        Step steps[] = {{kOpDelay, &body, &thru, terms.data()}, {0, nullptr, nullptr, nullptr}};
+        DSPEngine engine;
+        ASSERT_EQ(step_groups::Form(engine, steps, 2), 0);
+        EXPECT_EQ(steps[0].opcode, kOpDelay);
+        ASSERT_EQ(body.linearGroupCount, c.groups);
+        for (int g = 0; g < c.groups; ++g) {
+            for (int k = 0; k < StepGroup::kLanes; ++k) {
+                const float time = static_cast<float>(2 * (StepGroup::kLanes * g + k));
+                EXPECT_EQ(body.linearGroups[g].time.kind, GroupPort::Kind::kConstant);
+                EXPECT_EQ(body.linearGroups[g].time.base[k], time);
+                EXPECT_EQ(body.linearGroups[g].feedback.base[k], time + 1.0f);
+            }
+        }
+        if (c.groups > 0) {
+            EXPECT_EQ(body.portsAfterGroups, terms.data() + 1 + 2 * StepGroup::kLanes * c.groups);
+            EXPECT_EQ(body.portsAfterLinearTaps, terms.data() + 1 + 2 * c.linear);
+        }
     }
 }
 

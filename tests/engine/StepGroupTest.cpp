@@ -46,13 +46,13 @@ std::vector<float> InputPlane(int block)
 
 // The planes of kBlocks blocks, with a press of the left button (trigger
 // 1) before blocks 1 and 4 and of the right (trigger 2) before block 3.
-std::vector<float> Render(const Builder& build, bool grouping)
+std::vector<float> Render(const Builder& build, bool grouping, int rate)
 {
     if (grouping)
         unsetenv("DORVE_STEP_GROUPS");
     else
         setenv("DORVE_STEP_GROUPS", "0", 1);
-    Network net;
+    Network net(SharedEngine(), rate);
     const int click = net.Make(L"M_CLICK");
     net.SetInt(click, L"L_TRIGGER", 1);
     net.SetInt(click, L"R_TRIGGER", 2);
@@ -72,10 +72,10 @@ std::vector<float> Render(const Builder& build, bool grouping)
     return all;
 }
 
-void ExpectSameBits(const Builder& build)
+void ExpectSameBits(const Builder& build, int rate = 48000)
 {
-    const std::vector<float> grouped = Render(build, true);
-    const std::vector<float> single = Render(build, false);
+    const std::vector<float> grouped = Render(build, true, rate);
+    const std::vector<float> single = Render(build, false, rate);
     ASSERT_EQ(grouped.size(), single.size());
     std::size_t differing = 0;
     std::size_t first = 0;
@@ -302,6 +302,130 @@ TEST(StepGroups, MixedNetworksGiveTheSameBits)
         net.Patch(exit, L"SEND", net.Make(L"AUDIO_SEND"), L"SEND");
         return planes + 1;
     });
+}
+
+int MakeSine(Network& net, float pitchHz)
+{
+    const int osc = net.Make(L"OSCILLATOR");
+    net.SetInt(osc, L"WAVEFORM", 2);
+    net.Base(osc, L"PITCH", pitchHz);
+    net.Base(osc, L"PW", 0.0f);
+    return osc;
+}
+
+// One delay line of 3 ms (145 values, so that reads wrap round it) fed by a
+// tone, with `linear` linear taps, two constant and two sinc taps appended
+// among them, every tap and THRU to a plane of its own. The linear taps'
+// ports take every form a group reads, four taps at a time in turn from
+// `firstKind`: 0, bases alone, with a FEED_BACK of 0 (which adds nothing)
+// among them; 1, each TIME from its own sine, the four cells in a row; 2,
+// one sine for all four TIMEs and a moving FEED_BACK; 3, each lane its own
+// kind (the input plane with its NaN and infinity, two terms, beyond
+// MAX_TIME, below 0.1, FEED_BACK beyond 99.9 either way or not a number).
+int BuildDelayTaps(Network& net, int linear, int firstKind)
+{
+    const int rx = net.Make(L"AUDIO_RECEIVE");
+    std::vector<int> sines;
+    for (int k = 0; k < 4; ++k)
+        sines.push_back(MakeSine(net, 30.0f + 70.0f * static_cast<float>(k)));
+    const int tone = MakeSine(net, 440.0f);
+    const int delay = net.Make(L"DELAY_BODY");
+    net.Set(delay, L"MAX_TIME", 3.0f);
+    net.Patch(tone, L"OUTPUT", delay, L"INPUT", 0.5f);
+    std::vector<int> taps;
+    auto constant = [&](float timeMs, float feedback) {
+        const int tap = net.Make(L"DELAY_TAP_C");
+        net.Set(tap, L"TIME", timeMs);
+        net.Set(tap, L"FEED_BACK", feedback);
+        net.Append(delay, tap);
+        taps.push_back(tap);
+    };
+    auto patchable = [&](int accuracy, float timeMs, float feedback) {
+        const int tap = net.Make(L"DELAY_TAP");
+        net.SetInt(tap, L"ACCURACY", accuracy);
+        net.Base(tap, L"TIME", timeMs);
+        net.Base(tap, L"FEED_BACK", feedback);
+        net.Append(delay, tap);
+        taps.push_back(tap);
+        return tap;
+    };
+    constant(1.0f, 10.0f);
+    patchable(1, 2.2f, -5.0f);
+    for (int k = 0; k < linear; ++k) {
+        const int lane = k % 4;
+        const float spread = 0.1f * static_cast<float>(k);
+        switch ((firstKind + k / 4) % 4) {
+        case 0:
+            patchable(0, 0.4f + spread, lane == 2 ? 0.0f : 3.0f + static_cast<float>(lane));
+            break;
+        case 1:
+            net.Patch(sines[static_cast<std::size_t>(lane)], L"OUTPUT",
+                      patchable(0, 1.5f + spread, 4.0f), L"TIME", 0.9f);
+            break;
+        case 2: {
+            const int tap = patchable(0, 1.0f + spread, 2.0f);
+            net.Patch(sines[0], L"OUTPUT", tap, L"TIME", 0.7f);
+            net.Patch(sines[1], L"OUTPUT", tap, L"FEED_BACK", 6.0f);
+            break;
+        }
+        default: {
+            const float times[] = {1.0f, 1.2f, 10.0f, -1.0f};
+            const float feedbacks[] = {150.0f, -150.0f, kNaN, 0.0f};
+            const int tap = patchable(0, times[lane], feedbacks[lane]);
+            if (lane == 0)
+                net.Patch(rx, L"RECEIVE", tap, L"TIME", 0.5f);
+            if (lane == 1) {
+                net.Patch(sines[2], L"OUTPUT", tap, L"TIME", 0.3f);
+                net.Patch(sines[3], L"OUTPUT", tap, L"TIME", 0.2f);
+            }
+            break;
+        }
+        }
+        if (k == 5)
+            constant(2.5f, 0.0f);
+        if (k == 6)
+            patchable(1, 0.7f, 8.0f);
+    }
+    for (const int tap : taps)
+        net.Patch(tap, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+    net.Patch(delay, L"THRU", net.Make(L"AUDIO_SEND"), L"SEND");
+    return static_cast<int>(taps.size()) + 1;
+}
+
+// Every kind of group alone (four lanes) and in pairs (eight lanes where the
+// processor has AVX2), and a pair, a group and two taps over.
+TEST(StepGroups, DelayTapsGiveTheSameBitsInGroupsOrOneByOne)
+{
+    struct Case {
+        int linear;
+        int firstKind;
+    } const cases[] = {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {8, 0}, {8, 2}, {14, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.linear << " linear taps from kind " << c.firstKind);
+        ExpectSameBits([c](Network& net) { return BuildDelayTaps(net, c.linear, c.firstKind); });
+    }
+}
+
+// At a rate of 0 the line holds one value and every linear tap's read
+// position lies past the guard values: each read takes its position modulo
+// the line length, in every group.
+TEST(StepGroups, DelayTapsReadingRoundAOneValueLineGiveTheSameBits)
+{
+    ExpectSameBits(
+        [](Network& net) {
+            const int rx = net.Make(L"AUDIO_RECEIVE");
+            const int delay = net.Make(L"DELAY_BODY");
+            net.Patch(rx, L"RECEIVE", delay, L"INPUT");
+            for (int k = 0; k < 12; ++k) {
+                const int tap = net.Make(L"DELAY_TAP");
+                net.Base(tap, L"TIME", 1.0f + static_cast<float>(k));
+                net.Base(tap, L"FEED_BACK", 0.0f);
+                net.Append(delay, tap);
+                net.Patch(tap, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+            }
+            return 12;
+        },
+        0);
 }
 
 } // namespace
