@@ -6,9 +6,10 @@
 
 #include "EffectControlRules.h"
 #include "HostServices.h"
-#include "host/HostSettings.h"
 #include "PlayRun.h"
 #include "TapTempo.h"
+#include "WindowKit.h"
+#include "host/HostSettings.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -73,7 +74,8 @@ private:
     bool showingPosted = false;
     bool exited = false;
 
-    wxPanel* panel = nullptr;
+    wxPanel* panel;
+    TemplateSizes sizes;
     wxChoice* effectList = nullptr;
     SourceRow source[2]{};
     wxCheckBox* directRecording = nullptr;
