@@ -2,6 +2,7 @@
 
 #include "AudioDeviceDlg.h"
 #include "CAboutDlg.h"
+#include "CEnsouDlg.h"
 #include "CEnsouWindow.h"
 #include "CWavoutPropDlg.h"
 #include "ChoiceDialog.h"
@@ -412,4 +413,14 @@ int CMorvashDlg::RunPerformance(int effect, int sizeMode, PerformanceTarget& tar
     Show();
     Raise();
     return startFailure;
+}
+
+void CMorvashDlg::MakeBoard(const ScreenRect& boardRect)
+{
+    board = std::make_unique<CEnsouDlg>(boardRect);
+}
+
+void CMorvashDlg::DeleteBoard()
+{
+    board.reset();
 }

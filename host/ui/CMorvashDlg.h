@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CEnsouDlg;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -65,6 +66,8 @@ private:
     void ShowText(const std::wstring& text) override;
     std::optional<std::string> AskRecordingPath() override;
     int RunPerformance(int effect, int sizeMode, PerformanceTarget& target) override;
+    void MakeBoard(const ScreenRect& boardRect) override;
+    void DeleteBoard() override;
 
     HostServices& services;
     HostSettings settings;
@@ -73,6 +76,7 @@ private:
     wxTimer postedMessages;
     bool showingPosted = false;
     bool exited = false;
+    std::unique_ptr<CEnsouDlg> board;
 
     wxPanel* panel;
     TemplateSizes sizes;
