@@ -18,6 +18,25 @@
 namespace {
 constexpr char kMessageCaption[] = "PELTAN";
 constexpr int kMostGrowth = 2;
+
+// What GTK asks for `control` when nothing constrains it. wxWidgets' best
+// size for a text field on GTK 3 leaves the theme's least height out, and
+// once the field is shown grows with the field's own size.
+wxSize NaturalSize(wxWindow* control)
+{
+    // The size wxWidgets has given the control is a request GTK would
+    // count in; it is lifted while GTK is asked.
+    auto* widget = static_cast<GtkWidget*>(control->GetHandle());
+    int requestWidth = -1;
+    int requestHeight = -1;
+    gtk_widget_get_size_request(widget, &requestWidth, &requestHeight);
+    gtk_widget_set_size_request(widget, -1, -1);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(widget, nullptr, &natural);
+    gtk_widget_set_size_request(widget, requestWidth, requestHeight);
+    return {natural.width, natural.height};
+}
+
 } // namespace
 
 std::vector<IntRect> DisplayAreas()
@@ -60,21 +79,6 @@ int DialogUnitsY(const wxWindow* window, int n)
     return window->ConvertDialogToPixels(wxPoint(0, n)).y;
 }
 
-wxSize NaturalSize(wxWindow* control)
-{
-    // The size wxWidgets has given the control is a request GTK would
-    // count in; it is lifted while GTK is asked.
-    auto* widget = static_cast<GtkWidget*>(control->GetHandle());
-    int requestWidth = -1;
-    int requestHeight = -1;
-    gtk_widget_get_size_request(widget, &requestWidth, &requestHeight);
-    gtk_widget_set_size_request(widget, -1, -1);
-    GtkRequisition natural{};
-    gtk_widget_get_preferred_size(widget, nullptr, &natural);
-    gtk_widget_set_size_request(widget, requestWidth, requestHeight);
-    return {natural.width, natural.height};
-}
-
 void TemplateSizes::Fit()
 {
     for (const Entry& entry : entries) {
@@ -108,8 +112,8 @@ wxButton* AddButton(wxWindow* parent, TemplateSizes& sizes, const DialogItem& it
 
 wxStaticText* AddLabel(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item)
 {
-    // As high as its text only, so that it lines up with the middle of the
-    // field beside it: the toolkit draws a label at the top of its room.
+    // The toolkit draws a label at the top of its room: a label taller than
+    // its text would sit above the middle of its field.
     return sizes.Add(new wxStaticText(parent, item.id, wxString::FromUTF8(item.caption)), item.w,
                      0);
 }

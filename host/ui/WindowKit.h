@@ -41,15 +41,10 @@ struct DialogItem {
 int DialogUnitsX(const wxWindow* window, int n);
 int DialogUnitsY(const wxWindow* window, int n);
 
-// The size GTK asks for `control` when nothing constrains it: its text at
-// its font with the theme's padding, or the theme's minimum where that is
-// larger. wxWidgets' best size for a text field on GTK 3 leaves that
-// minimum out, and once the field is shown grows with the field's own size.
-wxSize NaturalSize(wxWindow* control);
-
 // Every control keeps at least the size its template gives it in dialog
-// units, and grows to its natural size where the toolkit needs more to
-// show it whole: its label at the font in use, or its longest list item.
+// units, and grows to the size GTK asks for it where that is more (in
+// width up to twice the template's): its text at the font in use with the
+// theme's padding, its longest list item, the theme's least height.
 class TemplateSizes {
 public:
     // `dialog` holds the sizer, and its font gives the dialog units.
@@ -78,6 +73,7 @@ private:
 void SetUpDialog(wxWindow* dialog);
 // A push button from its template item; wxID_OK becomes the default button.
 wxButton* AddButton(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item);
+// A label as high as its text, to line up with the middle of its field.
 wxStaticText* AddLabel(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item);
 // A group box whose controls are created as its children.
 wxStaticBoxSizer* AddGroupBox(wxWindow* parent, const DialogItem& item);

@@ -14,6 +14,16 @@ wait_for() {
     fail "timed out waiting for: $1"
 }
 windows() { xwininfo -root -tree; }
+# The id of the shown window titled $1, or nothing.
+shown_window() {
+    local id
+    for id in $(windows | grep -F "\"$1\":" | awk '{print $1}'); do
+        if xwininfo -id "$id" 2> /dev/null | grep -q "Map State: IsViewable"; then
+            echo "$id"
+            return
+        fi
+    done
+}
 # The colour "r,g,b" of the pixel ($2, $3) of the image $1.
 pixel() {
     /usr/bin/convert "$1" -crop "1x1+$2+$3" \

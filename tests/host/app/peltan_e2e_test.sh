@@ -48,15 +48,7 @@ source "$(dirname "$0")/../XSessionSteps.sh"
 # The shown window titled $1: the toolkit's hidden windows (its leader,
 # the menus once closed) carry the program's name, which is also the
 # message boxes' title.
-window_id() {
-    local id
-    for id in $(windows | grep -F "\"$1\":" | awk '{print $1}'); do
-        if xwininfo -id "$id" 2> /dev/null | grep -q "Map State: IsViewable"; then
-            echo "$id"
-            return
-        fi
-    done
-}
+window_id() { shown_window "$1"; }
 # The performance window at the screen's size, which carries no title.
 performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
 # The save dialog, which carries no title either (nor do some tiny hidden

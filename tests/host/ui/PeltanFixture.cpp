@@ -271,20 +271,28 @@ public:
     int FilterEvent(wxEvent& event) override
     {
         if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
-            if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            auto* object = event.GetEventObject();
+            if (object != nullptr && object->IsKindOf(wxCLASSINFO(wxTopLevelWindow))) {
+                auto* window = static_cast<wxTopLevelWindow*>(object);
                 // Once the window has its size and its controls their places.
                 window->CallAfter([window] { Write(window); });
+            }
         }
         return Event_Skip;
     }
 
 private:
+    // Kinds are told by IsKindOf: wxDynamicCast casts before it checks,
+    // which the undefined-behaviour sanitizer refuses.
     static bool IsControl(const wxWindow* w)
     {
-        return wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxStaticBox)
-               || wxDynamicCast(w, wxStaticBitmap) || wxDynamicCast(w, wxButton)
-               || wxDynamicCast(w, wxRadioButton) || wxDynamicCast(w, wxCheckBox)
-               || wxDynamicCast(w, wxChoice) || wxDynamicCast(w, wxTextCtrl);
+        for (const wxClassInfo* kind :
+             {wxCLASSINFO(wxStaticText), wxCLASSINFO(wxStaticBox), wxCLASSINFO(wxStaticBitmap),
+              wxCLASSINFO(wxButton), wxCLASSINFO(wxRadioButton), wxCLASSINFO(wxCheckBox),
+              wxCLASSINFO(wxChoice), wxCLASSINFO(wxTextCtrl)})
+            if (w->IsKindOf(kind))
+                return true;
+        return false;
     }
     static std::string Rect(const wxRect& r)
     {
@@ -300,8 +308,9 @@ private:
                 Controls(w, box, lines);
                 continue;
             }
-            const bool isBox = wxDynamicCast(w, wxStaticBox) != nullptr;
-            const bool labelled = !wxDynamicCast(w, wxChoice) && !wxDynamicCast(w, wxTextCtrl);
+            const bool isBox = w->IsKindOf(wxCLASSINFO(wxStaticBox));
+            const bool labelled = !w->IsKindOf(wxCLASSINFO(wxChoice))
+                                  && !w->IsKindOf(wxCLASSINFO(wxTextCtrl));
             int labelHeight = 0;
             if (isBox) {
                 int other = 0;

@@ -58,7 +58,11 @@ type_into() {
     xdotool type --delay 50 "$3"
 }
 # Keeps the picture of the window titled $1 alone as $2.png.
-shoot() { import -window "$(window_id "$1")" "$shots/$2.png"; }
+shoot() {
+    local title=$1
+    wait_for '[ -n "$(shown_window "$title")" ]'
+    import -window "$(shown_window "$title")" "$shots/$2.png"
+}
 check_layout() {
     /usr/bin/python3 "$(dirname "$0")/check_layout.py" "$1" || fail "dialog layout (above)"
 }
