@@ -270,8 +270,8 @@ wait_for '[ -n "$(window_id "ペルタン")" ]'
 press "$(window_id "ペルタン")" Escape
 wait_for '! kill -0 $app'
 grep -qxF "AudioDeviceName=" "$work/saved.txt" || fail "a failed hardware dialog changed the device"
-no_gtk_complaints "$work/app.log"
 check_layout "$work/layout.txt"
+no_gtk_complaints "$work/app.log"
 
 # The performance board, shown on its own (the program makes it and never
 # shows it): a rectangle kept off the screen is brought onto it at its own
@@ -327,6 +327,6 @@ for dialog in "3 ファイルへのダイレクト録音の設定 recording_dial
 done
 press "$(window_id "ペルタン")" Escape
 wait_for '! kill -0 $app'
-no_gtk_complaints "$large/app.log"
 check_layout "$large/layout.txt"
+no_gtk_complaints "$large/app.log"
 echo "window test passed"
