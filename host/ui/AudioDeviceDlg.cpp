@@ -6,6 +6,10 @@
 #include "resources/HostStrings.h"
 
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -21,12 +25,6 @@ constexpr int kFirstWaveBuffer = 2048;
 int WaveBufferShown(int saved)
 {
     return saved < kSmallestWaveBuffer ? kFirstWaveBuffer : saved;
-}
-
-wxChoice* AddList(wxWindow* dialog, int id, int x, int y, int w)
-{
-    const wxRect r = DialogRect(dialog, x, y, w, 12);
-    return new wxChoice(dialog, id, r.GetPosition(), wxSize(r.GetWidth(), -1));
 }
 
 // Selects the first item that begins with `saved`, ignoring case, else the
@@ -60,29 +58,56 @@ std::string SelectedText(const wxChoice* list)
 
 AudioDeviceDlg::AudioDeviceDlg(wxWindow* parent, AudioDeviceCatalog& catalog,
                                const AudioHardware& saved)
-    : catalog(catalog), saved(saved), chosen(saved)
+    : catalog(catalog), saved(saved), chosen(saved), sizes(this)
 {
     Create(parent, wxID_ANY, wxString::FromUTF8("オーディオハードウェアの設定"));
-    SetUpDialog(this, 240, 147);
-    AddLabel(this, {wxID_ANY, "デバイス名:", 15, 9, 51, 11});
-    deviceList = AddList(this, ids::kDeviceList, 71, 7, 162);
-    AddLabel(this, {wxID_ANY, "バッファサイズ:", 15, 27, 52, 11});
-    const wxRect editRect = DialogRect(this, 71, 24, 68, 14);
-    bufferEdit = new wxTextCtrl(this, ids::kBufferSize, wxEmptyString, editRect.GetPosition(),
-                                editRect.GetSize());
-    AddLabel(this, {wxID_ANY, "サンプル", 143, 28, 43, 11});
-    AddLabel(this, {wxID_ANY, "入出力ポートの設定", 7, 48, 226, 63}, true);
-    AddLabel(this, {wxID_ANY, "オーディオ入力1:", 17, 61, 61, 11});
-    in1List = AddList(this, ids::kInput1Port, 82, 59, 141);
-    AddLabel(this, {wxID_ANY, "オーディオ入力2:", 17, 77, 62, 11});
-    in2List = AddList(this, ids::kInput2Port, 82, 76, 141);
-    AddLabel(this, {wxID_ANY, "オーディオ出力:", 17, 95, 58, 11});
-    outList = AddList(this, ids::kOutputPort, 82, 93, 141);
-    AddButton(this, {wxID_OK, "OK", 126, 124, 50, 14});
-    AddButton(this, {wxID_CANCEL, "キャンセル", 183, 124, 50, 14});
+    SetUpDialog(this);
+    const int gap = DialogUnitsX(this, 4);
+    const auto list = [this](wxWindow* parent, int id) {
+        return sizes.Add(new wxChoice(parent, id), 141, 12);
+    };
+
+    auto* device = new wxGridBagSizer(gap, gap);
+    device->Add(AddLabel(this, sizes, {wxID_ANY, "デバイス名:", 51, 11}), {0, 0}, {1, 1},
+                wxALIGN_CENTER_VERTICAL);
+    deviceList = sizes.Add(new wxChoice(this, ids::kDeviceList), 162, 12);
+    device->Add(deviceList, {0, 1}, {1, 2}, wxEXPAND);
+    device->Add(AddLabel(this, sizes, {wxID_ANY, "バッファサイズ:", 52, 11}), {1, 0}, {1, 1},
+                wxALIGN_CENTER_VERTICAL);
+    bufferEdit = sizes.Add(new wxTextCtrl(this, ids::kBufferSize, wxEmptyString), 68, 14);
+    device->Add(bufferEdit, {1, 1}, {1, 1}, wxALIGN_CENTER_VERTICAL);
+    device->Add(AddLabel(this, sizes, {wxID_ANY, "サンプル", 43, 11}), {1, 2}, {1, 1},
+                wxALIGN_CENTER_VERTICAL);
+    device->AddGrowableCol(2);
+
+    wxStaticBoxSizer* group = AddGroupBox(this, {wxID_ANY, "入出力ポートの設定", 226, 63});
+    wxStaticBox* box = group->GetStaticBox();
+    auto* ports = new wxFlexGridSizer(2, gap, gap);
+    ports->AddGrowableCol(1);
+    ports->Add(AddLabel(box, sizes, {wxID_ANY, "オーディオ入力1:", 61, 11}), 0,
+               wxALIGN_CENTER_VERTICAL);
+    in1List = list(box, ids::kInput1Port);
+    ports->Add(in1List, 0, wxEXPAND);
+    ports->Add(AddLabel(box, sizes, {wxID_ANY, "オーディオ入力2:", 62, 11}), 0,
+               wxALIGN_CENTER_VERTICAL);
+    in2List = list(box, ids::kInput2Port);
+    ports->Add(in2List, 0, wxEXPAND);
+    ports->Add(AddLabel(box, sizes, {wxID_ANY, "オーディオ出力:", 58, 11}), 0,
+               wxALIGN_CENTER_VERTICAL);
+    outList = list(box, ids::kOutputPort);
+    ports->Add(outList, 0, wxEXPAND);
+    group->Add(ports, 1, wxEXPAND | wxALL, DialogUnitsX(this, 6));
+
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    const int border = DialogUnitsX(this, 7);
+    all->Add(device, 0, wxEXPAND | wxALL, border);
+    all->Add(group, 1, wxEXPAND | wxLEFT | wxRIGHT, border);
+    all->Add(ButtonRow(this, sizes, {wxID_OK, "OK", 50, 14}, {wxID_CANCEL, "キャンセル", 50, 14}),
+             0, wxEXPAND | wxALL, border);
+    SetSizer(all);
+    sizes.Fit();
     Bind(wxEVT_CHOICE, &AudioDeviceDlg::OnDeviceChanged, this, ids::kDeviceList);
     Bind(wxEVT_BUTTON, &AudioDeviceDlg::OnOk, this, wxID_OK);
-    CentreOnParent();
 }
 
 bool AudioDeviceDlg::Gather()
@@ -93,7 +118,9 @@ bool AudioDeviceDlg::Gather()
     for (const DeviceItem& device : devices)
         deviceList->Append(FromUtf8(device.name));
     SelectByPrefix(deviceList, saved.deviceName);
-    return FillPortLists();
+    const bool filled = FillPortLists();
+    CentreOnParent();
+    return filled;
 }
 
 bool AudioDeviceDlg::FillPortLists()
@@ -124,6 +151,8 @@ bool AudioDeviceDlg::FillPortLists()
     SelectByPrefix(in1List, saved.in1Name);
     SelectByPrefix(in2List, saved.in2Name);
     SelectByPrefix(outList, saved.outName);
+    // The lists are as wide as their longest name.
+    sizes.Fit();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostServices.h"
+#include "WindowKit.h"
 
 class wxChoice;
 class wxTextCtrl;
@@ -42,6 +43,7 @@ private:
     AudioHardware saved;
     AudioHardware chosen;
     std::vector<DeviceItem> devices;
+    TemplateSizes sizes;
     wxChoice* deviceList;
     wxTextCtrl* bufferEdit;
     wxChoice* in1List;

@@ -2,10 +2,12 @@
 
 #include "AudioDeviceDlg.h"
 #include "CAboutDlg.h"
+#include "CEnsouDlg.h"
 #include "CEnsouWindow.h"
 #include "CWavoutPropDlg.h"
 #include "ChoiceDialog.h"
 #include "ControlIds.h"
+#include "ProgramIcon.h"
 #include "TempoField.h"
 #include "WaveFileList.h"
 #include "WindowKit.h"
@@ -19,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -28,28 +31,19 @@
 
 namespace {
 
-constexpr int kDialogWidth = 291;
-constexpr int kDialogHeight = 214;
 // The effect list and the play button use the fixed face at a size that
 // fits their 22-pixel items.
 constexpr int kLargeFacePixels = 16;
 constexpr int kPostedMessagesTimer = 1;
 constexpr int kPostedMessagesPollMs = 100;
 
-template <typename Control>
-Control* Place(wxWindow* panel, Control* control, int x, int y, int w, int h)
-{
-    const wxRect r = DialogRect(panel, x, y, w, h);
-    control->SetSize(r);
-    return control;
-}
-
 } // namespace
 
 CMorvashDlg::CMorvashDlg(HostServices& services)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("ペルタン"), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      services(services), tap(TapClockMs()), postedMessages(this, kPostedMessagesTimer)
+      services(services), tap(TapClockMs()), postedMessages(this, kPostedMessagesTimer),
+      panel(new wxPanel(this)), sizes(panel)
 {
     CreateMenu();
     CreateControls();
@@ -73,10 +67,13 @@ void CMorvashDlg::CreateMenu()
                          wxString::FromUTF8("処理負荷の選択..."));
     settingsMenu->Append(ids::MenuItem(ids::kPerformanceScreen),
                          wxString::FromUTF8("演奏画面の設定..."));
-    // The desktop offers no system menu to hold the About item, so it
-    // follows the settings.
-    settingsMenu->AppendSeparator();
-    settingsMenu->Append(ids::kAbout, wxString::FromUTF8("ペルタンのﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    // GTK gives a window no menu of its own to append the About item to, so
+    // it goes where a GTK program keeps it, in the window's menu: after the
+    // settings, behind a separator, when its text is not empty.
+    if (const wxString about(LoadHostString(kIdsAboutMenuItem)); !about.empty()) {
+        settingsMenu->AppendSeparator();
+        settingsMenu->Append(ids::kAbout, about);
+    }
     auto* bar = new wxMenuBar;
     bar->Append(settingsMenu, wxString::FromUTF8("設定"));
     SetMenuBar(bar);
@@ -92,55 +89,75 @@ void CMorvashDlg::CreateMenu()
 
 void CMorvashDlg::CreateControls()
 {
-    panel = new wxPanel(this);
     panel->SetFont(DialogFont());
-    SetClientSize(panel->ConvertDialogToPixels(wxSize(kDialogWidth, kDialogHeight)));
-    const auto u = [this](const char* s) { return wxString::FromUTF8(s); };
+    const auto u = [](const char* s) { return wxString::FromUTF8(s); };
+    const int border = DialogUnitsX(panel, 7);
 
-    Place(panel, new wxStaticText(panel, wxID_ANY, u("エフェクトの種類:")), 7, 14, 57, 12);
-    effectList = Place(panel, new wxChoice(panel, ids::kEffectList), 65, 10, 219, 12);
+    auto* effectRow = new wxBoxSizer(wxHORIZONTAL);
+    effectRow->Add(AddLabel(panel, sizes, {wxID_ANY, "エフェクトの種類:", 57, 12}), 0,
+                   wxALIGN_CENTER_VERTICAL | wxRIGHT, DialogUnitsX(panel, 1));
+    effectList = sizes.Add(new wxChoice(panel, ids::kEffectList), 219, 12);
+    effectRow->Add(effectList, 1, wxALIGN_CENTER_VERTICAL);
 
+    // The two sources side by side; under them the tempo on the left and
+    // direct recording on the right.
+    auto* middle = new wxFlexGridSizer(2, DialogUnitsY(panel, 6), DialogUnitsX(panel, 5));
+    middle->AddGrowableCol(0, 1);
+    middle->AddGrowableCol(1, 1);
     const int groupIds[2] = {ids::kSource1Group, ids::kSource2Group};
     const int deviceIds[2] = {ids::kSource1Device, ids::kSource2Device};
     const int fileIds[2] = {ids::kSource1File, ids::kSource2File};
     const int listIds[2] = {ids::kSource1Files, ids::kSource2Files};
     const char* groupCaptions[2] = {"オーディオソース1", "オーディオソース2"};
-    struct RowPlace {
-        int groupX, buttonX, listX, listY, listW;
-    };
-    constexpr RowPlace rows[2] = {{7, 17, 17, 87, 115}, {148, 161, 160, 85, 116}};
     for (int s = 0; s < 2; ++s) {
-        const RowPlace& p = rows[s];
         SourceRow& row = source[s];
-        row.group = Place(panel, new wxStaticBox(panel, groupIds[s], u(groupCaptions[s])), p.groupX,
-                          37, 136, 73);
-        row.device = Place(panel,
-                           new wxRadioButton(panel, deviceIds[s], u("オーディオデバイスから"),
-                                             wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
-                           p.buttonX, 51, 90, 14);
-        row.file = Place(panel, new wxRadioButton(panel, fileIds[s], u("ファイルから")), p.buttonX,
-                         65, 98, 16);
-        row.files = Place(panel, new wxChoice(panel, listIds[s]), p.listX, p.listY, p.listW, 12);
+        wxStaticBoxSizer* group = AddGroupBox(panel, {groupIds[s], groupCaptions[s], 136, 73});
+        row.group = group->GetStaticBox();
+        row.device = sizes.Add(new wxRadioButton(row.group, deviceIds[s],
+                                                 u("オーディオデバイスから"), wxDefaultPosition,
+                                                 wxDefaultSize, wxRB_GROUP),
+                               90, 14);
+        row.file = sizes.Add(new wxRadioButton(row.group, fileIds[s], u("ファイルから")), 98, 16);
+        row.files = sizes.Add(new wxChoice(row.group, listIds[s]), 115, 12);
         row.files->Disable();
+        StackInGroup(group, {row.device, row.file}, 10);
+        group->Add(row.files, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, DialogUnitsX(panel, 5));
+        middle->Add(group, 1, wxEXPAND);
         Bind(wxEVT_RADIOBUTTON, &CMorvashDlg::OnSourceButton, this, deviceIds[s]);
         Bind(wxEVT_RADIOBUTTON, &CMorvashDlg::OnSourceButton, this, fileIds[s]);
     }
 
-    directRecording = Place(
-        panel, new wxCheckBox(panel, ids::kDirectRecording, u("ファイルへのダイレクト録音")), 149,
-        131, 92, 13);
-    tempoGroup = Place(panel, new wxStaticBox(panel, ids::kTempoGroup, u("BPMの指定")), 7, 116, 82,
-                       42);
-    tapButton = Place(panel, new wxButton(panel, ids::kTap, "TAP"), 14, 127, 24, 26);
-    tempoField = Place(panel,
-                       new wxTextCtrl(panel, ids::kTempo, wxEmptyString, wxDefaultPosition,
-                                      wxDefaultSize, wxTE_RIGHT),
-                       43, 133, 36, 14);
-    playButton = Place(panel, new wxButton(panel, ids::kPlay, u("演奏する")), 7, 168, 277, 37);
+    // Made before the tempo's group, which the keyboard reaches after it.
+    directRecording = sizes.Add(
+        new wxCheckBox(panel, ids::kDirectRecording, u("ファイルへのダイレクト録音")), 92, 13);
+    wxStaticBoxSizer* tempo = AddGroupBox(panel, {ids::kTempoGroup, "BPMの指定", 82, 42});
+    tempoGroup = tempo->GetStaticBox();
+    tapButton = sizes.Add(new wxButton(tempoGroup, ids::kTap, "TAP"), 24, 26);
+    tempoField = sizes.Add(new wxTextCtrl(tempoGroup, ids::kTempo, wxEmptyString, wxDefaultPosition,
+                                          wxDefaultSize, wxTE_RIGHT),
+                           36, 14);
+    auto* tempoRow = new wxBoxSizer(wxHORIZONTAL);
+    tempoRow->Add(tapButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, DialogUnitsX(panel, 5));
+    tempoRow->Add(tempoField, 0, wxALIGN_CENTER_VERTICAL);
+    tempo->Add(tempoRow, 0, wxALL, DialogUnitsX(panel, 4));
+    middle->Add(tempo, 0);
+    middle->Add(directRecording, 0, wxTOP, DialogUnitsY(panel, 15));
+
+    playButton = sizes.Add(new wxButton(panel, ids::kPlay, u("演奏する")), 277, 37);
 
     const wxFont large(wxFontInfo(wxSize(0, kLargeFacePixels)).FaceName(kFixedFace));
     effectList->SetFont(large);
     playButton->SetFont(large);
+
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    all->Add(effectRow, 0, wxEXPAND | wxALL, border);
+    all->Add(middle, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
+    all->Add(playButton, 1, wxEXPAND | wxALL, border);
+    panel->SetSizer(all);
+    auto* frame = new wxBoxSizer(wxVERTICAL);
+    frame->Add(panel, 1, wxEXPAND);
+    SetSizer(frame);
+    sizes.Fit();
 
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateEffectControls(); }, ids::kEffectList);
@@ -150,8 +167,8 @@ void CMorvashDlg::CreateControls()
 
 bool CMorvashDlg::Start()
 {
-    if (const auto stored = services.LoadSettings(settings))
-        MoveOntoScreen(this, stored->left, stored->top);
+    SetIcons(ProgramIcons());
+    const auto stored = services.LoadSettings(settings);
 
     const HostServices::ScanOutcome scan = services.ScanEffects(effects);
     for (const RunFailure& message : scan.messages) {
@@ -171,6 +188,9 @@ bool CMorvashDlg::Start()
     UpdateEffectControls();
 
     FillWaveLists();
+    // Placed once its lists have their items, which may widen it.
+    if (stored)
+        MoveOntoScreen(this, stored->left, stored->top);
     source[0].device->SetValue(true);
     source[1].device->SetValue(true);
     if (settings.audioDeviceName.empty())
@@ -194,6 +214,7 @@ void CMorvashDlg::FillWaveLists()
         if (!entries.empty())
             row.files->SetSelection(0);
     }
+    sizes.Fit();
 }
 
 void CMorvashDlg::UpdateEffectControls()
@@ -397,4 +418,14 @@ int CMorvashDlg::RunPerformance(int effect, int sizeMode, PerformanceTarget& tar
     Show();
     Raise();
     return startFailure;
+}
+
+void CMorvashDlg::MakeBoard(const ScreenRect& boardRect)
+{
+    board = std::make_unique<CEnsouDlg>(boardRect);
+}
+
+void CMorvashDlg::DeleteBoard()
+{
+    board.reset();
 }

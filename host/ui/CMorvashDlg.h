@@ -6,9 +6,10 @@
 
 #include "EffectControlRules.h"
 #include "HostServices.h"
-#include "host/HostSettings.h"
 #include "PlayRun.h"
 #include "TapTempo.h"
+#include "WindowKit.h"
+#include "host/HostSettings.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CEnsouDlg;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -64,6 +66,8 @@ private:
     void ShowText(const std::wstring& text) override;
     std::optional<std::string> AskRecordingPath() override;
     int RunPerformance(int effect, int sizeMode, PerformanceTarget& target) override;
+    void MakeBoard(const ScreenRect& boardRect) override;
+    void DeleteBoard() override;
 
     HostServices& services;
     HostSettings settings;
@@ -72,8 +76,10 @@ private:
     wxTimer postedMessages;
     bool showingPosted = false;
     bool exited = false;
+    std::unique_ptr<CEnsouDlg> board;
 
-    wxPanel* panel = nullptr;
+    wxPanel* panel;
+    TemplateSizes sizes;
     wxChoice* effectList = nullptr;
     SourceRow source[2]{};
     wxCheckBox* directRecording = nullptr;

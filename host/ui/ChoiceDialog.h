@@ -10,8 +10,8 @@ class wxRadioButton;
 
 struct ChoiceDialogTemplate {
     const char* title;
-    int width, height; // dialog units
     DialogItem group;
+    int indent; // of the buttons in the group box, dialog units
     DialogItem choices[3];
     DialogItem ok;
     DialogItem cancel;

@@ -99,6 +99,7 @@ void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunSe
         ui.ShowMessage(kIdsNoItemSelected);
         return;
     }
+    ui.MakeBoard(settings.boardRect);
     try {
         Perform(choices, settings, *tempo, services, ui);
     } catch (const RunFailure& failure) {
@@ -114,4 +115,5 @@ void PlayRun(const PlayChoices& choices, const HostSettings& settings, PlayRunSe
     services.FreeSources();
     if (const auto failure = services.DestroyEngine())
         Show(*failure, ui);
+    ui.DeleteBoard();
 }

@@ -3,9 +3,9 @@
 // dialog. It checks the tempo, loads the engine, reads the file sources,
 // has the plug-in prepare the effect, opens the output (and a recording),
 // runs the performance window and then takes everything down in a fixed
-// order: output, recorder, sources, engine. Everything here runs on the
-// user-interface thread; the audio thread only runs between the window's
-// start and the deletion of the output.
+// order: output, recorder, sources, engine, board. Everything here runs on
+// the user-interface thread; the audio thread only runs between the
+// window's start and the deletion of the output.
 
 #include "host/HostSettings.h"
 #include "plugins/EffectInterface.h"
@@ -81,6 +81,10 @@ public:
     // Shows the performance window with the cross-hair cursor and the main
     // dialog hidden, until it closes; the message id of a failed start, or 0.
     virtual int RunPerformance(int effect, int sizeMode, PerformanceTarget& target) = 0;
+    // The performance board: made with the board rectangle before the
+    // engine loads, deleted after the engine is destroyed, never shown.
+    virtual void MakeBoard(const ScreenRect& boardRect) = 0;
+    virtual void DeleteBoard() = 0;
 };
 
 // The main dialog's choices when the play button is pressed.

@@ -5,15 +5,39 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr char kMessageCaption[] = "PELTAN";
+constexpr int kMostGrowth = 2;
+
+// What GTK asks for `control` when nothing constrains it. wxWidgets' best
+// size for a text field on GTK 3 leaves the theme's least height out, and
+// once the field is shown grows with the field's own size.
+wxSize NaturalSize(wxWindow* control)
+{
+    // The size wxWidgets has given the control is a request GTK would
+    // count in; it is lifted while GTK is asked.
+    auto* widget = static_cast<GtkWidget*>(control->GetHandle());
+    int requestWidth = -1;
+    int requestHeight = -1;
+    gtk_widget_get_size_request(widget, &requestWidth, &requestHeight);
+    gtk_widget_set_size_request(widget, -1, -1);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(widget, nullptr, &natural);
+    gtk_widget_set_size_request(widget, requestWidth, requestHeight);
+    return {natural.width, natural.height};
 }
+
+} // namespace
 
 std::vector<IntRect> DisplayAreas()
 {
@@ -45,36 +69,83 @@ wxFont DialogFont()
     return wxFont(wxFontInfo(9).FaceName(kProportionalFace));
 }
 
-wxRect DialogRect(wxWindow* parent, int x, int y, int w, int h)
+int DialogUnitsX(const wxWindow* window, int n)
 {
-    const wxPoint at = parent->ConvertDialogToPixels(wxPoint(x, y));
-    const wxSize size = parent->ConvertDialogToPixels(wxSize(w, h));
-    return {at, size};
+    return window->ConvertDialogToPixels(wxPoint(n, 0)).x;
 }
 
-void SetUpDialog(wxWindow* dialog, int width, int height)
+int DialogUnitsY(const wxWindow* window, int n)
+{
+    return window->ConvertDialogToPixels(wxPoint(0, n)).y;
+}
+
+void TemplateSizes::Fit()
+{
+    for (const Entry& entry : entries) {
+        const wxSize natural = NaturalSize(entry.control);
+        const wxSize wanted = dialog->ConvertDialogToPixels(wxSize(entry.w, entry.h));
+        // Growth in width stops at twice the template's: a list's file
+        // name of any length must not push the window off the screen, and
+        // what is longer is cut as it would be in the template's list.
+        const int width = std::max(wanted.x, std::min(natural.x, kMostGrowth * wanted.x));
+        entry.control->SetMinSize(wxSize(width, std::max(natural.y, wanted.y)));
+    }
+    wxWindow* top = wxGetTopLevelParent(dialog);
+    dialog->InvalidateBestSize();
+    top->GetSizer()->SetSizeHints(top);
+    top->Layout();
+}
+
+void SetUpDialog(wxWindow* dialog)
 {
     dialog->SetFont(DialogFont());
-    dialog->SetClientSize(dialog->ConvertDialogToPixels(wxSize(width, height)));
 }
 
-void AddButton(wxWindow* dialog, const DialogItem& item)
+wxButton* AddButton(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item)
 {
-    const wxRect r = DialogRect(dialog, item);
-    auto* button = new wxButton(dialog, item.id, wxString::FromUTF8(item.caption), r.GetPosition(),
-                                r.GetSize());
+    auto* button = sizes.Add(new wxButton(parent, item.id, wxString::FromUTF8(item.caption)),
+                             item.w, item.h);
     if (item.id == wxID_OK)
         button->SetDefault();
+    return button;
 }
 
-void AddLabel(wxWindow* dialog, const DialogItem& item, bool box)
+wxStaticText* AddLabel(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item)
 {
-    const wxRect r = DialogRect(dialog, item);
-    const wxString caption = wxString::FromUTF8(item.caption);
-    if (box)
-        new wxStaticBox(dialog, item.id, caption, r.GetPosition(), r.GetSize());
-    else
-        new wxStaticText(dialog, item.id, caption, r.GetPosition(), r.GetSize());
+    // The toolkit draws a label at the top of its room: a label taller than
+    // its text would sit above the middle of its field.
+    return sizes.Add(new wxStaticText(parent, item.id, wxString::FromUTF8(item.caption)), item.w,
+                     0);
+}
+
+wxStaticBoxSizer* AddGroupBox(wxWindow* parent, const DialogItem& item)
+{
+    auto* box = new wxStaticBoxSizer(
+        new wxStaticBox(parent, item.id, wxString::FromUTF8(item.caption)), wxVERTICAL);
+    box->SetMinSize(parent->ConvertDialogToPixels(wxSize(item.w, item.h)));
+    return box;
+}
+
+void StackInGroup(wxStaticBoxSizer* group, std::initializer_list<wxWindow*> controls, int indent)
+{
+    wxWindow* box = group->GetStaticBox();
+    const int space = DialogUnitsY(box, 3);
+    group->AddSpacer(space);
+    for (wxWindow* control : controls) {
+        group->Add(control, 0, wxLEFT | wxRIGHT, DialogUnitsX(box, indent));
+        group->AddSpacer(space);
+    }
+}
+
+wxSizer* ButtonRow(wxWindow* dialog, TemplateSizes& sizes, const DialogItem& ok,
+                   const DialogItem& cancel)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    row->Add(AddButton(dialog, sizes, ok));
+    row->AddSpacer(DialogUnitsX(dialog, 7));
+    row->Add(AddButton(dialog, sizes, cancel));
+    return row;
 }
 
 void ShowHostMessage(wxWindow* parent, int id)

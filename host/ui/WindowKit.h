@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers every window of the program uses: controls placed in
-// dialog units, the program's fonts, and the host's messages.
+// Small helpers every window of the program uses: controls sized from their
+// templates and laid out by sizers, the program's fonts, and the host's
+// messages.
 
 #include <wx/font.h>
 #include <wx/gdicmn.h>
@@ -8,9 +9,14 @@
 
 #include "ScreenPlacement.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+class wxButton;
+class wxSizer;
+class wxStaticBoxSizer;
+class wxStaticText;
 class wxWindow;
 
 // The Japanese faces the windows are designed for, as installed here:
@@ -21,28 +27,62 @@ inline constexpr char kFixedFace[] = "IPAGothic";
 // The dialogs' font: the proportional face at 9 points.
 wxFont DialogFont();
 
-// One control of a dialog template: id, caption and place in dialog units.
+// One control of a dialog template: id, caption and size in dialog units.
+// Where it goes is its sizer's business: GTK's controls are taller than
+// the template's dialog units allow, so the template's positions would
+// make them overlap.
 struct DialogItem {
     int id;
     const char* caption;
-    int x, y, w, h;
+    int w, h;
 };
 
-// The rectangle (x, y, w, h) in dialog units of `parent`, in pixels.
-wxRect DialogRect(wxWindow* parent, int x, int y, int w, int h);
-inline wxRect DialogRect(wxWindow* parent, const DialogItem& item)
-{
-    return DialogRect(parent, item.x, item.y, item.w, item.h);
-}
+// `n` horizontal or vertical dialog units of `window` in pixels.
+int DialogUnitsX(const wxWindow* window, int n);
+int DialogUnitsY(const wxWindow* window, int n);
 
-// Sets the dialog font on a dialog just created, and its client size in
-// dialog units.
-void SetUpDialog(wxWindow* dialog, int width, int height);
+// Every control keeps at least the size its template gives it in dialog
+// units, and grows to the size GTK asks for it where that is more (in
+// width up to twice the template's): its text at the font in use with the
+// theme's padding, its longest list item, the theme's least height.
+class TemplateSizes {
+public:
+    // `dialog` holds the sizer, and its font gives the dialog units.
+    explicit TemplateSizes(wxWindow* dialog) : dialog(dialog) { }
 
+    template <typename Control>
+    Control* Add(Control* control, int w, int h)
+    {
+        entries.push_back({control, w, h});
+        return control;
+    }
+    // Sets the controls' minimum sizes and fits the window to its sizer;
+    // again whenever list items change.
+    void Fit();
+
+private:
+    struct Entry {
+        wxWindow* control;
+        int w, h;
+    };
+    wxWindow* dialog;
+    std::vector<Entry> entries;
+};
+
+// The dialog font on a dialog just created, before its controls.
+void SetUpDialog(wxWindow* dialog);
 // A push button from its template item; wxID_OK becomes the default button.
-void AddButton(wxWindow* dialog, const DialogItem& item);
-// A static text or group box (a group box when `box`).
-void AddLabel(wxWindow* dialog, const DialogItem& item, bool box = false);
+wxButton* AddButton(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item);
+// A label as high as its text, to line up with the middle of its field.
+wxStaticText* AddLabel(wxWindow* parent, TemplateSizes& sizes, const DialogItem& item);
+// A group box whose controls are created as its children.
+wxStaticBoxSizer* AddGroupBox(wxWindow* parent, const DialogItem& item);
+// `controls` one under the other in `group`, `indent` dialog units in from
+// its left edge.
+void StackInGroup(wxStaticBoxSizer* group, std::initializer_list<wxWindow*> controls, int indent);
+// OK and cancel at the dialog's right, in this order.
+wxSizer* ButtonRow(wxWindow* dialog, TemplateSizes& sizes, const DialogItem& ok,
+                   const DialogItem& cancel);
 
 // The work areas of the desktop's displays, the primary one first.
 std::vector<IntRect> DisplayAreas();

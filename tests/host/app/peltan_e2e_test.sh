@@ -9,8 +9,10 @@
 # finds them, and the faults the performer is shown while the program stays
 # usable: a tempo out of range, a source file gone, a picture gone, a server
 # that is not there, and the server killed during a run.
-# Usage: peltan_e2e_test.sh BIN_DIR  (under xvfb-run, 1024x768x24)
-# ImageMagick is called by its full path, past any other "convert" on PATH.
+# Usage: peltan_e2e_test.sh BIN_DIR
+#   (under xvfb-run, 1024x768x24, and dbus-run-session)
+# ImageMagick and Python are called by their full paths, past any others on
+# PATH.
 set -euo pipefail
 bin=$1
 work=$(mktemp -d)
@@ -28,7 +30,7 @@ mkdir -p "$shots" "$work/audio" "$work/config/PELTAN"
 export XDG_CONFIG_HOME=$work/config
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
 # No desktop settings service under the bare server.
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+export GSETTINGS_BACKEND=memory
 
 fail() {
     echo "FAILED: $*"
@@ -46,15 +48,7 @@ source "$(dirname "$0")/../XSessionSteps.sh"
 # The shown window titled $1: the toolkit's hidden windows (its leader,
 # the menus once closed) carry the program's name, which is also the
 # message boxes' title.
-window_id() {
-    local id
-    for id in $(windows | grep -F "\"$1\":" | awk '{print $1}'); do
-        if xwininfo -id "$id" 2> /dev/null | grep -q "Map State: IsViewable"; then
-            echo "$id"
-            return
-        fi
-    done
-}
+window_id() { shown_window "$1"; }
 # The performance window at the screen's size, which carries no title.
 performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
 # The save dialog, which carries no title either (nor do some tiny hidden
@@ -74,12 +68,16 @@ start_app() {
     (cd "$work" && exec "$work/program/PELTAN" >> "$work/app.log" 2>&1) &
     app=$!
 }
-# The main dialog, with no window manager, at the screen's top left: its
-# controls' centres in pixels at the dialog font of this display.
+# Clicks a control of the main dialog ([--within GROUP] ROLE [NAME], as
+# find_control.py takes them), with the keyboard on the dialog.
 main_click() {
-    local x=$1 y=$2
+    local within=()
+    if [ "$1" = --within ]; then
+        within=(--within "$2")
+        shift 2
+    fi
     xdotool windowfocus --sync "$(window_id "ペルタン")"
-    xdotool mousemove "$x" "$y" click 1
+    click_control "${within[@]}" "ペルタン" "$@"
 }
 # Waits for a message box, keeps its picture as $1.png, checks the
 # performer was told $2 (on standard error too) and answers it.
@@ -104,17 +102,6 @@ dismiss_message() {
     answer_message "$@"
     wait_for '[ -n "$(window_id "ペルタン")" ]'
 }
-# Clicks the point (x, y), in dialog units, of the dialog titled $1 whose
-# template is $2 x $3 dialog units (no window manager: no frame around it).
-click_dlu() {
-    local geometry left top width height
-    geometry=$(xwininfo -id "$(window_id "$1")")
-    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
-    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
-    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-    xdotool mousemove $((left + width * $4 / $2)) $((top + height * $5 / $3)) click 1
-}
 # The recorder finishes its file after the main dialog is back: its header
 # then counts every frame (two 32-bit floats) the file holds, and the file
 # no longer grows.
@@ -132,19 +119,21 @@ check_store() {
         stored "$line" || fail "the store lacks $line"
     done
 }
-effect_list=(350 58)
-# Item `n` of the effect list, counted from 0: the wheel over the list
-# goes to its top, then down.
+# Item `n` of the effect list (the dialog's first drop-down list), counted
+# from 0: the wheel over the list goes to its top, then down.
 choose_effect() {
     xdotool windowfocus --sync "$(window_id "ペルタン")"
-    xdotool mousemove "${effect_list[@]}"
+    # shellcheck disable=SC2046
+    xdotool mousemove $(control_at "ペルタン" "combo box")
     for _ in $(seq 20); do xdotool click 4; done
     for _ in $(seq "$1"); do xdotool click 5; done
 }
-file_button=(60 174)
-recording_box=(320 313)
-tempo_field=(120 320)
-play_button=(290 420)
+play_button=("push button" "演奏する")
+# The tempo field: selected whole, ready for the new text.
+tempo_field() {
+    main_click --within "BPMの指定" text
+    xdotool key ctrl+a
+}
 # Holds the pointer on the picture's bottom-right corner, its top-left
 # corner (where the effect starts) and its centre (the 640 x 480 picture is
 # centred on the screen at (192, 144)), then clicks.
@@ -191,21 +180,19 @@ start_app
 wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
 sleep 0.5
 import -window root "$shots/hardware_dialog.png"
-click_dlu "オーディオハードウェアの設定" 240 147 151 131
+click_control "オーディオハードウェアの設定" "push button" OK
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 sleep 0.5
 
 # The rhythmic delay (item 18 of the list) uses the tempo: "300.1" is
 # refused before anything starts.
 choose_effect 17
-main_click "${tempo_field[@]}"
-xdotool key ctrl+a
+tempo_field
 xdotool type --delay 20 "300.1"
 main_click "${play_button[@]}"
 dismiss_message tempo_message "BPMの範囲は30～300です"
 [ ! -e "$work/run1.wav" ] || fail "a refused tempo started a run"
-main_click "${tempo_field[@]}"
-xdotool key ctrl+a
+tempo_field
 xdotool type --delay 20 "120"
 
 # Recordings in 32-bit floats, as the engine gives them.
@@ -214,14 +201,14 @@ xdotool key F10 Down Down Down Return
 recording="ファイルへのダイレクト録音の設定"
 wait_for '[ -n "$(window_id "$recording")" ]'
 sleep 0.3
-click_dlu "$recording" 174 128 37 44
-click_dlu "$recording" 174 128 86 112
+click_control "$recording" "radio button" "32ビット浮動少数点値"
+click_control "$recording" "push button" OK
 wait_for '[ -z "$(window_id "$recording")" ]'
 
 # The echo scratch (item 9), source 1 from the file, recording on.
 choose_effect 8
-main_click "${file_button[@]}"
-main_click "${recording_box[@]}"
+main_click --within "オーディオソース1" "radio button" "ファイルから"
+main_click "check box" "ファイルへのダイレクト録音"
 sleep 0.3
 import -window root "$shots/main_dialog.png"
 
@@ -279,17 +266,17 @@ xdotool key F10 Down Down Down Return
 wait_for '[ -n "$(window_id "$recording")" ]'
 sleep 0.3
 import -window root "$shots/recording_dialog_after_restart.png"
-click_dlu "$recording" 174 128 86 112
+click_control "$recording" "push button" OK
 wait_for '[ -z "$(window_id "$recording")" ]'
 xdotool windowfocus --sync "$(window_id "ペルタン")"
 xdotool key F10 Down Return
 wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
 sleep 0.5
 import -window root "$shots/hardware_dialog_after_restart.png"
-click_dlu "オーディオハードウェアの設定" 240 147 151 131
+click_control "オーディオハードウェアの設定" "push button" OK
 wait_for '[ -z "$(window_id "オーディオハードウェアの設定")" ]'
 choose_effect 8
-main_click "${file_button[@]}"
+main_click --within "オーディオソース1" "radio button" "ファイルから"
 
 # The source file gone since the list was filled.
 mv "$work/audio/tones.wav" "$work/tones.wav"
@@ -335,4 +322,5 @@ xdotool key Escape
 wait_for '! kill -0 $app'
 app=
 check_store
+no_gtk_complaints "$work/app.log"
 echo "PELTAN end-to-end test passed"

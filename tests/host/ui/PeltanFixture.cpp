@@ -2,14 +2,33 @@
 // Xvfb: three effects taken from the plug-in's table, a picture with marked
 // edges, a driver with ports and wave devices, and a performance that logs
 // every call the window makes. The settings the program saves at exit and
-// every call are written to files in $PELTAN_FIXTURE_DIR.
+// every call are written to files in $PELTAN_FIXTURE_DIR, and so is the
+// layout of every window when it is shown (layout.txt, read by
+// check_layout.py).
+//
+// With PELTAN_FIXTURE_BOARD=left,top,right,bottom it shows the performance
+// board with that rectangle instead, over the same logging performance, and
+// writes the rectangle the board kept when it closed to board.txt.
 
+#include "CEnsouDlg.h"
 #include "CMorvashApp.h"
 #include "HostServices.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/eventfilter.h>
 #include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +43,22 @@ std::string FixtureDir()
 {
     const char* dir = std::getenv("PELTAN_FIXTURE_DIR");
     return dir != nullptr ? dir : "/tmp";
+}
+
+// What GTK asks for the control when nothing constrains it (the request
+// wxWidgets made is lifted while it is asked): the size under which GTK
+// cuts its text or squeezes its parts.
+wxSize GtkNaturalSize(const wxWindow* control)
+{
+    auto* widget = static_cast<GtkWidget*>(control->GetHandle());
+    int w = -1;
+    int h = -1;
+    gtk_widget_get_size_request(widget, &w, &h);
+    gtk_widget_set_size_request(widget, -1, -1);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(widget, nullptr, &natural);
+    gtk_widget_set_size_request(widget, w, h);
+    return {natural.width, natural.height};
 }
 
 class CallLog {
@@ -237,9 +272,127 @@ private:
     wxImage picture;
 };
 
+// One line per control a window shows, in creation order (the order of the
+// keyboard's tab): its class, id, label, screen rectangle, natural size,
+// the group box it sits in and, for a group box, the height its label
+// takes.
+class LayoutDump : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
+            auto* object = event.GetEventObject();
+            if (object != nullptr && object->IsKindOf(wxCLASSINFO(wxTopLevelWindow))) {
+                auto* window = static_cast<wxTopLevelWindow*>(object);
+                // Once the window has its size and its controls their places.
+                window->CallAfter([window] { Write(window); });
+            }
+        }
+        return Event_Skip;
+    }
+
+private:
+    // Kinds are told by IsKindOf: wxDynamicCast casts before it checks,
+    // which the undefined-behaviour sanitizer refuses.
+    static bool IsControl(const wxWindow* w)
+    {
+        for (const wxClassInfo* kind :
+             {wxCLASSINFO(wxStaticText), wxCLASSINFO(wxStaticBox), wxCLASSINFO(wxStaticBitmap),
+              wxCLASSINFO(wxButton), wxCLASSINFO(wxRadioButton), wxCLASSINFO(wxCheckBox),
+              wxCLASSINFO(wxChoice), wxCLASSINFO(wxTextCtrl)})
+            if (w->IsKindOf(kind))
+                return true;
+        return false;
+    }
+    static std::string Rect(const wxRect& r)
+    {
+        return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + ","
+               + std::to_string(r.height);
+    }
+    static void Controls(const wxWindow* parent, const std::string& box, std::string& lines)
+    {
+        for (const wxWindow* w : parent->GetChildren()) {
+            if (!w->IsShown())
+                continue;
+            if (!IsControl(w)) {
+                Controls(w, box, lines);
+                continue;
+            }
+            const bool isBox = w->IsKindOf(wxCLASSINFO(wxStaticBox));
+            const bool labelled = !w->IsKindOf(wxCLASSINFO(wxChoice))
+                                  && !w->IsKindOf(wxCLASSINFO(wxTextCtrl));
+            int labelHeight = 0;
+            if (isBox) {
+                int other = 0;
+                static_cast<const wxStaticBox*>(w)->GetBordersForSizer(&labelHeight, &other);
+            }
+            const wxSize natural = GtkNaturalSize(w);
+            lines += "control\t"
+                     + std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + "\t"
+                     + std::to_string(w->GetId()) + "\t"
+                     + (labelled ? std::string(w->GetLabel().utf8_str()) : std::string()) + "\t"
+                     + Rect(wxRect(w->GetParent()->ClientToScreen(w->GetPosition()), w->GetSize()))
+                     + "\t" + std::to_string(natural.x) + "," + std::to_string(natural.y) + "\t"
+                     + (box.empty() ? "-" : box) + "\t" + std::to_string(labelHeight) + "\n";
+            if (isBox)
+                Controls(w, std::string(w->GetLabel().utf8_str()), lines);
+        }
+    }
+    static void Write(const wxTopLevelWindow* window)
+    {
+        std::string lines;
+        Controls(window, "", lines);
+        // Message boxes and the file dialogs are the toolkit's own.
+        if (lines.empty())
+            return;
+        std::ofstream out(FixtureDir() + "/layout.txt", std::ios::app);
+        out << "window\t" << window->GetTitle().utf8_str() << "\t" << Rect(window->GetScreenRect())
+            << "\t" << Rect(window->GetClientRect()) << "\n"
+            << lines;
+    }
+};
+
+// The board alone, over the logging performance, on a black field when the
+// effect's picture is not loaded.
+class BoardApp : public wxApp {
+public:
+    explicit BoardApp(const ScreenRect& rect) : rect(rect) { }
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        CallLog log;
+        std::atomic<int> posted{0};
+        FixturePerformance performance(log, posted);
+        const wxImage picture = MakePicture();
+        const EffectInfo info = MakeInfo(L"ボコーダ", L"", 0, 3, 3, 0);
+        CEnsouDlg board(rect);
+        const int failure = board.Perform(nullptr, {&info, &picture, true}, performance);
+        const ScreenRect& kept = board.BoardRect();
+        std::ofstream(FixtureDir() + "/board.txt")
+            << failure << " " << kept.left << " " << kept.top << " " << kept.right << " "
+            << kept.bottom << "\n";
+        return false;
+    }
+
+private:
+    ScreenRect rect;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunPeltan(argc, argv, [] { return std::make_unique<FixtureServices>(); });
+    if (const char* board = std::getenv("PELTAN_FIXTURE_BOARD")) {
+        ScreenRect rect;
+        if (std::sscanf(board, "%d,%d,%d,%d", &rect.left, &rect.top, &rect.right, &rect.bottom)
+            != 4)
+            return 2;
+        wxApp::SetInstance(new BoardApp(rect));
+        return wxEntry(argc, argv);
+    }
+    LayoutDump dump;
+    wxEvtHandler::AddFilter(&dump);
+    const int result = RunPeltan(argc, argv, [] { return std::make_unique<FixtureServices>(); });
+    wxEvtHandler::RemoveFilter(&dump);
+    return result;
 }

@@ -20,6 +20,7 @@ public:
     unsigned recordBytes = 0;
     std::vector<int> messages;
     std::vector<std::wstring> texts;
+    ScreenRect boardRect;
 
     bool sourceFails = false;
     std::optional<RunFailure> prepareFailure;
@@ -97,6 +98,12 @@ public:
         calls.push_back("RunPerformance");
         return startResult;
     }
+    void MakeBoard(const ScreenRect& rect) override
+    {
+        calls.push_back("MakeBoard");
+        boardRect = rect;
+    }
+    void DeleteBoard() override { calls.push_back("DeleteBoard"); }
 
     // PerformanceTarget (the window is not part of these tests)
     int StartOutput() override { return 0; }
@@ -111,10 +118,13 @@ private:
 };
 
 using Calls = std::vector<std::string>;
-const Calls kCleanUp{"DeleteOutput", "DeleteRecorder", "FreeSources", "DestroyEngine"};
+const Calls kCleanUp{"DeleteOutput", "DeleteRecorder", "FreeSources", "DestroyEngine",
+                     "DeleteBoard"};
 
+// A run that got past the tempo: the board first, the steps, the clean-up.
 Calls Then(Calls steps)
 {
+    steps.insert(steps.begin(), "MakeBoard");
     steps.insert(steps.end(), kCleanUp.begin(), kCleanUp.end());
     return steps;
 }
@@ -130,6 +140,7 @@ protected:
         settings.audioIn1Name = "system:capture_1";
         settings.audioIn2Name = "system:capture_3";
         settings.audioOutName = "system:playback_1";
+        settings.boardRect = {10, 20, 330, 260};
     }
     void Run() { PlayRun(choices, settings, run, run); }
 
@@ -154,6 +165,7 @@ TEST_F(PlayRunTest, LiveRunGoesThroughEveryStepAndCleansUpOutputFirst)
     EXPECT_EQ(run.openedNames[0], "system:capture_1");
     EXPECT_EQ(run.openedNames[1], "system:capture_3");
     EXPECT_EQ(run.openedNames[2], "system:playback_1");
+    EXPECT_EQ(run.boardRect, (ScreenRect{10, 20, 330, 260}));
 }
 
 TEST_F(PlayRunTest, TempoOutsideTheRangeStopsBeforeAnythingIsDone)

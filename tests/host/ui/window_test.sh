@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Drives the program's windows like a person under a bare X server: the
 # hardware dialog at the first start, a refused tempo, a performance with the
-# pointer on the picture's corners and centre, Esc, a settings dialog from
-# the menu, and the exit. Checks the calls the windows made, the settings
-# saved at exit and the pixels of the performance window.
-# Usage: window_test.sh FIXTURE_PROGRAM  (run under xvfb-run, 1024x768x24)
-# ImageMagick is called by its full path, past any other "convert" on PATH.
+# pointer on the picture's corners and centre, Esc, every settings dialog
+# from the menu, the About box, and the exit; then the performance board on
+# its own. Checks the calls the windows made, the settings saved at exit,
+# the pixels of the performance window, and the layout of every dialog at
+# the default font and at one half as large again (GDK_DPI_SCALE=1.5): each
+# control as large as GTK needs it, none over another, each inside its
+# group box, and no complaint of GTK's on standard error.
+# Usage: window_test.sh FIXTURE_PROGRAM
+#   (under xvfb-run, 1024x768x24, and dbus-run-session)
+# ImageMagick and Python are called by their full paths, past any others on
+# PATH.
 set -euo pipefail
 fixture=$1
 work=$(mktemp -d)
@@ -14,6 +20,8 @@ mkdir -p "$work/audio"
 : > "$work/audio/voice.wav"
 : > "$work/audio/Drums.WAV"
 export PELTAN_FIXTURE_DIR=$work
+# No desktop settings service under the bare server.
+export GSETTINGS_BACKEND=memory
 shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
@@ -34,17 +42,29 @@ expect_pixel() {
     [ "$got" = "$4" ] || fail "pixel ($2, $3) is $got, expected $4 ($5)"
 }
 press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
-# Clicks the point (x, y), in dialog units, of the dialog titled $1 whose
-# template is $2 x $3 dialog units (no window manager: no frame around it).
-click_dlu() {
-    local geometry
-    geometry=$(xwininfo -id "$(window_id "$1")")
-    local left top width height
-    left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
-    top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
-    width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-    height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-    xdotool mousemove $((left + width * $4 / $2)) $((top + height * $5 / $3)) click 1
+# Opens item $1 (counted from 1) of the main window's settings menu.
+menu_item() {
+    xdotool windowfocus --sync "$(window_id "ペルタン")"
+    xdotool key F10
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
+# Types $3 into the text field of window $1 found with the options $2.
+type_into() {
+    # shellcheck disable=SC2086
+    click_control $2 "$1" text
+    xdotool windowfocus --sync "$(window_id "$1")"
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$3"
+}
+# Keeps the picture of the window titled $1 alone as $2.png.
+shoot() {
+    local title=$1
+    wait_for '[ -n "$(shown_window "$title")" ]'
+    import -window "$(shown_window "$title")" "$shots/$2.png"
+}
+check_layout() {
+    /usr/bin/python3 "$(dirname "$0")/check_layout.py" "$1" || fail "dialog layout (above)"
 }
 
 "$fixture" > "$work/app.log" 2>&1 &
@@ -54,24 +74,29 @@ app=$!
 # first driver with its first ports.
 wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
 sleep 0.5
-import -window root "$shots/hardware_dialog.png"
-click_dlu "オーディオハードウェアの設定" 240 147 151 131
+shoot "オーディオハードウェアの設定" hardware_dialog
+click_control "オーディオハードウェアの設定" "push button" OK
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 main=$(window_id "ペルタン")
 sleep 0.5
-import -window root "$shots/main_dialog.png"
+shoot "ペルタン" main_dialog
+# The program's icon, in the sizes a window manager picks from.
+icons=$(xprop -id "$main" _NET_WM_ICON)
+for size in 16 32 48; do
+    grep -qF "Icon ($size x $size)" <<< "$icons" || fail "no $size-pixel icon: $icons"
+done
 
 # The third effect uses the tempo and takes a file as source 1: scrolling
 # over the effect list picks it.
 xdotool windowfocus --sync "$main"
-xdotool mousemove 350 58 click 5 click 5
+# shellcheck disable=SC2046
+xdotool mousemove $(control_at "ペルタン" "combo box") click 5 click 5
 sleep 0.3
 import -window root "$shots/main_dialog_tempo_effect.png"
 
 # Tempo "300.1": the run stops with message 2204 before anything is done.
-xdotool mousemove 120 320 click --repeat 3 1
-xdotool type --delay 50 "300.1"
-xdotool mousemove 290 420 click 1
+type_into "ペルタン" "--within BPMの指定" "300.1"
+click_control "ペルタン" "push button" "演奏する"
 wait_for '[ -n "$(window_id "PELTAN")" ]'
 sleep 0.3
 import -window root "$shots/tempo_message.png"
@@ -82,9 +107,8 @@ wait_for '[ -z "$(window_id "PELTAN")" ]'
 
 # A playable tempo and a performance: the picture (640 x 480) is centred on
 # the 1024 x 768 screen at (192, 144)-(832, 624).
-xdotool mousemove 120 320 click --repeat 3 1
-xdotool type --delay 50 "120"
-xdotool mousemove 290 420 click 1
+type_into "ペルタン" "--within BPMの指定" "120"
+click_control "ペルタン" "push button" "演奏する"
 wait_for 'logged start'
 sleep 0.5
 import -window root "$shots/performance_window.png"
@@ -124,27 +148,24 @@ order=$(grep -xE 'start|stop|stopeffect|DeleteOutput|DeleteRecorder|FreeSources|
 # The processing-load dialog from the menu: "重い", then OK.
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 main=$(window_id "ペルタン")
-xdotool windowfocus --sync "$main"
-xdotool key F10 Down Down Down Down Return
+menu_item 4
 wait_for '[ -n "$(window_id "処理負荷の選択")" ]'
 sleep 0.3
-import -window root "$shots/processing_load_dialog.png"
-click_dlu "処理負荷の選択" 134 113 39 59
-click_dlu "処理負荷の選択" 134 113 47 99
+shoot "処理負荷の選択" processing_load_dialog
+click_control "処理負荷の選択" "radio button" "重い"
+click_control "処理負荷の選択" "push button" OK
 wait_for '[ -z "$(window_id "処理負荷の選択")" ]'
 
 # Direct recording: 32-bit floats; a buffer of 0 KB is refused with the range
 # message and the dialog stays; 2048 is taken.
-xdotool windowfocus --sync "$main"
-xdotool key F10 Down Down Down Return
+menu_item 3
 recording="ファイルへのダイレクト録音の設定"
 wait_for '[ -n "$(window_id "$recording")" ]'
 sleep 0.3
-click_dlu "$recording" 174 128 37 44
-click_dlu "$recording" 174 128 87 76
-xdotool key ctrl+a
-xdotool type --delay 50 "0"
-click_dlu "$recording" 174 128 86 112
+shoot "$recording" recording_dialog
+click_control "$recording" "radio button" "32ビット浮動少数点値"
+type_into "$recording" "" "0"
+click_control "$recording" "push button" OK
 wait_for '[ -n "$(window_id "PELTAN")" ]'
 sleep 0.3
 import -window root "$shots/recording_range_message.png"
@@ -152,24 +173,31 @@ xdotool windowfocus --sync "$(window_id "PELTAN")"
 xdotool key Return
 wait_for '[ -z "$(window_id "PELTAN")" ]'
 [ -n "$(window_id "$recording")" ] || fail "the recording dialog closed on a refused buffer size"
-click_dlu "$recording" 174 128 87 76
-xdotool key ctrl+a
-xdotool type --delay 50 "2048"
-click_dlu "$recording" 174 128 86 112
+type_into "$recording" "" "2048"
+click_control "$recording" "push button" OK
 wait_for '[ -z "$(window_id "$recording")" ]'
+
+# The About box from the menu's last item: the program's icon beside its
+# version.
+menu_item 6
+wait_for '[ -n "$(window_id "ペルタンのﾊﾞｰｼﾞｮﾝ情報")" ]'
+sleep 0.3
+shoot "ペルタンのﾊﾞｰｼﾞｮﾝ情報" about_dialog
+click_control "ペルタンのﾊﾞｰｼﾞｮﾝ情報" "push button" OK
+wait_for '[ -z "$(window_id "ペルタンのﾊﾞｰｼﾞｮﾝ情報")" ]'
 
 # The performance screen at half the picture's size: a 320 x 240 window
 # centred on the screen, over which the pointer maps; a letter key closes it
 # at once, without the fade.
-xdotool windowfocus --sync "$main"
-xdotool key F10 Down Down Down Down Down Return
+menu_item 5
 wait_for '[ -n "$(window_id "演奏画面の設定")" ]'
 sleep 0.3
-click_dlu "演奏画面の設定" 165 118 35 61
-click_dlu "演奏画面の設定" 165 118 76 104
+shoot "演奏画面の設定" performance_screen_dialog
+click_control "演奏画面の設定" "radio button" "ハーフサイズ"
+click_control "演奏画面の設定" "push button" OK
 wait_for '[ -z "$(window_id "演奏画面の設定")" ]'
 : > "$work/calls.log"
-xdotool mousemove 290 420 click 1
+click_control "ペルタン" "push button" "演奏する"
 wait_for 'logged start'
 geometry=$(windows | grep -F '"演奏画面"' | head -1)
 [[ "$geometry" == *" 320x240+352+264 "* ]] || fail "half-size window is: $geometry"
@@ -213,7 +241,7 @@ PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 PELTAN_FIXTURE_POST_TEXT="$d
 app=$!
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 [ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device set"
-xdotool mousemove 290 420 click 1
+click_control "ペルタン" "push button" "演奏する"
 wait_for 'logged start'
 wait_for '[ -n "$(window_id "PELTAN")" ]'
 [ -n "$(window_id "演奏画面")$(windows | grep -F '1024x768+0+0' | grep -F peltan)" ] \
@@ -253,4 +281,63 @@ wait_for '[ -n "$(window_id "ペルタン")" ]'
 press "$(window_id "ペルタン")" Escape
 wait_for '! kill -0 $app'
 grep -qxF "AudioDeviceName=" "$work/saved.txt" || fail "a failed hardware dialog changed the device"
+check_layout "$work/layout.txt"
+no_gtk_complaints "$work/app.log"
+
+# The performance board, shown on its own (the program makes it and never
+# shows it): a rectangle kept off the screen is brought onto it at its own
+# size, the output starts at once, the pointer maps over the whole client
+# area, Esc stops the output and the effect, and the board keeps the
+# rectangle it closed at.
+: > "$work/calls.log"
+PELTAN_FIXTURE_BOARD=5000,5000,5320,5240 "$fixture" >> "$work/app.log" 2>&1 &
+app=$!
+wait_for '[ -n "$(window_id "演奏盤")" ]'
+wait_for 'logged start'
+board=$(windows | grep -F '"演奏盤"' | head -1)
+[[ "$board" == *" 320x240+704+528 "* ]] || fail "the board is: $board"
+sleep 0.3
+import -window root "$shots/performance_board.png"
+# The pointer comes in over the board, then rests on its centre.
+xdotool mousemove 800 600
+sleep 0.2
+xdotool mousemove 864 648
+wait_for 'logged "mouse 0.5 0.5"'
+xdotool click 1
+wait_for 'logged "up 0"'
+press "$(window_id "演奏盤")" Escape
+wait_for '! kill -0 $app'
+logged "stop" && logged "stopeffect" || fail "Esc on the board did not stop the output and the effect"
+[ "$(cat "$work/board.txt")" = "0 704 528 1024 768" ] || fail "board kept $(cat "$work/board.txt")"
+
+# Every dialog at a font half as large again.
+large=$work/large
+mkdir -p "$large/audio"
+cp "$work"/audio/* "$large/audio/"
+export PELTAN_FIXTURE_DIR=$large
+GDK_DPI_SCALE=1.5 "$fixture" > "$large/app.log" 2>&1 &
+app=$!
+wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
+sleep 0.5
+shoot "オーディオハードウェアの設定" hardware_dialog_large
+click_control "オーディオハードウェアの設定" "push button" OK
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+sleep 0.5
+shoot "ペルタン" main_dialog_large
+for dialog in "3 ファイルへのダイレクト録音の設定 recording_dialog_large ｷｬﾝｾﾙ" \
+    "4 処理負荷の選択 processing_load_dialog_large キャンセル" \
+    "5 演奏画面の設定 performance_screen_dialog_large キャンセル" \
+    "6 ペルタンのﾊﾞｰｼﾞｮﾝ情報 about_dialog_large OK"; do
+    read -r item title shot button <<< "$dialog"
+    menu_item "$item"
+    wait_for '[ -n "$(window_id "$title")" ]'
+    sleep 0.3
+    shoot "$title" "$shot"
+    click_control "$title" "push button" "$button"
+    wait_for '[ -z "$(window_id "$title")" ]'
+done
+press "$(window_id "ペルタン")" Escape
+wait_for '! kill -0 $app'
+check_layout "$large/layout.txt"
+no_gtk_complaints "$large/app.log"
 echo "window test passed"

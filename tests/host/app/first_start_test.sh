@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The program PELTAN as a newcomer starts it on a desktop: an ALSA default
+# device (hinted after the null device) and no JACK server. The hardware
+# dialog opens by itself with the wave devices and ALSA's default chosen for
+# the output and both inputs; OK and the exit store them. Then a stored
+# position that would put the main window off the screen: the window opens
+# on it.
+# Usage: first_start_test.sh BIN_DIR
+#   (under xvfb-run, 1024x768x24, and dbus-run-session)
+set -euo pipefail
+bin=$1
+work=$(mktemp -d)
+trap '[ -z "${app:-}" ] || kill "$app" 2> /dev/null || true; rm -rf "$work"' EXIT
+shots=${PELTAN_SCREENS:-$work}
+mkdir -p "$shots" "$work/config/PELTAN"
+export XDG_CONFIG_HOME=$work/config
+# A server name no server runs under, and none started for it.
+export JACK_DEFAULT_SERVER="peltan-none-$$" JACK_NO_START_SERVER=1
+export GSETTINGS_BACKEND=memory
+# The machine's ALSA devices: the null device, then the default one.
+cat > "$work/asound.conf" << 'CONF'
+pcm.null { type null hint { show on description "null" } }
+pcm.default { type null hint { show on description "default" } }
+CONF
+export ALSA_CONFIG_PATH=$work/asound.conf
+store=$work/config/PELTAN/settings.reg
+
+fail() {
+    echo "FAILED: $*"
+    echo "--- the program's output:"
+    cat "$work/app.log" 2> /dev/null || true
+    echo "--- the settings store:"
+    cat "$store" 2> /dev/null || true
+    exit 1
+}
+wait_seconds=60
+source "$(dirname "$0")/../XSessionSteps.sh"
+window_id() { windows | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
+stored() { grep -qxF "$1" "$store" || fail "the store lacks $1"; }
+start_app() {
+    (cd "$work" && exec "$bin/PELTAN" >> "$work/app.log" 2>&1) &
+    app=$!
+}
+quit_app() {
+    xdotool windowfocus --sync "$(window_id "ペルタン")"
+    xdotool key Escape
+    wait_for '! kill -0 $app'
+    app=
+}
+
+hardware="オーディオハードウェアの設定"
+start_app
+wait_for '[ -n "$(control_at "$hardware" "push button" OK)" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog_first_start.png"
+device=$(control_names "$hardware" "combo box" | head -1)
+[ "$device" = "MMEデバイス" ] || fail "the device chosen is '$device'"
+ports=$(control_names --within "入出力ポートの設定" "$hardware" "combo box" | tr '\n' ' ')
+[ "$ports" = "default default default " ] || fail "the ports chosen are: $ports"
+click_control "$hardware" "push button" OK
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+quit_app
+stored '"AudioDeviceName"=sz:"MMEデバイス"'
+for name in AudioOutName AudioIn1Name AudioIn2Name; do
+    stored "\"$name\"=sz:\"default\""
+done
+
+# The main window kept at (5000, 5000), far off the 1024 x 768 screen.
+sed -i -e 's/^"MainDlgL"=.*/"MainDlgL"=dword:00001388/' -e 's/^"MainDlgT"=.*/"MainDlgT"=dword:00001388/' \
+    -e 's/^"MainDlgR"=.*/"MainDlgR"=dword:00001518/' -e 's/^"MainDlgB"=.*/"MainDlgB"=dword:00001450/' \
+    "$store"
+stored '"MainDlgL"=dword:00001388'
+start_app
+wait_for '[ -n "$(window_id "ペルタン")" ]'
+sleep 0.5
+import -window root "$shots/main_dialog_kept_off_screen.png"
+geometry=$(xwininfo -id "$(window_id "ペルタン")")
+left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
+top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
+width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1024 ] \
+    && [ $((top + height)) -le 768 ] || fail "the main window is at ${width}x$height+$left+$top"
+quit_app
+no_gtk_complaints "$work/app.log"
+echo "first start test passed"
