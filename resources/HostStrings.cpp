@@ -44,6 +44,7 @@ constexpr StringEntry kHostStrings[] = {
     {kIdsTempoOutOfRange, L"BPMの範囲は30～300です"},
     {kIdsOutOfMemory, L"メモリ不足です"},
     {kIdsMmeDevice, L"MMEデバイス"},
+    {kIdsRecordingFileTitle, L"録音ファイルの保存"},
 };
 
 } // namespace

@@ -48,6 +48,8 @@ enum HostStringId : int {
     kIdsTempoOutOfRange = 2204,
     kIdsOutOfMemory = 3000,
     kIdsMmeDevice = 4000,
+    // The program's own texts beyond its messages.
+    kIdsRecordingFileTitle = 5001,
 };
 
 const wchar_t* LoadHostString(int id);

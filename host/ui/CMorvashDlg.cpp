@@ -359,7 +359,11 @@ void CMorvashDlg::OnKey(wxKeyEvent& event)
     // presses that button instead.
     const int key = event.GetKeyCode();
     const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-    if (key == WXK_ESCAPE || (enter && wxDynamicCast(FindFocus(), wxButton) == nullptr)) {
+    // IsKindOf, not wxDynamicCast: the macro casts before it checks, which
+    // the undefined-behaviour sanitizer stops at.
+    const wxWindow* focus = FindFocus();
+    const bool onButton = focus != nullptr && focus->IsKindOf(wxCLASSINFO(wxButton));
+    if (key == WXK_ESCAPE || (enter && !onButton)) {
         Close();
         return;
     }
@@ -397,11 +401,13 @@ void CMorvashDlg::ShowText(const std::wstring& text)
 
 std::optional<std::string> CMorvashDlg::AskRecordingPath()
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
-                        wxString::FromUTF8("録音ﾌｧｲﾙ(wav)|*.wav"),
+    const std::string& folder = recordingFolder.empty() ? settings.audioFilePath : recordingFolder;
+    wxFileDialog dialog(this, FromUtf8(LoadHostStringUtf8(kIdsRecordingFileTitle)),
+                        FromUtf8(folder), wxEmptyString, wxString::FromUTF8("録音ﾌｧｲﾙ(wav)|*.wav"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
+    recordingFolder = ToUtf8(dialog.GetDirectory());
     wxString path = dialog.GetPath();
     if (!path.Lower().EndsWith(".wav") && !path.AfterLast('/').Contains('.'))
         path += ".wav";

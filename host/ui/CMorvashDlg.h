@@ -71,6 +71,9 @@ private:
 
     HostServices& services;
     HostSettings settings;
+    // Where the save dialog for recordings opens: the last recording's
+    // folder once there is one, else the audio folder.
+    std::string recordingFolder;
     std::vector<ListedEffect> effects;
     TapTempo tap;
     wxTimer postedMessages;

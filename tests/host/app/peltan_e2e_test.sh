@@ -51,12 +51,7 @@ source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { shown_window "$1"; }
 # The performance window at the screen's size, which carries no title.
 performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
-# The save dialog, which carries no title either (nor do some tiny hidden
-# windows of the toolkit).
-saving() {
-    windows | grep -F '(has no name): ("PELTAN"' | grep -vF " 1024x768+0+0 " \
-        | grep -qvE ' [0-9]{1,3}x[0-9]{1,3}[+-]'
-}
+saving() { windows | grep -qF '"録音ファイルの保存"'; }
 stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
 told() { grep -qF "PELTAN: $1" "$work/app.log"; }
 start_server() {
@@ -146,15 +141,15 @@ perform() {
     xdotool click 1
     sleep 0.5
 }
-# Presses play and gives the save dialog the recording's name (the dialog
-# opens in the program's working folder, $work), with the pointer off the
-# picture so that the run starts with no pointer position. A bare name
-# leaves the dialog's completion out of the way of the one Return.
+# Presses play and gives the save dialog the recording's path in $work (the
+# dialog opens in the audio folder, whose file lists the recordings would
+# otherwise join), with the pointer off the picture so that the run starts
+# with no pointer position.
 play_recording() {
     main_click "${play_button[@]}"
     wait_for saving
     sleep 0.5
-    xdotool type --delay 20 "$1"
+    xdotool type --delay 20 "$work/$1"
     xdotool mousemove 0 0
     sleep 0.5
     xdotool key Return

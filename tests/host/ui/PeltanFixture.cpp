@@ -361,8 +361,7 @@ public:
     {
         wxInitAllImageHandlers();
         CallLog log;
-        std::atomic<int> posted{0};
-        FixturePerformance performance(log, posted);
+        FixturePerformance performance(log);
         const wxImage picture = MakePicture();
         const EffectInfo info = MakeInfo(L"ボコーダ", L"", 0, 3, 3, 0);
         CEnsouDlg board(rect);
