@@ -27,11 +27,14 @@ build-fuzz/wav_reader_fuzz -max_total_time="$wavSeconds" -runs="$runs" -max_len=
 
 # The plug-in's target loads bin/DORVE.so and bin/EFFECT/VARNO1.so beside
 # it, as the host does. Its scripts are short, and a seed is already a whole
-# play run: their length is not grown step by step.
+# play run: their length is not grown step by step. The engine's parallel
+# loops run on the calling thread alone: LeakSanitizer's check at exit fails
+# (a signal in its tracer) while clang's OpenMP runtime keeps idle workers,
+# and the results are the same with any team.
 pluginSeeds=build-fuzz/plugin-seeds
 pluginCorpus=build-fuzz/plugin-corpus
 mkdir -p "$pluginSeeds" "$pluginCorpus"
 build-fuzz/plugin_seed_corpus "$pluginSeeds"
-OMP_NUM_THREADS=2 build-fuzz/bin/plugin_exports_fuzz -max_total_time=$((seconds - wavSeconds)) \
+OMP_NUM_THREADS=1 build-fuzz/bin/plugin_exports_fuzz -max_total_time=$((seconds - wavSeconds)) \
   -runs="$runs" -max_len=256 -len_control=0 -rss_limit_mb=2048 \
   -artifact_prefix=build-fuzz/plugin- -print_final_stats=1 "$pluginCorpus" "$pluginSeeds"
