@@ -9,7 +9,8 @@
 //   - a block rendered from finite input is finite;
 //   - a refused Prepare leaves no object in the engine;
 //   - once initialised, the plug-in keeps its engine;
-//   - LastError always gives a terminated text that fits the buffer.
+//   - LastError always gives a terminated text that fits the buffer, and
+//     writes nothing into a buffer of no size.
 // A broken rule stops the run with its reason on standard error.
 //
 // Every input starts from the state a host finds after start-up: the
@@ -264,7 +265,13 @@ private:
         auto buffer = std::make_unique<wchar_t[]>(static_cast<std::size_t>(std::max(size, 1)));
         std::wmemset(buffer.get(), L'#', static_cast<std::size_t>(std::max(size, 1)));
         plugin.LastError(buffer.get(), size);
-        if (size > 0 && wcsnlen(buffer.get(), static_cast<std::size_t>(size)) >= 100)
+        if (size <= 0) {
+            if (buffer[0] != L'#')
+                Broken("LastError wrote into a buffer of no size");
+            return;
+        }
+        const std::size_t length = wcsnlen(buffer.get(), static_cast<std::size_t>(size));
+        if (length == static_cast<std::size_t>(size) || length > 99)
             Broken("LastError gave an unterminated or overlong text");
     }
 
