@@ -25,9 +25,6 @@ namespace {
 constexpr const wchar_t* kRunningText = L"信号処理実行中はこの関数をコールできません()";
 constexpr const wchar_t* kRateRangeText =
     L"サンプリング周波数が有効範囲(8000～192000Hz)に収まっていません";
-// A rate at which the evolutionary theremin's world refuses its settings
-// when the network is prepared, after the whole network was built.
-constexpr int kRefusedThereminRate = 8000;
 
 struct Row {
     const wchar_t* name;
@@ -174,6 +171,18 @@ EffectParams LiveParams(float tempo = 120.0f, int load = 1)
     p.samplingRate = 48000;
     p.tempo = tempo;
     p.processingLoad = load;
+    return p;
+}
+
+// The evolutionary theremin at 8000 Hz: its world refuses its 20000 Hz band
+// when the network is prepared, after the whole network was built.
+EffectParams ThereminRefusedWhenPrepared(const std::vector<float>& model)
+{
+    EffectParams p = LiveParams();
+    p.table1 = model.data();
+    p.table1Frames = static_cast<int>(model.size());
+    p.table1Rate = 44100;
+    p.samplingRate = 8000;
     return p;
 }
 
@@ -383,11 +392,7 @@ TEST_F(PluginExports, ARefusedNetworkLeavesNothingInTheEngine)
 
     // The whole network is built, and PrepareDSP refuses it.
     const std::vector<float> model(4410, 0.5f);
-    EffectParams theremin = LiveParams();
-    theremin.table1 = model.data();
-    theremin.table1Frames = 4410;
-    theremin.table1Rate = 44100;
-    theremin.samplingRate = kRefusedThereminRate;
+    const EffectParams theremin = ThereminRefusedWhenPrepared(model);
     EXPECT_EQ(plugin->Prepare(11, &theremin), -1);
     EXPECT_EQ(plugin->LastErrorText(), L"属性値は有効範囲に収まっていません(EVO_WORLD)");
     EXPECT_EQ(ObjectsInEngine(), 0);
@@ -399,11 +404,7 @@ TEST_F(PluginExports, ARefusedNetworkLeavesNothingInTheEngine)
 TEST_F(PluginExports, APrepareAfterARefusedOneBuildsOnlyItsOwnNetwork)
 {
     const std::vector<float> model(4410, 0.5f);
-    EffectParams theremin = LiveParams();
-    theremin.table1 = model.data();
-    theremin.table1Frames = 4410;
-    theremin.table1Rate = 44100;
-    theremin.samplingRate = kRefusedThereminRate;
+    const EffectParams theremin = ThereminRefusedWhenPrepared(model);
     ASSERT_EQ(plugin->Prepare(11, &theremin), -1);
     const EffectParams vocoder = LiveParams();
     ASSERT_EQ(plugin->Prepare(12, &vocoder), 0) << plugin->LastErrorText();
