@@ -1,5 +1,5 @@
-// Built with AVX2 (engine/CMakeLists.txt) and entered only where the
-// processor has it. It calls nothing inline from the headers but the
+// Built with AVX2 and FMA (engine/CMakeLists.txt) and entered only where
+// the processor has them. It calls nothing inline from the headers but the
 // templates, which no other file instantiates on four-lane doubles, and the
 // always-inlined helpers. So no AVX2 copy of a function shared with the
 // other files can stand in for theirs.
@@ -36,6 +36,14 @@ alignas(32) constinit const
 __m128 Sine4Wide(__m128 x) noexcept
 {
     return wide::Sine4(x);
+}
+
+void Sine8Wide(const float* x, float* y) noexcept
+{
+    const __m256 v = _mm256_loadu_ps(x);
+    __m256 sine;
+    wide::Sine8<1>(&v, &sine);
+    _mm256_storeu_ps(y, sine);
 }
 
 } // namespace float_sine

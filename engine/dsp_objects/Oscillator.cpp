@@ -135,6 +135,10 @@ void Oscillator::RampGroups(StepGroup* groups, int count, std::uint32_t clickEdg
 
 void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
 {
+    if (float_sine::kAvx512Lanes) {
+        SineGroupsAvx512(groups, count, clickEdges);
+        return;
+    }
     if (float_sine::kWideLanes) {
         SineGroupsWide(groups, count, clickEdges);
         return;

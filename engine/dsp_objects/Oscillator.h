@@ -107,13 +107,15 @@ struct Oscillator {
     // Runs of groups: `count` groups of one waveform whose steps follow one
     // another in the program, their records in a row from `groups`, none
     // reading an output of the one before it (StepGroup::run). SineGroups
-    // takes SineGroupsWide where the processor has AVX2
-    // (float_sine::kWideLanes), else SineGroup for each; both give the same
+    // takes SineGroupsAvx512 where the processor has AVX-512
+    // (float_sine::kAvx512Lanes), else SineGroupsWide where it has AVX2
+    // (float_sine::kWideLanes), else SineGroup for each; all give the same
     // bits.
     static void PulseGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void RampGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroupsWide(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void SineGroupsAvx512(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
 
     // The phases of the lanes set in `lanes` (bits 0 to 3) passed through
     // Reduced: the rare far path of a group's phase update, out of line.
