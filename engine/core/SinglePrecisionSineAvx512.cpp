@@ -5,7 +5,36 @@
 
 #include "SinglePrecisionSineAvx512.h"
 
+#include <array>
+#include <cstdint>
+
 namespace float_sine {
+
+namespace avx512 {
+namespace {
+
+// The midpoint rule's constants in the whole 64-bit lanes: the bias added
+// to the high word, and the floor over a low word of all ones.
+constexpr std::int64_t kNearTopBias64 = static_cast<std::int64_t>(
+    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopBias)) << 32);
+constexpr std::int64_t kNearTopFloor64 = static_cast<std::int64_t>(
+    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) << 32)
+    | 0xffffffffu);
+
+constexpr std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> EightTimes() noexcept
+{
+    std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> rows{};
+    rows[kNearTopBiasQuads].fill(kNearTopBias64);
+    rows[kNearTopFloorQuads].fill(kNearTopFloor64);
+    return rows;
+}
+
+} // namespace
+
+alignas(64) constinit const
+    std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> kRepeatedQuads = EightTimes();
+
+} // namespace avx512
 
 void Sine8Avx512(const float* x, float* y) noexcept
 {

@@ -16,6 +16,7 @@
 
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
 
 namespace float_sine::avx512 {
@@ -23,12 +24,15 @@ namespace float_sine::avx512 {
 // The midpoint test of NearMidpoints as one signed comparison of the whole
 // 64-bit lanes: their low words are zero after the shift, so adding the
 // bias to the high word and comparing with the floor over a low word of
-// all ones decides as the high words alone do.
-inline constexpr std::int64_t kNearTopBias64 = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopBias)) << 32);
-inline constexpr std::int64_t kNearTopFloor64 = static_cast<std::int64_t>(
-    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) << 32)
-    | 0xffffffffu);
+// all ones decides as the high words alone do. Read from memory, where the
+// addition and the comparison take them as operands, like wide::Words.
+enum RepeatedQuad : int { kNearTopBiasQuads, kNearTopFloorQuads, kRepeatedQuadCount };
+alignas(64) extern const std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> kRepeatedQuads;
+
+[[gnu::always_inline]] inline __m512i Quads(RepeatedQuad constant) noexcept
+{
+    return _mm512_load_si512(kRepeatedQuads[constant].data());
+}
 
 // Eight floats to doubles and back. The masked forms with every lane set
 // are the plain conversions; GCC 12's plain forms take an uninitialised
@@ -55,20 +59,20 @@ template <int n>
     wide::FusedSines<n>(wide, y);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
-        const __m256i m = _mm256_and_si256(_mm256_castps_si256(x[i]),
-                                           _mm256_set1_epi32(0x7fffffff));
-        const __mmask8 tiny = _mm256_cmpgt_epi32_mask(
-            _mm256_set1_epi32(static_cast<int>(kTinyBits)), m);
-        const __mmask8 slow = _mm256_cmpgt_epi32_mask(
-            m, _mm256_set1_epi32(static_cast<int>(kFastLimitBits)));
+        using wide::Words;
+        const __m256i m = _mm256_and_si256(_mm256_castps_si256(x[i]), Words(wide::kMagnitudeWords));
+        const __mmask8 tiny = _mm256_cmpgt_epi32_mask(Words(wide::kTinyWords), m);
+        const __mmask8 slow = _mm256_cmpgt_epi32_mask(m, Words(wide::kFastLimitWords));
         const __m512i offset = _mm512_add_epi64(
-            _mm512_maskz_slli_epi64(0xff, _mm512_castpd_si512(y[i]), 35),
-            _mm512_set1_epi64(kNearTopBias64));
-        const __mmask8 near = _mm512_cmpgt_epi64_mask(offset, _mm512_set1_epi64(kNearTopFloor64));
+            _mm512_maskz_slli_epi64(0xff, _mm512_castpd_si512(y[i]), 35), Quads(kNearTopBiasQuads));
+        const __mmask8 near = _mm512_cmpgt_epi64_mask(offset, Quads(kNearTopFloorQuads));
         sine[i] = _mm256_mask_blend_ps(tiny, Narrow(y[i]), x[i]);
-        const unsigned lanes = (static_cast<unsigned>(near) & ~static_cast<unsigned>(tiny)) | slow;
-        if (lanes != 0) [[unlikely]]
-            sine[i] = wide::PatchLanes8(sine[i], x[i], lanes);
+        if ((near | slow) != 0) [[unlikely]] {
+            const unsigned lanes = (static_cast<unsigned>(near) & ~static_cast<unsigned>(tiny))
+                                   | slow;
+            if (lanes != 0)
+                sine[i] = wide::PatchLanes8(sine[i], x[i], lanes);
+        }
     }
 }
 

@@ -73,6 +73,10 @@ void Oscillator::AdoptState(StepGroup& group) noexcept
         group.state[kPeriodRow][k] = o.samplePeriod;
         group.masks[k] = o.syncMask;
     }
+    if (group.ports[1].kind == GroupPort::Kind::kConstant)
+        for (int k = 0; k < StepGroup::kLanes; ++k)
+            group.state[kWidthRow][k] = static_cast<float>(
+                1.0 - 0.01 * static_cast<double>(group.ports[1].base[k]));
 }
 
 void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept

@@ -37,21 +37,15 @@ using float_sine::wide::Low;
     return Join(_mm_load_ps(a.state[row]), _mm_load_ps(b.state[row]));
 }
 
-struct AdvancedPair {
-    __m256 phase;
-    __m256 pw;
-};
-
-// AdvanceGroup on two groups as eight lanes; kSync where some click edge
-// is set. A phase in [0, 4) after the advance, the usual case, needs
-// neither the remainder nor the second 4 (not even -0, which the sign
-// test sends the long way), so both wait behind one branch.
+// AdvanceGroup's phases of two groups as eight lanes; kSync where some
+// click edge is set. A phase in [0, 4) after the advance, the usual case,
+// needs neither the remainder nor the second 4 (not even -0, which the
+// sign test sends the long way), so both wait behind one branch.
 template <bool kSync>
-[[gnu::always_inline]] inline AdvancedPair AdvancePair(StepGroup& a, StepGroup& b,
-                                                       std::uint32_t clickEdges) noexcept
+[[gnu::always_inline]] inline __m256 AdvancePair(StepGroup& a, StepGroup& b,
+                                                 std::uint32_t clickEdges) noexcept
 {
     const __m256 pitch = Join(PortLanes(a.ports[0]), PortLanes(b.ports[0]));
-    const __m256 pw = Join(PortLanes(a.ports[1]), PortLanes(b.ports[1]));
     __m256 phase = Rows(a, b, Oscillator::kPhaseRow);
     if constexpr (kSync) {
         const __m256i masks = _mm256_setr_m128i(
@@ -88,7 +82,18 @@ template <bool kSync>
     p = _mm256_sub_ps(p, _mm256_round_ps(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
     _mm_store_ps(a.state[Oscillator::kPhaseRow], Low(p));
     _mm_store_ps(b.state[Oscillator::kPhaseRow], High(p));
-    return {p, pw};
+    return p;
+}
+
+// The widths of two groups' eight lanes: from their rows where both PW
+// ports are constants (Oscillator::AdoptState), else from the ports.
+template <typename Lanes>
+[[gnu::always_inline]] inline __m256 PairWidths(const StepGroup& a, const StepGroup& b) noexcept
+{
+    if (a.ports[1].kind == GroupPort::Kind::kConstant
+        && b.ports[1].kind == GroupPort::Kind::kConstant) [[likely]]
+        return Rows(a, b, Oscillator::kWidthRow);
+    return Lanes::Width(Join(EvaluateGroupPort(a.ports[1]), EvaluateGroupPort(b.ports[1])));
 }
 
 // n pairs of groups side by side, each step of all of them before the
@@ -106,9 +111,8 @@ template <typename Lanes, int n, bool kSync>
     int anyShaped = 0;
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
-        const AdvancedPair a = AdvancePair<kSync>(groups[2 * i], groups[2 * i + 1], clickEdges);
-        phase[i] = a.phase;
-        w[i] = Lanes::Width(a.pw);
+        phase[i] = AdvancePair<kSync>(groups[2 * i], groups[2 * i + 1], clickEdges);
+        w[i] = PairWidths<Lanes>(groups[2 * i], groups[2 * i + 1]);
         // Lanes whose width is not 1 (nor a NaN, which counts as 1).
         shaped[i] = _mm256_cmp_ps(w[i], one, _CMP_NEQ_OQ);
         anyShaped |= _mm256_movemask_ps(shaped[i]);
