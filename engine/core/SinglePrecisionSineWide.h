@@ -87,10 +87,10 @@ inline constexpr double kPiLow = 0x1.1a62633145c07p-53;
 }
 #endif
 
-// sin of n vectors of doubles side by side, before rounding: each step
-// taken for all of them before the next, so that n chains of dependent
-// operations run at once. k = round(x / pi) by the shifter's rounding,
-// r = x - k pi in two fused parts (the first exact), and
+// sin of n vectors of doubles side by side, before rounding to float: each
+// step taken for all of them before the next, so that n chains of
+// dependent operations run at once. k = round(x / pi) by the shifter's
+// rounding, r = x - k pi in two fused parts (the first exact), and
 // r + r z (c1 + z (c2 + ... + z c6)) with z = r^2 by Horner's rule, negated
 // where k is odd.
 template <int n, typename D>
@@ -98,6 +98,7 @@ template <int n, typename D>
 {
     using namespace detail;
     D shifted[n];
+    D k[n];
     D r[n];
     D z[n];
     const D shifter = Splat(D{}, kShifter);
@@ -106,13 +107,13 @@ template <int n, typename D>
         shifted[i] = MulAdd(x[i], Splat(D{}, kInversePi), shifter);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        r[i] = Sub(shifted[i], shifter);
+        k[i] = Sub(shifted[i], shifter);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        y[i] = NegMulAdd(r[i], Splat(D{}, kPiHigh), x[i]);
+        r[i] = NegMulAdd(k[i], Splat(D{}, kPiHigh), x[i]);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        r[i] = NegMulAdd(r[i], Splat(D{}, kPiLow), y[i]);
+        r[i] = NegMulAdd(k[i], Splat(D{}, kPiLow), r[i]);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
         z[i] = Mul(r[i], r[i]);
