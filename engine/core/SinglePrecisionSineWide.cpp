@@ -31,6 +31,17 @@ constexpr std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> EightTimes
 alignas(32) constinit const
     std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> kRepeatedWords = EightTimes();
 
+__m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept
+{
+    __m128 low = Low(v);
+    __m128 high = High(v);
+    if ((lanes & 0xfu) != 0)
+        low = detail::PatchLanes(low, Low(x), static_cast<int>(lanes & 0xfu));
+    if ((lanes >> 4) != 0)
+        high = detail::PatchLanes(high, High(x), static_cast<int>(lanes >> 4));
+    return Join(low, high);
+}
+
 } // namespace wide
 
 __m128 Sine4Wide(__m128 x) noexcept

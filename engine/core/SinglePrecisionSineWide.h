@@ -196,17 +196,10 @@ alignas(32) extern const std::array<std::array<std::int32_t, 8>, kRepeatedWordCo
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-// Lanes set in `lanes` (bits 0 to 7) take SineSlow(x) instead.
-[[gnu::always_inline]] inline __m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept
-{
-    __m128 low = Low(v);
-    __m128 high = High(v);
-    if ((lanes & 0xfu) != 0)
-        low = detail::PatchLanes(low, Low(x), static_cast<int>(lanes & 0xfu));
-    if ((lanes >> 4) != 0)
-        high = detail::PatchLanes(high, High(x), static_cast<int>(lanes >> 4));
-    return Join(low, high);
-}
+// Lanes set in `lanes` (bits 0 to 7) take SineSlow(x) instead: the rare
+// path, out of line (SinglePrecisionSineWide.cpp, also for the AVX-512
+// form, whose processors have AVX2).
+__m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept;
 
 // sin of n times eight floats, each lane as Sine gives it: their
 // double-precision chains side by side, then each eight rounded, the

@@ -65,6 +65,11 @@ __m128 Oscillator::ReducedLanes(__m128 p, int lanes) noexcept
     return _mm_load_ps(reduced);
 }
 
+__m128 Oscillator::GeneralPortLanes(const GroupPort& port) noexcept
+{
+    return EvaluateGroupPort(port);
+}
+
 void Oscillator::AdoptState(StepGroup& group) noexcept
 {
     for (int k = 0; k < StepGroup::kLanes; ++k) {

@@ -123,6 +123,9 @@ struct Oscillator {
     // The phases of the lanes set in `lanes` (bits 0 to 3) passed through
     // Reduced: the rare far path of a group's phase update, out of line.
     static __m128 ReducedLanes(__m128 p, int lanes) noexcept;
+    // A port read lane by lane (GroupPort::Kind::kGeneral), out of line:
+    // the wide steps inline only the kinds read with a few instructions.
+    static __m128 GeneralPortLanes(const GroupPort& port) noexcept;
 };
 
 } // namespace DSP_OBJECTS

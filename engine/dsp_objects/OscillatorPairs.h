@@ -29,6 +29,8 @@ using float_sine::wide::Low;
 {
     if (port.kind == GroupPort::Kind::kConstant) [[likely]]
         return _mm_load_ps(port.base);
+    if (port.kind == GroupPort::Kind::kGeneral)
+        return Oscillator::GeneralPortLanes(port);
     return EvaluateGroupPort(port);
 }
 
@@ -37,17 +39,17 @@ using float_sine::wide::Low;
     return Join(_mm_load_ps(a.state[row]), _mm_load_ps(b.state[row]));
 }
 
-// AdvanceGroup's phases of two groups as eight lanes; kSync where some
-// click edge is set. A phase in [0, 4) after the advance, the usual case,
-// needs neither the remainder nor the second 4 (not even -0, which the
-// sign test sends the long way), so both wait behind one branch.
-template <bool kSync>
+// AdvanceGroup's phases of two groups as eight lanes. Without a click
+// edge, the usual case, no phase can reset and the sync masks are not
+// read. A phase in [0, 4) after the advance, the usual case too, needs
+// neither the remainder nor the second 4 (not even -0, which the sign
+// test sends the long way), so both wait behind one branch.
 [[gnu::always_inline]] inline __m256 AdvancePair(StepGroup& a, StepGroup& b,
                                                  std::uint32_t clickEdges) noexcept
 {
     const __m256 pitch = Join(PortLanes(a.ports[0]), PortLanes(b.ports[0]));
     __m256 phase = Rows(a, b, Oscillator::kPhaseRow);
-    if constexpr (kSync) {
+    if (clickEdges != 0) [[unlikely]] {
         const __m256i masks = _mm256_setr_m128i(
             _mm_load_si128(reinterpret_cast<const __m128i*>(a.masks)),
             _mm_load_si128(reinterpret_cast<const __m128i*>(b.masks)));
@@ -93,7 +95,7 @@ template <typename Lanes>
     if (a.ports[1].kind == GroupPort::Kind::kConstant
         && b.ports[1].kind == GroupPort::Kind::kConstant) [[likely]]
         return Rows(a, b, Oscillator::kWidthRow);
-    return Lanes::Width(Join(EvaluateGroupPort(a.ports[1]), EvaluateGroupPort(b.ports[1])));
+    return Lanes::Width(Join(PortLanes(a.ports[1]), PortLanes(b.ports[1])));
 }
 
 // n pairs of groups side by side, each step of all of them before the
@@ -101,7 +103,7 @@ template <typename Lanes>
 // gives the double-precision steps on eight lanes: Width (1 - 0.01 PW),
 // Angle (2 pi p; the same double as 2p times pi, 2p being exact),
 // Squeezed (the angle over the width), each rounded to float, and Sine8.
-template <typename Lanes, int n, bool kSync>
+template <typename Lanes, int n>
 [[gnu::always_inline]] inline void SinePairs(StepGroup* groups, std::uint32_t clickEdges) noexcept
 {
     const __m256 one = _mm256_set1_ps(1.0f);
@@ -111,7 +113,7 @@ template <typename Lanes, int n, bool kSync>
     int anyShaped = 0;
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
-        phase[i] = AdvancePair<kSync>(groups[2 * i], groups[2 * i + 1], clickEdges);
+        phase[i] = AdvancePair(groups[2 * i], groups[2 * i + 1], clickEdges);
         w[i] = PairWidths<Lanes>(groups[2 * i], groups[2 * i + 1]);
         // Lanes whose width is not 1 (nor a NaN, which counts as 1).
         shaped[i] = _mm256_cmp_ps(w[i], one, _CMP_NEQ_OQ);
@@ -166,29 +168,18 @@ template <typename Lanes, int n, bool kSync>
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }
 
-template <typename Lanes, int n, bool kSync>
-[[gnu::always_inline]] inline void SineRunOf(StepGroup* groups, int count,
-                                             std::uint32_t clickEdges) noexcept
-{
-    int g = 0;
-    for (; g + 2 * n <= count; g += 2 * n)
-        SinePairs<Lanes, n, kSync>(groups + g, clickEdges);
-    for (; g + 2 <= count; g += 2)
-        SinePairs<Lanes, 1, kSync>(groups + g, clickEdges);
-    if (g < count)
-        SineGroupAlone(groups[g], clickEdges);
-}
-
-// A run of `count` groups, n pairs at a time. Without a click edge, the
-// usual case, no phase can reset and the sync masks are not read.
+// A run of `count` groups, n pairs at a time.
 template <typename Lanes, int n>
 [[gnu::always_inline]] inline void SineRun(StepGroup* groups, int count,
                                            std::uint32_t clickEdges) noexcept
 {
-    if (clickEdges == 0)
-        SineRunOf<Lanes, n, false>(groups, count, 0);
-    else
-        SineRunOf<Lanes, n, true>(groups, count, clickEdges);
+    int g = 0;
+    for (; g + 2 * n <= count; g += 2 * n)
+        SinePairs<Lanes, n>(groups + g, clickEdges);
+    for (; g + 2 <= count; g += 2)
+        SinePairs<Lanes, 1>(groups + g, clickEdges);
+    if (g < count)
+        SineGroupAlone(groups[g], clickEdges);
 }
 
 } // namespace DSP_OBJECTS::oscillator_pairs
