@@ -6,7 +6,8 @@
 // written once for any vector of doubles, so the AVX-512 forms
 // (SinglePrecisionSineAvx512.h) take them too. Every helper is always
 // inlined or instantiated on vectors that only these files use, so no copy
-// built for AVX2 is left for other files to link.
+// built for AVX2 is left for other files to link; the eight-lane forms'
+// rare path, PatchLanes8, has its one definition in the AVX2 file.
 
 #if !defined(__AVX2__) || !defined(__FMA__)
 #error "SinglePrecisionSineWide.h is for files built with AVX2 and FMA"
