@@ -79,7 +79,7 @@ void MouseMapper::Evaluate() noexcept
 void MouseMapper::DoDSP(float* out) noexcept
 {
     const float k = smoother.coefficient;
-    float* s = smoother.state;
+    float* s = smoother.state.get();
     for (int i = 0; i < count; ++i) {
         s[i] = s[i] + (LoadTarget(targets, i) - s[i]) * k;
         out[i] = out[i] + (s[i] - out[i]) * k;

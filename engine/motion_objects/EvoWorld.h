@@ -49,11 +49,6 @@ enum EvoGene : int { kGeneX, kGeneY, kGeneSpdX, kGeneSpdY, kGeneAmp, kGeneCount 
 
 class EvoWorld {
 public:
-    EvoWorld() = default;
-    EvoWorld(const EvoWorld&) = delete;
-    EvoWorld& operator=(const EvoWorld&) = delete;
-    ~EvoWorld();
-
     // Build, in this order. Each returns 0, or -1 after storing the error:
     // 110 when the rate is too low for one interval to hold a sample (or a
     // band's FREQ to have a period), 102 when an allocation fails.

@@ -102,7 +102,7 @@ void EvoWorld::Move() noexcept
 float EvoWorld::Mix(const float* delayed) noexcept
 {
     const float coef = gainSmoother.coefficient;
-    float* s1 = gainSmoother.state;
+    float* s1 = gainSmoother.state.get();
     float* s2 = gainSmoother.state2;
     const int whole = grainCount & ~3;
     const __m128 c = _mm_set1_ps(coef);
@@ -387,7 +387,7 @@ void EvoWorld::Evaluate(const PortTerm* inputs) noexcept
         if (!(evalRow[k] >= evalFloor))
             evalRow[k] = 0.0f;
 
-    float* s1 = gainSmoother.state;
+    float* s1 = gainSmoother.state.get();
     float* s2 = gainSmoother.state2;
     for (int k = 0; k < g; ++k) {
         if (s2[k] < gainSmoother.flushThreshold) {
