@@ -22,10 +22,7 @@
 #include "engine/motion_objects/EvoWorld.h"
 #include "engine/motion_objects/World.h"
 
-DSPEngine::DSPEngine() noexcept
-{
-    mouse.Reset(true);
-}
+DSPEngine::DSPEngine() noexcept = default;
 
 DSPEngine::~DSPEngine()
 {
@@ -37,7 +34,6 @@ DSPEngine::~DSPEngine()
     sinc.Free();
     gaussian.Free();
     raisedCosine.Free();
-    mouse.Reset(false);
 }
 
 std::uint32_t DSPEngine::TakeClickEdges() noexcept
