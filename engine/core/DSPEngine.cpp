@@ -24,10 +24,7 @@
 
 #include <cmath>
 
-DSPEngine::DSPEngine() noexcept
-{
-    mouse.Reset(true);
-}
+DSPEngine::DSPEngine() noexcept = default;
 
 DSPEngine::~DSPEngine()
 {
@@ -39,7 +36,6 @@ DSPEngine::~DSPEngine()
     sinc.Free();
     gaussian.Free();
     raisedCosine.Free();
-    mouse.Reset(false);
 }
 
 std::uint32_t DSPEngine::TakeClickEdges() noexcept

@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <new>
 
 // The transform is Ooura's radix-4 complex DFT: a bit-reversal permutation,
 // then radix-4 passes of growing span whose groups take their twiddles from
@@ -18,8 +16,6 @@
 
 namespace DSP_OBJECTS {
 namespace {
-
-constexpr std::align_val_t kWorkAreaAlignment{16};
 
 // Transforms of this many floats or more run eight butterflies at a time.
 constexpr int kLaneFloats = 64;
@@ -440,20 +436,6 @@ void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const 
 int FftWorkAreaInts(int points) noexcept
 {
     return static_cast<int>(std::sqrt(static_cast<double>(points))) + 3;
-}
-
-int* AllocFftWorkAreas(std::size_t count) noexcept
-{
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(int))
-        return nullptr;
-    const std::size_t bytes = (count > 0 ? count : 1) * sizeof(int);
-    return static_cast<int*>(::operator new[](bytes, kWorkAreaAlignment, std::nothrow));
-}
-
-void FreeFftWorkAreas(int* areas) noexcept
-{
-    if (areas != nullptr)
-        ::operator delete[](areas, kWorkAreaAlignment);
 }
 
 } // namespace DSP_OBJECTS
