@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -260,6 +262,66 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     EXPECT_EQ(Peak(left, end, capture.Frames()), 0.0f);
     EXPECT_EQ(Peak(right, end, capture.Frames()), 0.0f);
     EXPECT_EQ(out.Close(), 0);
+}
+
+// The connections of the server's capture ports as jack_lsp lists them:
+// "capture port > other port", sorted.
+std::vector<std::string> CaptureConnections()
+{
+    std::vector<std::string> connections;
+    FILE* listing = popen("jack_lsp -c 2> /dev/null", "r");
+    if (listing == nullptr)
+        return connections;
+    std::string port;
+    char line[256];
+    while (std::fgets(line, sizeof line, listing) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (text.empty())
+            continue;
+        if (text[0] != ' ' && text[0] != '\t')
+            port = text;
+        else if (port.rfind("system:capture_", 0) == 0)
+            connections.push_back(port + " > " + text.substr(text.find_first_not_of(" \t")));
+    }
+    pclose(listing);
+    std::sort(connections.begin(), connections.end());
+    return connections;
+}
+
+TEST(JackDriver, OnlyTheLiveInputsPortsAreConnected)
+{
+    JackServer server({kRate, 256, 6, 2});
+    ASSERT_TRUE(server.Running());
+    ActiveEngine engine;
+    engine.PrepareConstants(0.0f, 0.0f);
+    const struct {
+        const char* what;
+        const char* in1;
+        const char* in2;
+        std::vector<std::string> connections;
+    } rows[] = {
+        {"both sources from files", "", "", {}},
+        {"input 2 live",
+         "",
+         "system:capture_3",
+         {"system:capture_3 > PELTAN:in_3", "system:capture_4 > PELTAN:in_4"}},
+        {"both live",
+         "system:capture_5",
+         "system:capture_1",
+         {"system:capture_1 > PELTAN:in_1", "system:capture_2 > PELTAN:in_2",
+          "system:capture_5 > PELTAN:in_5", "system:capture_6 > PELTAN:in_6"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CASIOOut out;
+        ASSERT_EQ(out.Open(0, "JACK", row.in1, row.in2, "system:playback_1"), 0);
+        ASSERT_EQ(out.Start(), 0);
+        EXPECT_EQ(CaptureConnections(), row.connections);
+        EXPECT_EQ(out.Stop(), 0);
+        EXPECT_EQ(out.Close(), 0);
+    }
 }
 
 TEST(JackDriver, AServerAt44100IsRefused)
