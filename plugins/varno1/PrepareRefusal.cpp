@@ -21,8 +21,6 @@ const wchar_t* PrepareRefusal(const EffectDefinition& effect, const EffectParams
 {
     if (params == nullptr)
         return L"No parameters were given";
-    if (effect.builder == nullptr)
-        return L"This effect is not available in this version";
     if (params->samplingRate < kLowestRateHz || params->samplingRate > kHighestRateHz)
         return L"サンプリング周波数が有効範囲(8000～192000Hz)に収まっていません";
     if (params->processingLoad < 0 || params->processingLoad > 2)
