@@ -215,9 +215,8 @@ int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Nam
 int CASIOOut::FailOpen()
 {
     AsioHost::DisposeBuffers();
-    if (TheAsioDriverList() != nullptr)
-        TheAsioDriverList()->ReleaseCurrent();
-    AsioHost::SetCurrentDriver(nullptr);
+    // No driver stays current, so the later Close calls nothing on it.
+    AsioHost::Exit();
     workBuffer.reset();
     state = kFailed;
     return kIdsOutputPrepareFailed;
@@ -433,8 +432,6 @@ int CASIOOut::Close()
     AsioHost::DisposeBuffers();
     AsioHost::Exit();
     workBuffer.reset();
-    if (TheAsioDriverList() != nullptr)
-        TheAsioDriverList()->ReleaseCurrent();
     DeleteAsioDriverList();
     ResetDevice();
     state = kClosed;
