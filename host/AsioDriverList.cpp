@@ -1,8 +1,8 @@
 #include "AsioDriverList.h"
 
-#include "AsioHost.h"
 #include "platform/RegistryKey.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -12,6 +12,9 @@
 namespace {
 
 std::unique_ptr<AsioDriverList> theList;
+// The list's current driver as the driver's thread reads it; written by
+// the list only, while no driver runs.
+std::atomic<platform::asio::IAsioDriver*> currentDriver{nullptr};
 
 std::string Lower(std::string text)
 {
@@ -134,22 +137,22 @@ int AsioDriverList::OpenDriver(int position)
 {
     if (position < 0 || position >= GetCount())
         return kAsioNoEntry;
-    AsioDriverEntry& entry = entries[static_cast<std::size_t>(position)];
-    if (entry.driver)
+    if (position == currentPosition)
         return kAsioDriverExists;
-    const int result = platform::asio::CreateDriverInstance(entry.classId, &entry.driver);
-    AsioHost::SetCurrentDriver(entry.driver ? entry.driver->Driver() : nullptr);
+    ReleaseCurrent();
+    const int result = platform::asio::CreateDriverInstance(
+        entries[static_cast<std::size_t>(position)].classId, &current);
+    if (current) {
+        currentPosition = position;
+        currentDriver.store(current->Driver(), std::memory_order_relaxed);
+    }
     return result;
 }
 
 int AsioDriverList::CloseDriver(int position)
 {
-    if (position >= 0 && position < GetCount()) {
-        AsioDriverEntry& entry = entries[static_cast<std::size_t>(position)];
-        if (entry.driver && AsioHost::CurrentDriver() == entry.driver->Driver())
-            AsioHost::SetCurrentDriver(nullptr);
-        entry.driver.reset();
-    }
+    if (position >= 0 && position == currentPosition)
+        ReleaseCurrent();
     return 0;
 }
 
@@ -166,11 +169,8 @@ bool AsioDriverList::SelectDriver(const char* name)
     char previous[kAsioNameBytes];
     const bool hadCurrent = GetCurrentName(previous);
     ReleaseCurrent();
-    if (OpenDriver(position) == 0) {
-        currentPosition = position;
+    if (OpenDriver(position) == 0)
         return true;
-    }
-    AsioHost::SetCurrentDriver(nullptr);
     if (hadCurrent && std::strcmp(previous, name) != 0)
         SelectDriver(previous);
     return false;
@@ -178,10 +178,10 @@ bool AsioDriverList::SelectDriver(const char* name)
 
 void AsioDriverList::ReleaseCurrent()
 {
-    if (currentPosition >= 0)
-        CloseDriver(currentPosition);
+    // Cleared before the driver goes, so no host-layer call can reach it.
+    currentDriver.store(nullptr, std::memory_order_relaxed);
+    current.reset();
     currentPosition = -1;
-    AsioHost::SetCurrentDriver(nullptr);
 }
 
 bool AsioDriverList::GetCurrentName(char* buffer) const
@@ -209,17 +209,17 @@ bool EnsureAsioDriverList()
 
 void DeleteAsioDriverList()
 {
-    if (!theList)
-        return;
-    for (int i = 0; i < theList->GetCount(); ++i)
-        theList->CloseDriver(i);
-    AsioHost::SetCurrentDriver(nullptr);
     theList.reset();
 }
 
 AsioDriverList* TheAsioDriverList()
 {
     return theList.get();
+}
+
+platform::asio::IAsioDriver* AsioCurrentDriver()
+{
+    return currentDriver.load(std::memory_order_relaxed);
 }
 
 bool AsioLoadDriver(const char* name, int start)

@@ -1,8 +1,12 @@
 #pragma once
 // The pro-audio drivers installed on the machine, as the machine scope of
 // the settings store registers them under "software\asio", and the one
-// driver that is current. At most one list exists per process; it runs on
-// the user-interface thread only.
+// driver that is current. The list alone owns that driver: OpenDriver
+// creates it and ReleaseCurrent releases it, so at most one driver exists
+// and the host layer (AsioHost) never reaches one that is gone. At most one
+// list exists per process; it runs on the user-interface thread only, but
+// for AsioCurrentDriver, which the driver's thread reads while the driver
+// runs.
 
 #include "platform/asio/DriverFactory.h"
 
@@ -23,19 +27,27 @@ struct AsioDriverEntry {
     platform::asio::ClassId classId;
     std::string driverFile;
     std::string name; // at most 127 bytes
-    std::unique_ptr<platform::asio::DriverInstance> driver;
 };
 
 class AsioDriverList {
 public:
+    AsioDriverList() = default;
+    ~AsioDriverList() { ReleaseCurrent(); }
+    AsioDriverList(const AsioDriverList&) = delete;
+    AsioDriverList& operator=(const AsioDriverList&) = delete;
+
     int GetCount() const { return static_cast<int>(entries.size()); }
     // The name into a buffer of kAsioNameBytes: whole when it fits, else
     // its first 28 bytes (whole characters) and "...".
     int GetName(int position, char* buffer) const;
     int GetNames(char (*names)[kAsioNameBytes], int max) const;
+    // Creates the entry's driver and makes it current, releasing the
+    // driver current before; kAsioDriverExists when it is current already.
     int OpenDriver(int position);
+    // Releases the entry's driver when it is the current one.
     int CloseDriver(int position);
     bool SelectDriver(const char* name);
+    // Safe to call with no driver current.
     void ReleaseCurrent();
     bool GetCurrentName(char* buffer) const;
 
@@ -44,7 +56,9 @@ public:
 
 private:
     std::vector<AsioDriverEntry> entries;
+    // -1 exactly when `current` is null.
     int currentPosition = -1;
+    std::unique_ptr<platform::asio::DriverInstance> current;
 };
 
 // Makes the list when there is none; false only when it cannot be made.
@@ -53,6 +67,8 @@ bool EnsureAsioDriverList();
 void DeleteAsioDriverList();
 // The list, or null.
 AsioDriverList* TheAsioDriverList();
+// The list's current driver, or null.
+platform::asio::IAsioDriver* AsioCurrentDriver();
 // Makes the first creatable driver from `start` on current; with a name,
 // only drivers of that name are tried.
 bool AsioLoadDriver(const char* name, int start);

@@ -2,52 +2,45 @@
 
 #include "AsioDriverList.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace AsioHost {
+
+platform::asio::IAsioDriver* CurrentDriver()
+{
+    return AsioCurrentDriver();
+}
+
 namespace {
 
-// Read by OutputReady on the driver's thread; set only while no driver
-// runs.
-std::atomic<platform::asio::IAsioDriver*> currentDriver{nullptr};
-
-platform::asio::IAsioDriver* Current()
+// A driver is current only while the list exists.
+void ReleaseCurrent()
 {
-    return currentDriver.load(std::memory_order_relaxed);
+    if (AsioDriverList* list = TheAsioDriverList())
+        list->ReleaseCurrent();
 }
 
 // The current driver's result of `call`, or kAsioNoDriver without one.
 template <typename Call>
 int OnCurrent(Call&& call)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     return driver != nullptr ? call(*driver) : kAsioNoDriver;
 }
 
 } // namespace
 
-platform::asio::IAsioDriver* CurrentDriver()
-{
-    return Current();
-}
-
-void SetCurrentDriver(platform::asio::IAsioDriver* driver)
-{
-    currentDriver.store(driver, std::memory_order_relaxed);
-}
-
 int Init(ASIODriverInfo* info)
 {
     info->driverVersion = 0;
     std::strcpy(info->name, "No ASIO Driver");
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr)
         return kAsioNoDriver;
     if (!driver->init(info->sysRef)) {
         driver->getErrorMessage(info->errorMessage);
         info->errorMessage[sizeof info->errorMessage - 1] = '\0';
-        SetCurrentDriver(nullptr);
+        ReleaseCurrent();
         return kAsioNoDriver;
     }
     std::strcpy(info->errorMessage, "No ASIO Driver Error");
@@ -59,9 +52,7 @@ int Init(ASIODriverInfo* info)
 
 void Exit()
 {
-    if (Current() != nullptr && TheAsioDriverList() != nullptr)
-        TheAsioDriverList()->ReleaseCurrent();
-    SetCurrentDriver(nullptr);
+    ReleaseCurrent();
 }
 
 int Start()
@@ -76,7 +67,7 @@ int Stop()
 
 int GetChannels(int* inputs, int* outputs)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr) {
         *inputs = *outputs = 0;
         return kAsioNoDriver;
@@ -86,7 +77,7 @@ int GetChannels(int* inputs, int* outputs)
 
 int GetLatencies(int* input, int* output)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr) {
         *input = *output = 0;
         return kAsioNoDriver;
@@ -96,7 +87,7 @@ int GetLatencies(int* input, int* output)
 
 int GetBufferSize(int* minSize, int* maxSize, int* preferred, int* granularity)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr) {
         *minSize = *maxSize = *preferred = *granularity = 0;
         return kAsioNoDriver;
@@ -124,7 +115,7 @@ int SetSampleRate48000()
 
 int GetChannelInfo(ASIOChannelInfo* info)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr) {
         info->channelGroup = -1;
         info->type = 0;
@@ -136,7 +127,7 @@ int GetChannelInfo(ASIOChannelInfo* info)
 
 int CreateBuffers(ASIOBufferInfo* infos, int count, int frames, const ASIOCallbacks* callbacks)
 {
-    platform::asio::IAsioDriver* driver = Current();
+    platform::asio::IAsioDriver* driver = CurrentDriver();
     if (driver == nullptr) {
         for (int i = 0; i < count; ++i)
             infos[i].buffers[0] = infos[i].buffers[1] = nullptr;

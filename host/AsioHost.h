@@ -1,7 +1,9 @@
 #pragma once
-// The host's calls on the current pro-audio driver: each forwards to the
-// driver's operation of the same meaning and returns its result, or
-// kAsioNoDriver (filling its outputs as below) when no driver is current.
+// The host's calls on the driver list's current pro-audio driver: each
+// forwards to the driver's operation of the same meaning and returns its
+// result, or kAsioNoDriver (filling its outputs as below) when no driver is
+// current. The layer holds no driver of its own: what it releases, it
+// releases through the list.
 // Every call but OutputReady runs on the user-interface thread; OutputReady
 // runs on the driver's callback thread while the driver runs.
 
@@ -16,7 +18,8 @@ using platform::asio::ASIOCallbacks;
 using platform::asio::ASIOChannelInfo;
 using platform::asio::ASIODriverInfo;
 
-// Name "No ASIO Driver" and version 0 unless the driver initialises.
+// Name "No ASIO Driver" and version 0 unless the driver initialises; a
+// driver that does not is released.
 int Init(ASIODriverInfo* info);
 // Releases the current driver.
 void Exit();
@@ -35,8 +38,7 @@ int CreateBuffers(ASIOBufferInfo* infos, int count, int frames, const ASIOCallba
 int DisposeBuffers();
 int OutputReady();
 
-// The current-driver reference that the driver list sets and clears.
+// The driver the calls above reach, or null.
 platform::asio::IAsioDriver* CurrentDriver();
-void SetCurrentDriver(platform::asio::IAsioDriver* driver);
 
 } // namespace AsioHost

@@ -3,6 +3,7 @@
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"
+#include "OutputFade.h"
 #include "RenderBlock.h"
 #include "platform/PostedMessages.h"
 
@@ -21,10 +22,6 @@ constexpr int kMaxDrivers = 99;
 constexpr int kMaxInputs = 16;
 constexpr int kMaxOutputs = 24;
 constexpr int kTableSize = kMaxInputs + kMaxOutputs;
-constexpr float kGain = 1.0f;
-constexpr float kClipHigh = 0.9999f;
-constexpr float kClipLow = -0.9999f;
-constexpr int kFadeFrames = 4800;
 constexpr auto kStopPoll = std::chrono::milliseconds(210);
 constexpr int kStopPolls = 100;
 
@@ -51,7 +48,7 @@ struct AsioDriverState {
     // port feeds them, so the engine never reads a missing plane.
     float* engineInputs;
     std::atomic<int> asioFadeState;
-    float fadeLevel, fadeStep;
+    OutputFade fade;
     ASIOChannelInfo channelInfos[kTableSize];
     // Buffer switches made; Stop sees from it whether the driver still
     // calls back.
@@ -77,27 +74,17 @@ void ResetDevice()
     device.inputPair1 = device.inputPair2 = device.outputPlanes = device.engineInputs = nullptr;
     device.doSample = nullptr;
     device.asioFadeState.store(0);
-    device.fadeLevel = 1.0f;
-    device.fadeStep = 1.0f / static_cast<float>(kFadeFrames);
+    device.fade.Restart();
     std::memset(device.channelInfos, 0, sizeof device.channelInfos);
 }
 
 void ApplyFade(int frames) noexcept
 {
     float* left = device.outputPlanes;
-    float* right = device.outputPlanes + frames;
     const int fadeState = device.asioFadeState.load(std::memory_order_relaxed);
     if (fadeState == kFadeOut) {
-        float level = device.fadeLevel;
-        for (int i = 0; i < frames; ++i) {
-            left[i] *= level;
-            right[i] *= level;
-            level -= device.fadeStep;
-            if (level < 0.0f)
-                level = 0.0f;
-        }
-        device.fadeLevel = level;
-        if (level == 0.0f)
+        device.fade.Apply(left, left + frames, frames);
+        if (device.fade.Silent())
             device.asioFadeState.store(kSilent, std::memory_order_relaxed);
     } else if (fadeState == kSilent) {
         std::memset(left, 0, sizeof(float) * static_cast<std::size_t>(frames) * 2);
@@ -108,8 +95,7 @@ ASIOTime* AsioBufferSwitchTimeInfo(ASIOTime*, int bufferIndex, int) noexcept
 {
     const int n = device.preferredSize;
     const int half = bufferIndex & 1;
-    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, n, kGain, kClipHigh,
-                kClipLow);
+    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, n, kAsioOutputRange);
     ApplyFade(n);
     const int entries = device.inputBuffers + device.outputBuffers;
     for (int k = 0; k < entries; ++k) {
@@ -173,8 +159,7 @@ int AsioMessage(int selector, int value, void*, double*)
 // first buffer is due: a block of 0 frames.
 void AsioAudioThreadStarted()
 {
-    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, 0, kGain, kClipHigh,
-                kClipLow);
+    RenderBlock(device.doSample, device.engineInputs, device.outputPlanes, 0, kAsioOutputRange);
 }
 
 const ASIOCallbacks kCallbacks{AsioBufferSwitch, AsioSampleRateDidChange, AsioMessage,
@@ -215,9 +200,8 @@ int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Nam
 int CASIOOut::FailOpen()
 {
     AsioHost::DisposeBuffers();
-    if (TheAsioDriverList() != nullptr)
-        TheAsioDriverList()->ReleaseCurrent();
-    AsioHost::SetCurrentDriver(nullptr);
+    // No driver stays current, so the later Close calls nothing on it.
+    AsioHost::Exit();
     workBuffer.reset();
     state = kFailed;
     return kIdsOutputPrepareFailed;
@@ -374,8 +358,7 @@ int CASIOOut::CreateBuffers(const Ports& ports)
             device.planes[k + 1] = pair + n;
         }
     }
-    device.fadeLevel = 1.0f;
-    device.fadeStep = 1.0f / static_cast<float>(kFadeFrames);
+    device.fade.Restart();
     return AsioHost::GetLatencies(&device.inputLatency, &device.outputLatency) != 0 ? -1 : 0;
 }
 
@@ -433,8 +416,6 @@ int CASIOOut::Close()
     AsioHost::DisposeBuffers();
     AsioHost::Exit();
     workBuffer.reset();
-    if (TheAsioDriverList() != nullptr)
-        TheAsioDriverList()->ReleaseCurrent();
     DeleteAsioDriverList();
     ResetDevice();
     state = kClosed;

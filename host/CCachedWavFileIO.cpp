@@ -1,5 +1,6 @@
 #include "CCachedWavFileIO.h"
 
+#include "OutputRange.h"
 #include "platform/FileError.h"
 #include "platform/PostedMessages.h"
 #include "platform/ThreadPriority.h"
@@ -113,18 +114,6 @@ int RefusalToReplace(const std::string& name, const struct stat& target)
     if (!S_ISREG(target.st_mode))
         return EINVAL;
     return ::access(name.c_str(), W_OK) == 0 ? 0 : errno;
-}
-
-// 16-bit recording: 32768 times the sample, limited to -32767..32766 and
-// truncated toward zero; NaN records as 0 rather than reach the conversion.
-std::int16_t ToInt16(float x) noexcept
-{
-    float v = x * 32768.0f;
-    if (v > 32766.0f)
-        v = 32766.0f;
-    if (v < -32767.0f)
-        v = -32767.0f;
-    return std::isnan(v) ? std::int16_t{0} : static_cast<std::int16_t>(v);
 }
 
 } // namespace
@@ -247,7 +236,9 @@ void CCachedWavFileIO::StoreSample(float x) noexcept
     if (state.load(std::memory_order_relaxed) != kRecording)
         return;
     if (sampleKind == kInt16) {
-        const std::int16_t v = ToInt16(x);
+        // The wave devices' range: what a 16-bit take holds is what they
+        // would have played.
+        const std::int16_t v = ToInt16Sample(x * kMmeOutputRange.gain);
         std::memcpy(buffer.get() + audioOffset, &v, 2);
         audioOffset += 2;
     } else {

@@ -6,7 +6,6 @@
 #include "platform/wave/WaveDeviceNames.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,11 +14,7 @@ using platform::wave::WaveHeader;
 
 namespace {
 
-constexpr float kGain = 32768.0f;
-constexpr float kClipHigh = 32766.0f;
-constexpr float kClipLow = -32767.0f;
 constexpr float kInputScale = 1.0f / 32768.0f;
-constexpr int kFadeFrames = 4800;
 constexpr auto kSlotPoll = std::chrono::milliseconds(1);
 constexpr auto kStopPoll = std::chrono::milliseconds(100);
 constexpr auto kEndPause = std::chrono::milliseconds(110);
@@ -29,19 +24,6 @@ constexpr auto kEndPause = std::chrono::milliseconds(110);
 // end at once instead (the longest cycle, the fade and the closing pause
 // take well under a second).
 constexpr int kStopPollsBeforeEnd = 20;
-
-// A rendered sample, already in the 16-bit range, to the device's integer;
-// NaN, which passes any clip, becomes silence.
-std::int16_t ToSample(float v) noexcept
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 32767.0f)
-        return 32767;
-    if (v <= -32768.0f)
-        return -32768;
-    return static_cast<std::int16_t>(v);
-}
 
 bool Matches(const std::string& wanted, const std::string& name)
 {
@@ -204,14 +186,14 @@ void CMmeOut::MmeWaveInProc(int message, WaveHeader* header, void*)
 void CMmeOut::MmeAudioThread() noexcept
 {
     exitCode = 1;
-    float fadeLevel = 1.0f;
+    OutputFade fade;
     // Makes what the engine needs on this thread (its worker team) before
     // the first block: a block of 0 frames.
-    RenderBlock(doSample, inputPlanes, workBuffer.get(), 0, kGain, kClipHigh, kClipLow);
+    RenderBlock(doSample, inputPlanes, workBuffer.get(), 0, kMmeOutputRange);
     bool going = true;
     while (going && state.load() != kIdle) {
         for (int slot = 0; slot < kSlots && going; ++slot)
-            going = StreamSlot(slot, fadeLevel);
+            going = StreamSlot(slot, fade);
     }
     if (exitCode == 0)
         PostStreamFailure();
@@ -221,7 +203,7 @@ void CMmeOut::MmeAudioThread() noexcept
     threadCount.store(0);
 }
 
-bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
+bool CMmeOut::StreamSlot(int slot, OutputFade& fade) noexcept
 {
     if (state.load() == kIdle)
         return false;
@@ -254,24 +236,17 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
 
     float* left = workBuffer.get();
     float* right = left + frames;
-    RenderBlock(doSample, inputPlanes, left, blockFrames, kGain, kClipHigh, kClipLow);
-
-    std::int16_t* out = slotBlocks + static_cast<std::size_t>(matchedInputs) * 2 * frames;
+    RenderBlock(doSample, inputPlanes, left, blockFrames, kMmeOutputRange);
     if (state.load() == kFadingOut) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            out[2 * i] = ToSample(left[i] * fadeLevel);
-            out[2 * i + 1] = ToSample(right[i] * fadeLevel);
-            fadeLevel -= 1.0f / static_cast<float>(kFadeFrames);
-            if (fadeLevel < 0.0f) {
-                fadeLevel = 0.0f;
-                state.store(kIdle);
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i < frames; ++i) {
-            out[2 * i] = ToSample(left[i]);
-            out[2 * i + 1] = ToSample(right[i]);
-        }
+        fade.Apply(left, right, blockFrames);
+        // This block still plays; the thread ends after queuing it.
+        if (fade.Silent())
+            state.store(kIdle);
+    }
+    std::int16_t* out = slotBlocks + static_cast<std::size_t>(matchedInputs) * 2 * frames;
+    for (std::size_t i = 0; i < frames; ++i) {
+        out[2 * i] = ToInt16Sample(left[i]);
+        out[2 * i + 1] = ToInt16Sample(right[i]);
     }
 
     for (int d = 0; d < devices; ++d) {

@@ -11,6 +11,7 @@
 // sides share only atomic words, polled with sleeps.
 
 #include "CWaveAPI.h"
+#include "OutputFade.h"
 #include "engine/include/DorveExports.h"
 #include "platform/wave/WaveDevice.h"
 
@@ -46,7 +47,7 @@ private:
     static void MmeWaveInProc(int message, platform::wave::WaveHeader* header, void* instance);
     void MmeAudioThread() noexcept;
     // Whether the thread should go on: false ends the loop.
-    bool StreamSlot(int slot, float& fadeLevel) noexcept;
+    bool StreamSlot(int slot, OutputFade& fade) noexcept;
     // The message of a wave call that failed while streaming, with ALSA's
     // reason when the device gave one.
     void PostStreamFailure() noexcept;

@@ -7,6 +7,7 @@
 
 #include "client/DSPEngineClient.h"
 #include "host/CCachedWavFileIO.h"
+#include "host/OutputRange.h"
 
 #include <atomic>
 
@@ -19,22 +20,12 @@ extern std::atomic<CCachedWavFileIO*> activeRecorder;
 // output devices take it when they start and render every block through it.
 dorve::exports::DoSample ActiveDoSample();
 
-// Per-device number ranges.
-struct OutputRange {
-    float gain;
-    float clipHigh; // 0: no clipping at all
-    float clipLow;
-};
-inline constexpr OutputRange kAsioOutputRange{1.0f, 0.9999f, -0.9999f};
-inline constexpr OutputRange kMmeOutputRange{32768.0f, 32766.0f, -32767.0f};
-
 // `inputPlanes`: two planes per live input (input 1's pair first), or null;
 // `outputPlanes`: left then right, `frames` each. The recording holds the
-// engine's output before gain and clipping. A NaN the engine gives becomes
-// 0 wherever clipping applies, so no device conversion meets it. Without an
-// engine client the block is silence.
-void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames, float gain,
-                 float clipHigh, float clipLow) noexcept;
+// engine's output before the device's range is applied. Without an engine
+// client the block is silence.
+void RenderBlock(const float* inputPlanes, float* outputPlanes, int frames,
+                 const OutputRange& range) noexcept;
 // The same with the engine's DoSample given, for device code that holds it.
 void RenderBlock(dorve::exports::DoSample doSample, const float* inputPlanes, float* outputPlanes,
-                 int frames, float gain, float clipHigh, float clipLow) noexcept;
+                 int frames, const OutputRange& range) noexcept;

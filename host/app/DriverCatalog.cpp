@@ -73,15 +73,12 @@ bool DriverCatalog::ListDrivers(std::vector<DeviceItem>& drivers)
         // The driver at this very position: one that cannot be made is left
         // out, and its place never gets the data of a driver further on
         // that shares its name.
-        if (list.OpenDriver(position) != 0) {
-            list.CloseDriver(position);
+        // A driver that fails to create or to initialise is not current.
+        if (list.OpenDriver(position) != 0)
             continue;
-        }
         AsioHost::ASIODriverInfo info{};
-        if (AsioHost::Init(&info) != 0) {
-            list.CloseDriver(position);
+        if (AsioHost::Init(&info) != 0)
             continue;
-        }
         int preferred = 0;
         bool runs48000 = false;
         const bool read = ReadDriver(preferred, runs48000);

@@ -39,6 +39,7 @@ struct Bench {
     bool running = false;
     int switches = 0;
     int threadStarts = 0;
+    int liveDrivers = 0; // created and not yet deleted
     std::map<int, std::vector<unsigned char>> outputs;
     std::map<int, std::vector<unsigned char>> inputs; // fed bytes, consumed from the front
     const asio::ASIOCallbacks* callbacks = nullptr;
@@ -57,11 +58,14 @@ public:
         const std::lock_guard<std::mutex> lock(TheBench().mutex);
         setup = TheBench().setup;
         rate = setup.rate;
+        ++TheBench().liveDrivers;
     }
     ~TestAsioDriver() override
     {
         stop();
         disposeBuffers();
+        const std::lock_guard<std::mutex> lock(TheBench().mutex);
+        --TheBench().liveDrivers;
     }
 
     bool init(void*) override
@@ -321,4 +325,10 @@ TEST_DRIVER_EXPORT void DorveTestDriverCounts(int* switches, int* threadStarts)
     const std::lock_guard<std::mutex> lock(TheBench().mutex);
     *switches = TheBench().switches;
     *threadStarts = TheBench().threadStarts;
+}
+
+TEST_DRIVER_EXPORT int DorveTestDriverLiveDrivers()
+{
+    const std::lock_guard<std::mutex> lock(TheBench().mutex);
+    return TheBench().liveDrivers;
 }

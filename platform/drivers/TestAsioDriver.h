@@ -51,4 +51,6 @@ using TestDriverFeedInput = void (*)(int channel, const void* bytes, int size);
 using TestDriverSendMessage = int (*)(int selector, int value);
 // The number of buffer switches and of thread-start calls made so far.
 using TestDriverCounts = void (*)(int* switches, int* threadStarts);
+// The number of drivers created and not yet deleted.
+using TestDriverLiveDrivers = int (*)();
 }

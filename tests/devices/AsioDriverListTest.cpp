@@ -123,6 +123,66 @@ TEST_F(AsioDriverListTest, AFailedSelectionRestoresThePreviousDriver)
     EXPECT_EQ(AsioHost::CurrentDriver(), nullptr);
 }
 
+// The list alone creates and releases drivers, so at most one exists, it is
+// the one the host layer reaches, and no way out leaves one behind.
+TEST_F(AsioDriverListTest, HoldsAtMostTheCurrentDriverAndReleasesItOnEveryWayOut)
+{
+    ASSERT_TRUE(EnsureAsioDriverList());
+    AsioDriverList& list = *TheAsioDriverList();
+    char current[kAsioNameBytes];
+    const struct {
+        const char* step;
+        void (*run)(AsioDriverList&);
+        const char* currentName; // "" for none
+        const char* driverName;  // what Init reports
+    } steps[] = {
+        {"load", [](AsioDriverList& l) { EXPECT_TRUE(l.SelectDriver("Alpha")); }, "Alpha",
+         "Test Driver 1"},
+        {"switch", [](AsioDriverList& l) { EXPECT_TRUE(l.SelectDriver("Beta")); }, "Beta",
+         "Test Driver 2"},
+        {"open another position", [](AsioDriverList& l) { EXPECT_EQ(l.OpenDriver(5), 0); },
+         k31Bytes.c_str(), "Test Driver 5"},
+        {"close a position that is not current",
+         [](AsioDriverList& l) { EXPECT_EQ(l.CloseDriver(0), 0); }, k31Bytes.c_str(),
+         "Test Driver 5"},
+        {"close the current position", [](AsioDriverList& l) { EXPECT_EQ(l.CloseDriver(5), 0); },
+         "", ""},
+        {"release with none current", [](AsioDriverList& l) { l.ReleaseCurrent(); }, "", ""},
+        {"load again", [](AsioDriverList& l) { EXPECT_TRUE(l.SelectDriver("Alpha")); }, "Alpha",
+         "Test Driver 1"},
+        {"release", [](AsioDriverList& l) { l.ReleaseCurrent(); }, "", ""},
+        {"release twice", [](AsioDriverList& l) { l.ReleaseCurrent(); }, "", ""},
+        {"exit with none current", [](AsioDriverList&) { AsioHost::Exit(); }, "", ""},
+        {"fail to load", [](AsioDriverList& l) { EXPECT_FALSE(l.SelectDriver("Refuser")); }, "",
+         ""},
+        {"fail to open", [](AsioDriverList& l) { EXPECT_NE(l.OpenDriver(4), 0); }, "", ""},
+        {"load, then exit",
+         [](AsioDriverList& l) {
+             EXPECT_TRUE(l.SelectDriver("Beta"));
+             AsioHost::Exit();
+         },
+         "", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.run(list);
+        const bool any = *step.currentName != '\0';
+        EXPECT_EQ(control.LiveDrivers(), any ? 1 : 0);
+        EXPECT_EQ(list.GetCurrentName(current), any);
+        EXPECT_STREQ(current, step.currentName);
+        EXPECT_EQ(AsioHost::CurrentDriver() != nullptr, any);
+        EXPECT_EQ(CurrentDriverName(), step.driverName);
+    }
+
+    // Deleting the list releases its driver; a second delete finds nothing.
+    ASSERT_TRUE(list.SelectDriver("Alpha"));
+    DeleteAsioDriverList();
+    EXPECT_EQ(control.LiveDrivers(), 0);
+    EXPECT_EQ(AsioHost::CurrentDriver(), nullptr);
+    DeleteAsioDriverList();
+    EXPECT_EQ(TheAsioDriverList(), nullptr);
+}
+
 TEST_F(AsioDriverListTest, LoadingTriesOnlyFromTheStartPosition)
 {
     // Without a name: the first creatable driver from the start on.
@@ -200,6 +260,7 @@ TEST_F(AsioDriverListTest, AFailedInitLeavesNoDriverCurrent)
     EXPECT_EQ(AsioHost::Init(&info), kAsioNoDriver);
     EXPECT_STREQ(info.errorMessage, "The test driver refuses to start");
     EXPECT_EQ(AsioHost::CurrentDriver(), nullptr);
+    EXPECT_EQ(control.LiveDrivers(), 0) << "the driver is released, not only unreachable";
     EXPECT_EQ(AsioHost::Start(), kAsioNoDriver);
 }
 

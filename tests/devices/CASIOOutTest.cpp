@@ -99,7 +99,10 @@ TEST_F(CASIOOutTest, OpensOnlyWhatTheDriverCanRun)
         Configure(setup);
         CASIOOut out;
         EXPECT_EQ(out.Open(0, row.device, row.in1, row.in2, row.out), row.expected);
+        // A failed open leaves no driver for Close to reach.
+        EXPECT_EQ(control.LiveDrivers(), row.expected == 0 ? 1 : 0);
         EXPECT_EQ(out.Close(), 0);
+        EXPECT_EQ(control.LiveDrivers(), 0);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "host/AsioHost.h"
 #include "host/CCachedWavFileIO.h"
 #include "host/EffectCatalog.h"
+#include "host/OutputRange.h"
 #include "host/RenderBlock.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
@@ -166,15 +167,13 @@ using OutputStage = float (*)(float rendered);
 
 float DriverStage(float x)
 {
-    return std::isnan(x) ? 0.0f : std::clamp(x, -0.9999f, 0.9999f);
+    BringIntoRange(kAsioOutputRange, &x, 1);
+    return x;
 }
 
 float WaveDeviceStage(float x)
 {
-    if (std::isnan(x))
-        return 0.0f;
-    const float sample = std::trunc(std::clamp(x * 32768.0f, -32767.0f, 32766.0f));
-    return sample / 32768.0f;
+    return static_cast<float>(ToInt16Sample(x * kMmeOutputRange.gain)) / kMmeOutputRange.gain;
 }
 
 // Where the sink's copy breaks off: the rendered frames it lacks there, and

@@ -97,8 +97,7 @@ TEST_F(RenderBlockWithFakeEngine, EachDeviceGetsItsRangeAndTheRecordingTheEngine
             RecorderScope scope(recorder);
             std::vector<float> out(2 * frames, 123.0f);
             const float in[4] = {};
-            RenderBlock(in, out.data(), frames, device.range.gain, device.range.clipHigh,
-                        device.range.clipLow);
+            RenderBlock(in, out.data(), frames, device.range);
             EXPECT_EQ(engineInputSeen, in);
             for (int i = 0; i < frames; ++i) {
                 SCOPED_TRACE(rows[i].engine);
@@ -138,8 +137,7 @@ TEST_F(RenderBlockWithFakeEngine, WithoutARecorderOnlyTheEngineAndTheRangeRun)
 {
     engineOutput = {3.0f, -3.0f};
     std::vector<float> out(2, 0.0f);
-    RenderBlock(nullptr, out.data(), 1, kMmeOutputRange.gain, kMmeOutputRange.clipHigh,
-                kMmeOutputRange.clipLow);
+    RenderBlock(nullptr, out.data(), 1, kMmeOutputRange);
     EXPECT_EQ(engineInputSeen, nullptr);
     EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f}));
 
@@ -148,7 +146,7 @@ TEST_F(RenderBlockWithFakeEngine, WithoutARecorderOnlyTheEngineAndTheRangeRun)
     EXPECT_FALSE(failed.OpenForRecording(1, "/nonexistent-folder/x.wav", 1024));
     RecorderScope scope(failed);
     for (int block = 0; block < 1000; ++block)
-        RenderBlock(nullptr, out.data(), 1, 1.0f, 0.9999f, -0.9999f);
+        RenderBlock(nullptr, out.data(), 1, kAsioOutputRange);
     EXPECT_EQ(out, (std::vector<float>{0.9999f, -0.9999f}));
 }
 
@@ -181,8 +179,7 @@ TEST_F(RenderBlockWithFakeEngine, ARunWithASlowWriterRecordsExactlyWhatWasRender
         RecorderScope scope(recorder);
         std::vector<float> out(2 * 256);
         for (int block = 0; block < 100; ++block)
-            RenderBlock(nullptr, out.data(), 64 + block % 3 * 96, kMmeOutputRange.gain,
-                        kMmeOutputRange.clipHigh, kMmeOutputRange.clipLow);
+            RenderBlock(nullptr, out.data(), 64 + block % 3 * 96, kMmeOutputRange);
     }
     ASSERT_TRUE(recorder.Close());
     const std::vector<std::uint32_t> recorded = WavFileView(path).Float32SampleBits();
@@ -197,7 +194,7 @@ TEST_F(RenderBlockWithFakeEngine, ARunWithASlowWriterRecordsExactlyWhatWasRender
 TEST(RenderBlock, WithoutAnEngineClientTheBlockIsSilence)
 {
     std::vector<float> out(4, 1.0f);
-    RenderBlock(nullptr, out.data(), 2, 1.0f, 0.9999f, -0.9999f);
+    RenderBlock(nullptr, out.data(), 2, kAsioOutputRange);
     EXPECT_EQ(out, std::vector<float>(4, 0.0f));
 }
 
@@ -231,8 +228,7 @@ TEST(RenderBlock, TheEnginesBlockThroughTheHostsClient)
         const std::vector<float> in = {2.0f, -2.0f, 0.5f, 0.0f, -2.0f, 2.0f, -0.5f, 0.25f};
         std::vector<float> out(8, 0.0f);
         const AllocationCounter allocations;
-        RenderBlock(in.data(), out.data(), 4, kMmeOutputRange.gain, kMmeOutputRange.clipHigh,
-                    kMmeOutputRange.clipLow);
+        RenderBlock(in.data(), out.data(), 4, kMmeOutputRange);
         EXPECT_EQ(allocations.Count(), 0u) << "the audio thread allocates nothing";
         EXPECT_EQ(out, (std::vector<float>{32766.0f, -32767.0f, 16384.0f, 0.0f, -32767.0f, 32766.0f,
                                            -16384.0f, 8192.0f}));

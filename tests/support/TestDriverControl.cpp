@@ -20,6 +20,8 @@ TestDriverControl::TestDriverControl()
     sendMessage = reinterpret_cast<TestDriverSendMessage>(
         library.Find("DorveTestDriverSendMessage"));
     counts = reinterpret_cast<TestDriverCounts>(library.Find("DorveTestDriverCounts"));
+    liveDrivers = reinterpret_cast<TestDriverLiveDrivers>(
+        library.Find("DorveTestDriverLiveDrivers"));
 }
 
 std::string TestDriverControl::LibraryPath()

@@ -26,6 +26,7 @@ public:
     int SendMessage(int selector, int value) const { return sendMessage(selector, value); }
     int Switches() const;
     int ThreadStarts() const;
+    int LiveDrivers() const { return liveDrivers(); }
 
 private:
     platform::DynamicLibrary library;
@@ -35,6 +36,7 @@ private:
     TestDriverFeedInput feedInput = nullptr;
     TestDriverSendMessage sendMessage = nullptr;
     TestDriverCounts counts = nullptr;
+    TestDriverLiveDrivers liveDrivers = nullptr;
 };
 
 // One driver registration for a machine-scope fixture.

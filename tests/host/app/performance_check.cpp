@@ -29,6 +29,8 @@
 // Prints what it found; exit status 1 when a check fails.
 
 #include "EffectRender.h"
+#include "host/OutputFade.h"
+#include "host/OutputRange.h"
 
 #include <sndfile.h>
 
@@ -58,8 +60,6 @@ constexpr std::size_t kSettleFrames = kRateHz / 4;
 // after the one the event came before.
 constexpr std::size_t kSearchBlocks = 64;
 constexpr std::size_t kSearchFrames = 4;
-constexpr float kClip = 0.9999f;
-constexpr int kFadeFrames = 4800;
 
 struct Stereo {
     std::vector<float> left, right;
@@ -205,19 +205,17 @@ bool CheckEvents(const Stereo& recording, Performance& performance)
     return true;
 }
 
-float Clipped(float x)
+// A recorded sample as the program's output played it.
+float Played(float x)
 {
-    if (x > kClip)
-        x = kClip;
-    if (x < -kClip)
-        x = -kClip;
-    return std::isnan(x) ? 0.0f : x;
+    BringIntoRange(kAsioOutputRange, &x, 1);
+    return x;
 }
 
 bool SameFrame(const Stereo& capture, std::size_t i, const Stereo& recording, std::size_t j)
 {
-    return capture.left[i] == Clipped(recording.left[j])
-           && capture.right[i] == Clipped(recording.right[j]);
+    return capture.left[i] == Played(recording.left[j])
+           && capture.right[i] == Played(recording.right[j]);
 }
 
 bool CheckCapture(const Stereo& recording, const std::string& path)
@@ -256,25 +254,21 @@ bool CheckCapture(const Stereo& recording, const std::string& path)
     // The fade starts with a block, at the level 1.0 that leaves its first
     // frame as it was.
     const std::size_t fadeAt = firstDifference - firstDifference % kBlock;
-    if (fadeAt < r0 || fadeAt + kFadeFrames > recording.Frames()
+    if (fadeAt < r0 || fadeAt + OutputFade::kFrames > recording.Frames()
         || fadeAt + kRateHz < recording.Frames())
         return Fail("the output's end is not a fade at the end of the recording");
-    if (c0 + (fadeAt - r0) + kFadeFrames > capture.Frames())
+    if (c0 + (fadeAt - r0) + OutputFade::kFrames > capture.Frames())
         return Fail("the capture ends within the fade");
-    // The fade as the output applies it: clipped samples times a level that
-    // falls by 1/4800 per frame.
-    const float step = 1.0f / static_cast<float>(kFadeFrames);
-    float level = 1.0f;
+    // The fade as the output applies it, to the samples it played.
+    OutputFade fade;
     std::size_t i = c0 + (fadeAt - r0);
     std::size_t j = fadeAt;
-    for (; level > 0.0f; ++i, ++j) {
-        const float left = Clipped(recording.left[j]) * level;
-        const float right = Clipped(recording.right[j]) * level;
+    for (; !fade.Silent(); ++i, ++j) {
+        float left = Played(recording.left[j]);
+        float right = Played(recording.right[j]);
+        fade.Apply(&left, &right, 1);
         if (capture.left[i] != left || capture.right[i] != right)
             return Fail("the fade differs at its frame " + std::to_string(j - fadeAt));
-        level -= step;
-        if (level < 0.0f)
-            level = 0.0f;
     }
     const std::size_t fadeFrames = j - fadeAt;
     std::size_t silent = 0;
@@ -283,7 +277,7 @@ bool CheckCapture(const Stereo& recording, const std::string& path)
             return Fail("sound after the fade");
     }
     std::printf("capture: a fade of %zu frames, then %zu frames of silence\n", fadeFrames, silent);
-    if (fadeFrames < kFadeFrames - 1 || fadeFrames > kFadeFrames + 1)
+    if (fadeFrames < OutputFade::kFrames - 1u || fadeFrames > OutputFade::kFrames + 1u)
         return Fail("the fade does not last 4800 frames");
     return true;
 }
