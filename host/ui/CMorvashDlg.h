@@ -5,11 +5,11 @@
 // life: loaded at start-up, saved when it closes.
 
 #include "EffectControlRules.h"
-#include "HostServices.h"
-#include "PlayRun.h"
 #include "TapTempo.h"
 #include "WindowKit.h"
 #include "host/HostSettings.h"
+#include "host/playrun/HostServices.h"
+#include "host/playrun/PlayRun.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
