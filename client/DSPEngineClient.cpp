@@ -71,6 +71,8 @@ DSPEngineClient* DSPEngineClient::Registered()
 
 int DSPEngineClient::Load()
 {
+    if (ready)
+        return Check(api.Initialize());
     api = EngineApi{};
     if (library.Open(libraryName) != 0)
         ThrowCode(platform::DynamicLibrary::kCannotLoad);
@@ -83,6 +85,7 @@ int DSPEngineClient::Load()
         library.Close();
         throw failure;
     }
+    ready = true;
     return result;
 }
 
@@ -97,6 +100,7 @@ void DSPEngineClient::Release()
         failed = api.ClearCalcObjects != nullptr && api.ClearCalcObjects() < 0;
     const Exception failure = failed ? LastErrorException() : Exception(L"");
     api = EngineApi{};
+    ready = false;
     if (library.Close() != 0 && !failed)
         ThrowCode(platform::DynamicLibrary::kCannotLoad);
     if (failed)

@@ -67,8 +67,10 @@ public:
     // (which empties the one shared engine); returns its result. Throws the
     // loader's decimal code (126: no library, 127: an export is missing,
     // the library then stays loaded) or the engine's text (the library is
-    // then released). Loading again swaps this client's reference for a new
-    // one, so a client never holds more than one.
+    // then released). A client that is loaded already keeps its library and
+    // table and calls the engine's Initialize again: when the engine
+    // refuses (a network runs), the client stays loaded and the network
+    // runs on.
     int Load();
     // Stops and clears the engine (each only where its export was found)
     // and releases the library; throws the first failure, after finishing
@@ -96,6 +98,8 @@ private:
 
     platform::DynamicLibrary library;
     std::string libraryName;
+    // Every entry is bound and the engine initialised once.
+    bool ready = false;
 };
 
 } // namespace dorve

@@ -18,7 +18,9 @@
 #   For a library that clients open at run time with dlopen, made with
 #   add_library(<target> SHARED ...): file name "<target>.so" (no "lib"),
 #   only the symbols the version script names are exported, and a missing
-#   symbol fails the link instead of the load. PLUGIN adds -Bsymbolic: an
+#   symbol fails the link instead of the load (except with clang's
+#   sanitizers, whose runtime is linked into the program only: the library
+#   leaves the runtime's symbols to it). PLUGIN adds -Bsymbolic: an
 #   effect plug-in and the engine both export Initialize and LastError, and
 #   the plug-in's own calls must reach its own functions whatever else the
 #   process has loaded. The target links dorve_build_options itself.
@@ -67,9 +69,10 @@ function(dorve_shared_library target)
     SUFFIX ".so"
     LINK_DEPENDS ${arg_VERSION_SCRIPT})
   target_link_libraries(${target} PRIVATE dorve_build_options)
-  target_link_options(${target} PRIVATE
-    -Wl,--no-undefined
-    -Wl,--version-script=${arg_VERSION_SCRIPT})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${arg_VERSION_SCRIPT})
+  if(NOT (DORVE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   if(arg_PLUGIN)
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   endif()

@@ -1,6 +1,5 @@
 #include "CASIOOut.h"
 
-#include "RenderBlock.h"
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"
@@ -259,12 +258,12 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
     }
     if (AsioHost::GetChannels(&device.inputChannels, &device.outputChannels) != 0)
         return -1;
-    device.inputBuffers = std::clamp(device.inputChannels, 0, kMaxInputs);
+    const int usedInputs = std::clamp(device.inputChannels, 0, kMaxInputs);
     device.outputBuffers = std::clamp(device.outputChannels, 0, kMaxOutputs);
-    for (int k = 0; k < device.inputBuffers + device.outputBuffers; ++k) {
+    for (int k = 0; k < usedInputs + device.outputBuffers; ++k) {
         ASIOChannelInfo& info = device.channelInfos[k];
-        info.isInput = k < device.inputBuffers;
-        info.channel = info.isInput ? k : k - device.inputBuffers;
+        info.isInput = k < usedInputs;
+        info.channel = info.isInput ? k : k - usedInputs;
         if (AsioHost::GetChannelInfo(&info) != 0)
             return -1;
         info.name[sizeof info.name - 1] = '\0';
@@ -272,29 +271,30 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
 
     // Ports: pairs of channels from an even channel on, named by their
     // first channel; an empty name uses no port.
+    Ports ports;
     int matched = 0;
-    for (int l = 0; l < device.inputBuffers; l += 2) {
+    for (int l = 0; l < usedInputs; l += 2) {
         const char* name = device.channelInfos[l].name;
-        const bool last = l == device.inputBuffers - 1;
+        const bool last = l == usedInputs - 1;
         if (!in1Name.empty() && in1Name == name) {
             if (last)
                 return -1;
-            input1Port = l;
+            ports.input1 = l;
             ++matched;
         }
         if (!in2Name.empty() && in2Name == name) {
             if (last)
                 return -1;
-            input2Port = l;
+            ports.input2 = l;
             ++matched;
         }
     }
     matchedInputs = matched;
     for (int l = 0; l < device.outputBuffers; l += 2) {
-        if (!outName.empty() && outName == device.channelInfos[device.inputBuffers + l].name) {
+        if (!outName.empty() && outName == device.channelInfos[usedInputs + l].name) {
             if (l == device.outputBuffers - 1)
                 return -1;
-            outputPort = device.inputBuffers + l;
+            ports.output = l;
             ++matched;
         }
     }
@@ -312,17 +312,36 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
     device.engineInputs = workBuffer.get() + 2 * n;
     device.inputPair1 = matchedInputs >= 1 ? device.engineInputs : nullptr;
     device.inputPair2 = matchedInputs >= 2 ? device.engineInputs + 2 * n : nullptr;
-    return CreateBuffers();
+    return CreateBuffers(ports);
 }
 
-int CASIOOut::CreateBuffers()
+int CASIOOut::CreateBuffers(const Ports& ports)
 {
-    const int entries = device.inputBuffers + device.outputBuffers;
-    for (int k = 0; k < entries; ++k) {
-        device.bufferInfos[k].isInput = k < device.inputBuffers;
-        device.bufferInfos[k].channelNum = k < device.inputBuffers ? k : k - device.inputBuffers;
-        device.bufferInfos[k].buffers[0] = device.bufferInfos[k].buffers[1] = nullptr;
-    }
+    // Inputs get buffers only for the live inputs' ports: a driver records
+    // from every input it has a buffer for (JACK connects its capture
+    // port, PipeWire opens the source behind it), and a source read from a
+    // file, or a driver's other inputs, must not record.
+    int entries = 0;
+    auto addEntry = [&](bool isInput, int channel) {
+        device.bufferInfos[entries].isInput = isInput;
+        device.bufferInfos[entries].channelNum = channel;
+        device.bufferInfos[entries].buffers[0] = device.bufferInfos[entries].buffers[1] = nullptr;
+        ++entries;
+    };
+    // In channel order; a port that both inputs name, once.
+    const int lower = std::min(ports.input1, ports.input2);
+    const int upper = std::max(ports.input1, ports.input2);
+    auto addInputPair = [&](int port) {
+        addEntry(true, port);
+        addEntry(true, port + 1);
+    };
+    if (lower >= 0 && lower != upper)
+        addInputPair(lower);
+    if (upper >= 0)
+        addInputPair(upper);
+    device.inputBuffers = entries;
+    for (int k = 0; k < device.outputBuffers; ++k)
+        addEntry(false, k);
     if (AsioHost::CreateBuffers(device.bufferInfos, entries, device.preferredSize, &kCallbacks)
         != 0)
         return -1;
@@ -336,15 +355,19 @@ int CASIOOut::CreateBuffers()
             return -1;
         if (k + 1 >= entries)
             continue;
-        if (k == outputPort) {
+        const int channel = info.channel;
+        if (!info.isInput && channel == ports.output) {
+            outputPort = k;
             device.planes[k] = device.outputPlanes;
             device.planes[k + 1] = device.outputPlanes + n;
         }
-        if (k == input1Port) {
+        if (info.isInput && channel == ports.input1) {
+            input1Port = k;
             device.planes[k] = device.inputPair1;
             device.planes[k + 1] = device.inputPair1 + n;
         }
-        if (k == input2Port) {
+        if (info.isInput && channel == ports.input2) {
+            input2Port = k;
             // With input 1 not live, input 2 feeds the engine's first pair.
             float* pair = device.inputPair2 != nullptr ? device.inputPair2 : device.inputPair1;
             device.planes[k] = pair;

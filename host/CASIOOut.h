@@ -32,9 +32,16 @@ public:
 private:
     enum State : int { kClosed = 0, kOpen = 1, kRunning = 2, kStopping = 3, kFailed = 5 };
 
+    // The matched ports by their first channel, -1 for none.
+    struct Ports {
+        int input1 = -1;
+        int input2 = -1;
+        int output = -1;
+    };
+
     int OpenSteps(const std::string& deviceName, const std::string& in1Name,
                   const std::string& in2Name, const std::string& outName);
-    int CreateBuffers();
+    int CreateBuffers(const Ports& ports);
     int FailOpen();
 
     int state = kClosed;

@@ -1,8 +1,8 @@
 #include "CMmeOut.h"
 
 #include "RenderBlock.h"
-#include "RenderBlock.h"
 #include "platform/PostedMessages.h"
+#include "platform/WideText.h"
 #include "platform/wave/WaveDeviceNames.h"
 
 #include <chrono>
@@ -58,6 +58,7 @@ CMmeOut::~CMmeOut()
 int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name,
                   const std::string& in2Name, const std::string& outName)
 {
+    startFailure.clear();
     if (threadCount.load() != 0 || formatSet || bufferSize < kMinBufferFrames
         || bufferSize > kMaxBufferFrames)
         return kIdsOutputPrepareFailed;
@@ -117,6 +118,7 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
 
 int CMmeOut::Start()
 {
+    startFailure.clear();
     // The thread frees the buffers when it ends: read nothing of them while
     // it runs.
     if (threadCount.load() != 0 || state.load() != kIdle || !formatSet)
@@ -130,6 +132,7 @@ int CMmeOut::Start()
         inDevices[j] = std::make_unique<WaveDevice>(WaveDevice::Direction::kInput);
         if (inDevices[j]->Open(inputDevices[j], waveFormat, blockFrames, MmeWaveInProc, this)
             != 0) {
+            startFailure = inDevices[j]->FailureReason();
             CloseDevices();
             return kIdsOutputPrepareFailed;
         }
@@ -137,10 +140,12 @@ int CMmeOut::Start()
     if (!outputDevice.empty()) {
         outDevice = std::make_unique<WaveDevice>(WaveDevice::Direction::kOutput);
         if (outDevice->Open(outputDevice, waveFormat, blockFrames, MmeWaveOutProc, this) != 0) {
+            startFailure = outDevice->FailureReason();
             CloseDevices();
             return kIdsOutputPrepareFailed;
         }
     }
+    failedDevice = nullptr;
     // Set here rather than by the thread, so that a Stop right after Start
     // cannot be overwritten.
     threadCount.store(1);
@@ -209,7 +214,7 @@ void CMmeOut::MmeAudioThread() noexcept
             going = StreamSlot(slot, fadeLevel);
     }
     if (exitCode == 0)
-        platform::PostMessageId(kIdsOutputFailed);
+        PostStreamFailure();
     std::this_thread::sleep_for(kEndPause);
     CloseDevices();
     FreeBuffers();
@@ -284,10 +289,35 @@ bool CMmeOut::StreamSlot(int slot, float& fadeLevel) noexcept
         if (!queued) {
             header.user.store(0, std::memory_order_relaxed);
             exitCode = 0;
+            failedDevice = device;
             return false;
         }
     }
     return state.load() != kIdle;
+}
+
+std::wstring CMmeOut::FailureReason() const
+{
+    return platform::FromUtf8(startFailure);
+}
+
+void CMmeOut::PostStreamFailure() noexcept
+{
+    // The streaming is over: the text may be made here, on the thread that
+    // rendered the blocks.
+    std::wstring text;
+    try {
+        if (failedDevice != nullptr)
+            text = platform::FromUtf8(failedDevice->FailureReason());
+        if (!text.empty())
+            text = HostStringWithReason(kIdsOutputFailed, text);
+    } catch (const std::bad_alloc&) {
+        text.clear();
+    }
+    if (text.empty())
+        platform::PostMessageId(kIdsOutputFailed);
+    else
+        platform::PostMessageText(text);
 }
 
 void CMmeOut::CloseDevices() noexcept

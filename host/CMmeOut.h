@@ -36,6 +36,8 @@ public:
     int Start() override;
     int Stop() override;
     int Close() override;
+    // ALSA's reason when Start could not open a device.
+    std::wstring FailureReason() const override;
 
 private:
     enum State : int { kIdle = 0, kStreaming = 1, kFadingOut = 2 };
@@ -45,6 +47,9 @@ private:
     void MmeAudioThread() noexcept;
     // Whether the thread should go on: false ends the loop.
     bool StreamSlot(int slot, float& fadeLevel) noexcept;
+    // The message of a wave call that failed while streaming, with ALSA's
+    // reason when the device gave one.
+    void PostStreamFailure() noexcept;
     void CloseDevices() noexcept;
     void FreeBuffers() noexcept;
     int Devices() const { return matchedInputs + 1; }
@@ -71,6 +76,10 @@ private:
     std::unique_ptr<platform::wave::WaveDevice> outDevice;
     std::unique_ptr<platform::wave::WaveDevice> inDevices[2];
     int exitCode = 0;
+    // The device whose block could not be queued (the thread's), and
+    // ALSA's reason for a failed Start (the user-interface thread's).
+    platform::wave::WaveDevice* failedDevice = nullptr;
+    std::string startFailure;
     // The engine's entry, taken from the play run's client at Start.
     dorve::exports::DoSample doSample = nullptr;
 };

@@ -120,7 +120,8 @@ void EffectCatalog::AddPlugin(const std::string& path, const std::string& folder
             entries.push_back(std::move(entry));
         }
     } catch (const HostError& error) {
-        messages.push_back(HostMessage(error.id, path));
+        messages.push_back(
+            {HostStringWithReason(error.id, platform::FromUtf8(error.reason)), path});
         UnloadEffectPlugin(*plugin);
         return;
     } catch (const Effect_Wrapper::EffectException& error) {

@@ -30,9 +30,9 @@ void Terminate(wchar_t (&text)[N])
 void LoadEffectPlugin(const std::string& path, EffectPlugin& plugin)
 {
     if (plugin.module.Open(path) != 0)
-        throw HostError{kIdsUnknownError};
+        throw HostError{kIdsUnknownError, plugin.module.LastLoaderError()};
     if (effect_plugin::BindEntries(plugin.module, plugin) != nullptr)
-        throw HostError{kIdsDllLoadFailed};
+        throw HostError{kIdsDllLoadFailed, plugin.module.LastLoaderError()};
     if (plugin.Initialize() < 0)
         ThrowPluginError(plugin);
     plugin.effectCount = plugin.GetEffectCount();
@@ -65,7 +65,7 @@ void PrepareEffect(EffectEntry& entry, const EffectParams& params, const Picture
     if (entry.info.picture[0] != L'\0') {
         entry.picture = loader(entry.folder + platform::ToUtf8(entry.info.picture));
         if (!entry.picture)
-            throw HostError{kIdsPictureNotLoaded};
+            throw HostError{kIdsPictureNotLoaded, {}};
     }
     entry.prepared = true;
 }

@@ -46,15 +46,17 @@ struct EffectException {
 
 } // namespace Effect_Wrapper
 
-// A failure of the host's own, shown as the message of a string id.
+// A failure of the host's own, shown as the message of a string id, with
+// the platform's reason when it gave one (the loader's text, UTF-8).
 struct HostError {
     int id;
+    std::string reason;
 };
 
 // Loads the library at `path` and binds its six functions, then calls its
-// Initialize and GetEffectCount. Throws HostError 999 (cannot load), 1001 (a
-// function is missing) or the plug-in's text. The library stays in `plugin`
-// either way, to be unloaded by UnloadEffectPlugin.
+// Initialize and GetEffectCount. Throws HostError 999 (cannot load) or 1001 (a
+// function is missing), each with the loader's reason, or the plug-in's text. The library stays in
+// `plugin` either way, to be unloaded by UnloadEffectPlugin.
 void LoadEffectPlugin(const std::string& path, EffectPlugin& plugin);
 // Fills the entry's info from the plug-in; throws the plug-in's text.
 void ReadEffectInfo(int index, EffectEntry& entry, const std::string& folder, EffectPlugin& plugin);

@@ -61,3 +61,11 @@ std::string LoadHostStringUtf8(int id)
 {
     return platform::ToUtf8(LoadHostString(id));
 }
+
+std::wstring HostStringWithReason(int id, const std::wstring& reason)
+{
+    std::wstring text = LoadHostString(id);
+    if (!reason.empty())
+        text += L"（理由：" + reason + L"）";
+    return text;
+}

@@ -54,3 +54,10 @@ enum HostStringId : int {
 
 const wchar_t* LoadHostString(int id);
 std::string LoadHostStringUtf8(int id);
+
+// The message of `id` with the platform's own reason for the failure (the
+// loader's text, ALSA's), as the performer reads it:
+//   HostStringWithReason(999, L"x.so: cannot open shared object file")
+//     -> L"不明なエラーです（理由：x.so: cannot open shared object file）"
+// The message alone when the reason is empty.
+std::wstring HostStringWithReason(int id, const std::wstring& reason);

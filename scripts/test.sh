@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the normal build, then the build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that
 # run threads of ours handing data over (labels "devices" and "threads")
-# with ThreadSanitizer.
+# with ThreadSanitizer. The tests labelled "pipewire" start a private
+# PipeWire session of their own, in both of the first two builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

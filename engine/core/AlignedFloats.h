@@ -17,12 +17,16 @@ void FreeAlignedInts(int* block) noexcept;
 // Allocates `count` zeroed floats into *block; 0, or -1 after error 102.
 int AllocZeroedFloats(float** block, std::size_t count);
 
-// Owns a block from AllocAlignedFloats, for processing bodies that free
-// their memory in their destructor.
+// Own a block from AllocAlignedFloats or AllocAlignedInts, so that a
+// processing body frees its arrays by their type, whole or half-built.
 struct AlignedFloatsDeleter {
     void operator()(float* block) const noexcept { FreeAlignedFloats(block); }
 };
 using AlignedFloatPtr = std::unique_ptr<float[], AlignedFloatsDeleter>;
+struct AlignedIntsDeleter {
+    void operator()(int* block) const noexcept { FreeAlignedInts(block); }
+};
+using AlignedIntPtr = std::unique_ptr<int[], AlignedIntsDeleter>;
 
 // `count` zeroed floats into *block; 0, or -1 after error 102.
 int AllocZeroedFloats(AlignedFloatPtr& block, std::size_t count);

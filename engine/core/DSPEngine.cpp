@@ -22,10 +22,9 @@
 #include "engine/motion_objects/EvoWorld.h"
 #include "engine/motion_objects/World.h"
 
-DSPEngine::DSPEngine() noexcept
-{
-    mouse.Reset(true);
-}
+#include <cmath>
+
+DSPEngine::DSPEngine() noexcept = default;
 
 DSPEngine::~DSPEngine()
 {
@@ -37,7 +36,6 @@ DSPEngine::~DSPEngine()
     sinc.Free();
     gaussian.Free();
     raisedCosine.Free();
-    mouse.Reset(false);
 }
 
 std::uint32_t DSPEngine::TakeClickEdges() noexcept
@@ -257,10 +255,25 @@ void DSPEngine::RunSubProgram(const structDSP_STEP* steps, const float* in, floa
     program = outerProgram;
 }
 
+namespace {
+
+// A position is a point of the picture, 0..1 on each axis: a caller's point
+// beyond it is held at its edge, and a coordinate that is not a number
+// leaves the last one as it was. The networks map the pointer linearly into
+// frequencies, resonances and gains that are sound only over the picture.
+float OnPicture(float v, float last) noexcept
+{
+    if (std::isnan(v))
+        return last;
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+} // namespace
+
 int DSPEngine::SetMousePos(float x, float y) noexcept
 {
-    mouse.x = x;
-    mouse.y = y;
+    mouse.x = OnPicture(x, mouse.x);
+    mouse.y = OnPicture(y, mouse.y);
     mouse.Evaluate();
     return 0;
 }

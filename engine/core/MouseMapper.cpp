@@ -1,7 +1,5 @@
 #include "MouseMapper.h"
 
-#include "AlignedFloats.h"
-
 #include <atomic>
 #include <cmath>
 
@@ -21,21 +19,6 @@ float LoadTarget(float* targets, int i) noexcept
 constexpr int kFlushPeriod = 30;
 
 } // namespace
-
-void MouseMapper::Reset(bool fresh) noexcept
-{
-    x = y = 0.0f;
-    leftLevel = rightLevel = 0.0f;
-    count = 0;
-    leftMask = rightMask = 0;
-    if (!fresh) {
-        delete[] mappings;
-        smoother.Release();
-        FreeAlignedFloats(targets);
-    }
-    mappings = nullptr;
-    targets = nullptr;
-}
 
 void MouseMapper::Evaluate() noexcept
 {
@@ -72,16 +55,17 @@ void MouseMapper::Evaluate() noexcept
             target = r;
             break;
         }
-        StoreTarget(targets, i, target);
+        StoreTarget(targets.get(), i, target);
     }
 }
 
 void MouseMapper::DoDSP(float* out) noexcept
 {
     const float k = smoother.coefficient;
-    float* s = smoother.state;
+    float* s = smoother.state.get();
+    float* const t = targets.get();
     for (int i = 0; i < count; ++i) {
-        s[i] = s[i] + (LoadTarget(targets, i) - s[i]) * k;
+        s[i] = s[i] + (LoadTarget(t, i) - s[i]) * k;
         out[i] = out[i] + (s[i] - out[i]) * k;
     }
     if (flushCounter == kFlushPeriod) {

@@ -6,9 +6,11 @@
 // touch: each is written and read whole, as a relaxed atomic, so no lock is
 // needed and a sample may see a mix of old and new targets.
 
+#include "AlignedFloats.h"
 #include "Smoother.h"
 
 #include <cstdint>
+#include <memory>
 
 struct MouseMapping {
     enum Kind : int {
@@ -41,15 +43,13 @@ public:
     float y = 0.0f;
     float leftLevel = 0.0f;
     float rightLevel = 0.0f;
-    float* targets = nullptr; // 16-byte aligned; written by Evaluate, read by DoDSP
-    MouseMapping* mappings = nullptr;
+    AlignedFloatPtr targets; // written by Evaluate, read by DoDSP
+    std::unique_ptr<MouseMapping[]> mappings;
     int count = 0;
     std::uint32_t leftMask = 0;
     std::uint32_t rightMask = 0;
     int flushCounter = 0;
 
-    // fresh: the run object is being made (nothing to free).
-    void Reset(bool fresh) noexcept;
     // Recomputes every target from the pointer and the button levels.
     void Evaluate() noexcept;
     // Smooths every target into the mouse output slots starting at `out`.

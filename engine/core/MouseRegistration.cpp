@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 constexpr float kSmoothingTime = 0.05f;
@@ -95,21 +97,21 @@ int MouseRegistration::RegisterLog(int axis, float ratioMin, float ratioMax, flo
 int MouseRegistration::Commit()
 {
     const int n = static_cast<int>(mappings.size());
-    auto* committed = new (std::nothrow) MouseMapping[static_cast<std::size_t>(n)];
+    std::unique_ptr<MouseMapping[]> committed(new (std::nothrow)
+                                                  MouseMapping[static_cast<std::size_t>(n)]);
     if (committed == nullptr)
         return SetErrorMessage(kErrInternal);
     const int rate = samplingRate < kFirstFloatBeyondInt ? static_cast<int>(samplingRate) : INT_MAX;
-    float* targets = nullptr;
+    AlignedFloatPtr targets;
     if (mapper->smoother.Setup(n, kSmoothingTime, kSmoothingLevelDb, rate, kFlushThreshold, false)
             != 0
-        || AllocZeroedFloats(&targets, static_cast<std::size_t>(n)) != 0) {
-        delete[] committed;
+        || AllocZeroedFloats(targets, static_cast<std::size_t>(n)) != 0) {
         mapper->smoother.Release();
         return -1;
     }
-    std::copy(mappings.begin(), mappings.end(), committed);
-    mapper->mappings = committed;
-    mapper->targets = targets;
+    std::copy(mappings.begin(), mappings.end(), committed.get());
+    mapper->mappings = std::move(committed);
+    mapper->targets = std::move(targets);
     mapper->count = n;
     mapper->leftMask = leftMask;
     mapper->rightMask = rightMask;

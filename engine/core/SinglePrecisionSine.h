@@ -1,11 +1,12 @@
 #pragma once
 // The sine of a single-precision argument, correctly rounded: the float
 // nearest to the true value. The oscillator's sine takes it, in the scalar
-// form for one object or the four-lane form for a group of four (eight
-// lanes for two groups, with AVX2). The forms reach their results by
-// different ways, but a correctly rounded result is unique: they give the
-// same bits. The exhaustive test checks each of them on every float up to
-// kFastLimit against a reference.
+// form for one object or the lane forms for groups of four: four lanes in
+// two SSE2 registers, and where the processor has them, eight lanes (two
+// groups) in AVX2 registers or in one AVX-512 register. The forms reach
+// their results by different ways, but a correctly rounded result is
+// unique: they give the same bits. The exhaustive test checks each of them
+// on every float up to kFastLimit against a reference.
 //
 // |x| below 2^-12: sin x rounds to x (the next term is under half a unit
 // in the last place).
@@ -16,24 +17,29 @@
 // 2^-40.5 of its value; the result is rounded to float unless it lies
 // within kTableAmbiguity units of 2^-52 of a midpoint between two floats,
 // and goes to the slow path then (about one argument in 16,000). Negative
-// arguments take their mirror's sine; those from 8 take the four-lane
-// forms' way, in one lane.
+// arguments take their mirror's sine; those from 8 take the SSE2 form's
+// way, in one lane.
 //
-// The four-lane forms, up to kFastLimit: the argument is reduced by the
-// nearest multiple of pi in three exact parts, an odd polynomial of degree
-// 13 gives the sine of the remainder within 2^-43 of its value, and the
-// result is rounded to float unless it lies within kAmbiguity units of
-// 2^-52 of a midpoint between two floats, where that error could tip the
-// rounding; then (about one argument in 30,000), above kFastLimit, for
-// infinities and NaN, the argument goes to the extended-precision slow
-// path.
+// The lane forms, up to kFastLimit: the argument is reduced by the nearest
+// multiple of pi, an odd polynomial of degree 13 gives the sine of the
+// remainder within 2^-43 of its value, and the result is rounded to float
+// unless it lies within kAmbiguity units of 2^-52 of a midpoint between
+// two floats, where that error could tip the rounding; then (about one
+// argument in 30,000), above kFastLimit, for infinities and NaN, the
+// argument goes to the extended-precision slow path. The SSE2 form reduces
+// in three exact parts and sums the polynomial in pairs of terms. The AVX2
+// and AVX-512 forms take fused multiply-adds, which round once: x - k pi1
+// with pi1 the double nearest pi is then exact (a multiple of 2^-51 below
+// 2 in magnitude), one more part of pi leaves an error far below the
+// polynomial's, and the polynomial by Horner's rule rounds less than the
+// pairs do, so their results stay within the same window.
 //
-// Sine4Wide is Sine4 with the four lanes' double-precision arithmetic in
-// one AVX2 register instead of two SSE2 ones: the same operations in the
-// same order, so the same bits, in about half the instructions. It lives
-// in a file of its own built for AVX2, and runs only where the processor
-// has it (kWideLanes). SinglePrecisionSineWide.h holds its always-inlined
-// body and an eight-lane form, for the files built for AVX2.
+// Sine4Wide is the AVX2 form on four lanes, Sine8Wide on eight and
+// Sine8Avx512 the AVX-512 one; each lives in a file of its own built for
+// its instruction set, and runs only where the processor has it
+// (kWideLanes, kAvx512Lanes). SinglePrecisionSineWide.h and
+// SinglePrecisionSineAvx512.h hold their always-inlined bodies, for the
+// files built for those sets.
 
 #include "SineTable.h"
 
@@ -55,11 +61,18 @@ inline constexpr float kFastLimit = 65536.0f;
 // The slow path: the extended-precision sine rounded to float.
 float SineSlow(float x) noexcept;
 
-// Whether this processor runs Sine4Wide; fixed when the engine loads.
+// Whether this processor runs the AVX2 forms (AVX2 and FMA, which every
+// processor with AVX2 also has so far) and the AVX-512 ones; fixed when
+// the engine loads.
 extern const bool kWideLanes;
+extern const bool kAvx512Lanes;
 
 // sin of four floats, each lane as Sine gives it, with AVX2.
 __m128 Sine4Wide(__m128 x) noexcept;
+// sin of the eight floats from x into y, each as Sine gives it: the AVX2
+// and AVX-512 forms of the oscillators' pairs of groups.
+void Sine8Wide(const float* x, float* y) noexcept;
+void Sine8Avx512(const float* x, float* y) noexcept;
 
 namespace detail {
 

@@ -1,13 +1,16 @@
 #pragma once
-// The four-lane sine with its double-precision arithmetic in one AVX2
-// register, always inlined, for files built with AVX2 alone (and entered
-// only where the processor has it, float_sine::kWideLanes): Sine4Wide and
-// the oscillator's AVX2 group steps, which run it inside their own loop.
-// Every helper is always inlined, so no copy built for AVX2 is left for
-// other files to link.
+// The AVX2 forms of the sine, always inlined, for files built with AVX2 and
+// FMA alone (and entered only where the processor has them,
+// float_sine::kWideLanes): Sine4Wide, Sine8Wide and the oscillator's AVX2
+// group steps, which run them inside their own loop. The fused steps are
+// written once for any vector of doubles, so the AVX-512 forms
+// (SinglePrecisionSineAvx512.h) take them too. Every helper is always
+// inlined or instantiated on vectors that only these files use, so no copy
+// built for AVX2 is left for other files to link; the eight-lane forms'
+// rare path, PatchLanes8, has its one definition in the AVX2 file.
 
-#ifndef __AVX2__
-#error "SinglePrecisionSineWide.h is for files built with AVX2"
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "SinglePrecisionSineWide.h is for files built with AVX2 and FMA"
 #endif
 
 #include "SinglePrecisionSine.h"
@@ -19,11 +22,122 @@
 
 namespace float_sine::wide {
 
-// Negates the lanes whose multiple of pi is odd, as Signed does.
-[[gnu::always_inline]] inline __m256d SignedLanes(__m256d y, __m256d shifted) noexcept
+// pi as the double nearest to it and the double nearest to the rest.
+inline constexpr double kPiHigh = 0x1.921fb54442d18p+1;
+inline constexpr double kPiLow = 0x1.1a62633145c07p-53;
+
+// The fused forms' operations on four lanes of doubles; the AVX-512 file
+// adds the same on eight.
+[[gnu::always_inline]] inline __m256d Splat(__m256d, double v) noexcept
 {
-    const __m256i parity = _mm256_and_si256(_mm256_castpd_si256(shifted), _mm256_set1_epi64x(1));
-    return _mm256_xor_pd(y, _mm256_castsi256_pd(_mm256_slli_epi64(parity, 63)));
+    return _mm256_set1_pd(v);
+}
+[[gnu::always_inline]] inline __m256d Sub(__m256d a, __m256d b) noexcept
+{
+    return _mm256_sub_pd(a, b);
+}
+[[gnu::always_inline]] inline __m256d Mul(__m256d a, __m256d b) noexcept
+{
+    return _mm256_mul_pd(a, b);
+}
+// a b + c, rounded once.
+[[gnu::always_inline]] inline __m256d MulAdd(__m256d a, __m256d b, __m256d c) noexcept
+{
+    return _mm256_fmadd_pd(a, b, c);
+}
+// c - a b, rounded once.
+[[gnu::always_inline]] inline __m256d NegMulAdd(__m256d a, __m256d b, __m256d c) noexcept
+{
+    return _mm256_fnmadd_pd(a, b, c);
+}
+// Negates the lanes whose multiple of pi is odd: the low bit of the
+// shifted multiple, moved to the sign.
+[[gnu::always_inline]] inline __m256d Signed(__m256d y, __m256d shifted) noexcept
+{
+    return _mm256_xor_pd(y,
+                         _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
+}
+
+#ifdef __AVX512F__
+[[gnu::always_inline]] inline __m512d Splat(__m512d, double v) noexcept
+{
+    return _mm512_set1_pd(v);
+}
+[[gnu::always_inline]] inline __m512d Sub(__m512d a, __m512d b) noexcept
+{
+    return _mm512_sub_pd(a, b);
+}
+[[gnu::always_inline]] inline __m512d Mul(__m512d a, __m512d b) noexcept
+{
+    return _mm512_mul_pd(a, b);
+}
+[[gnu::always_inline]] inline __m512d MulAdd(__m512d a, __m512d b, __m512d c) noexcept
+{
+    return _mm512_fmadd_pd(a, b, c);
+}
+[[gnu::always_inline]] inline __m512d NegMulAdd(__m512d a, __m512d b, __m512d c) noexcept
+{
+    return _mm512_fnmadd_pd(a, b, c);
+}
+// (The masked shift with every lane set is the plain one; GCC 12's plain
+// form takes an uninitialised source that its own warning then flags.)
+[[gnu::always_inline]] inline __m512d Signed(__m512d y, __m512d shifted) noexcept
+{
+    return _mm512_castsi512_pd(_mm512_xor_si512(
+        _mm512_castpd_si512(y), _mm512_maskz_slli_epi64(0xff, _mm512_castpd_si512(shifted), 63)));
+}
+#endif
+
+// sin of n vectors of doubles side by side, before rounding to float: each
+// step taken for all of them before the next, so that n chains of
+// dependent operations run at once. k = round(x / pi) by the shifter's
+// rounding, r = x - k pi in two fused parts (the first exact), and
+// r + r z (c1 + z (c2 + ... + z c6)) with z = r^2 by Horner's rule, negated
+// where k is odd.
+template <int n, typename D>
+[[gnu::always_inline]] inline void FusedSines(const D* x, D* y) noexcept
+{
+    using namespace detail;
+    D shifted[n];
+    D k[n];
+    D r[n];
+    D z[n];
+    const D shifter = Splat(D{}, kShifter);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        shifted[i] = MulAdd(x[i], Splat(D{}, kInversePi), shifter);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        k[i] = Sub(shifted[i], shifter);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        r[i] = NegMulAdd(k[i], Splat(D{}, kPiHigh), x[i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        r[i] = NegMulAdd(k[i], Splat(D{}, kPiLow), r[i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        z[i] = Mul(r[i], r[i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        y[i] = MulAdd(Splat(D{}, kC6), z[i], Splat(D{}, kC5));
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC4));
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC3));
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC2));
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) {
+        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC1));
+        z[i] = Mul(r[i], z[i]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i)
+        y[i] = Signed(MulAdd(z[i], y[i], r[i]), shifted[i]);
 }
 
 // The integer constants, each repeated in eight words and read from
@@ -45,27 +159,27 @@ alignas(32) extern const std::array<std::array<std::int32_t, 8>, kRepeatedWordCo
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kRepeatedWords[constant].data()));
 }
 
-// Bits 0 to 3: the lanes whose result lies near a midpoint, as Round
-// decides it.
-[[gnu::always_inline]] inline int NearMidpointLanes(__m256d y) noexcept
+// The lanes whose result lies near a midpoint, as Round decides it: their
+// high words all ones.
+[[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
 {
-    using namespace detail;
     const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
                                             Words(kNearTopBiasWords));
-    return _mm256_movemask_pd(
-        _mm256_castsi256_pd(_mm256_cmpgt_epi32(offset, Words(kNearTopFloorWords))));
+    return _mm256_cmpgt_epi32(offset, Words(kNearTopFloorWords));
 }
 
 // sin of four floats, each lane as Sine gives it.
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
     using namespace detail;
-    __m256d shifted;
-    const __m256d r = Reduce(_mm256_cvtps_pd(x), shifted);
-    const __m256d y = SignedLanes(SinOfRemainder(r), shifted);
+    const __m256d wide = _mm256_cvtps_pd(x);
+    __m256d y;
+    FusedSines<1>(&wide, &y);
     const ArgumentRanges ranges = RangesOf(x);
     const __m128 rounded = _mm_blendv_ps(_mm256_cvtpd_ps(y), x, ranges.tiny);
-    const int lanes = (NearMidpointLanes(y) & ~_mm_movemask_ps(ranges.tiny)) | ranges.slowLanes;
+    const int lanes = (_mm256_movemask_pd(_mm256_castsi256_pd(NearMidpoints(y)))
+                       & ~_mm_movemask_ps(ranges.tiny))
+                      | ranges.slowLanes;
     return lanes == 0 ? rounded : PatchLanes(rounded, x, lanes);
 }
 
@@ -83,34 +197,47 @@ alignas(32) extern const std::array<std::array<std::int32_t, 8>, kRepeatedWordCo
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-// sin of eight floats, each lane as Sine gives it: Sine4 on both halves,
-// their double-precision chains side by side and the range checks once.
-[[gnu::always_inline]] inline __m256 Sine8(__m256 x) noexcept
+// Lanes set in `lanes` (bits 0 to 7) take SineSlow(x) instead: the rare
+// path, out of line (SinglePrecisionSineWide.cpp, also for the AVX-512
+// form, whose processors have AVX2).
+__m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept;
+
+// sin of n times eight floats, each lane as Sine gives it: their
+// double-precision chains side by side, then each eight rounded, the
+// range and midpoint checks taken together and told apart only where one
+// holds.
+template <int n>
+[[gnu::always_inline]] inline void Sine8(const __m256* x, __m256* sine) noexcept
 {
-    using namespace detail;
-    __m256d shiftedLow, shiftedHigh;
-    const __m256d rl = Reduce(_mm256_cvtps_pd(Low(x)), shiftedLow);
-    const __m256d rh = Reduce(_mm256_cvtps_pd(High(x)), shiftedHigh);
-    const __m256d yl = SignedLanes(SinOfRemainder(rl), shiftedLow);
-    const __m256d yh = SignedLanes(SinOfRemainder(rh), shiftedHigh);
-    const __m256i m = _mm256_and_si256(_mm256_castps_si256(x), Words(kMagnitudeWords));
-    const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(Words(kTinyWords), m));
-    const int slowLanes = _mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(m, Words(kFastLimitWords))));
-    const __m256 rounded = _mm256_blendv_ps(Join(_mm256_cvtpd_ps(yl), _mm256_cvtpd_ps(yh)), x,
-                                            tiny);
-    const int lanes = ((NearMidpointLanes(yl) | (NearMidpointLanes(yh) << 4))
-                       & ~_mm256_movemask_ps(tiny))
-                      | slowLanes;
-    if (lanes == 0)
-        return rounded;
-    __m128 low = Low(rounded);
-    __m128 high = High(rounded);
-    if ((lanes & 0xf) != 0)
-        low = PatchLanes(low, Low(x), lanes & 0xf);
-    if ((lanes >> 4) != 0)
-        high = PatchLanes(high, High(x), lanes >> 4);
-    return Join(low, high);
+    __m256d wide[2 * n];
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) {
+        wide[2 * i] = _mm256_cvtps_pd(Low(x[i]));
+        wide[2 * i + 1] = _mm256_cvtps_pd(High(x[i]));
+    }
+    __m256d y[2 * n];
+    FusedSines<2 * n>(wide, y);
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) {
+        const __m256i m = _mm256_and_si256(_mm256_castps_si256(x[i]), Words(kMagnitudeWords));
+        const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(Words(kTinyWords), m));
+        const __m256i slow = _mm256_cmpgt_epi32(m, Words(kFastLimitWords));
+        const __m256i nearLow = NearMidpoints(y[2 * i]);
+        const __m256i nearHigh = NearMidpoints(y[2 * i + 1]);
+        sine[i] = _mm256_blendv_ps(Join(_mm256_cvtpd_ps(y[2 * i]), _mm256_cvtpd_ps(y[2 * i + 1])),
+                                   x[i], tiny);
+        const __m256i suspects = _mm256_or_si256(_mm256_or_si256(nearLow, nearHigh), slow);
+        if (!_mm256_testz_si256(suspects, suspects)) [[unlikely]] {
+            const unsigned near = static_cast<unsigned>(
+                _mm256_movemask_pd(_mm256_castsi256_pd(nearLow))
+                | (_mm256_movemask_pd(_mm256_castsi256_pd(nearHigh)) << 4));
+            const unsigned lanes = (near & ~static_cast<unsigned>(_mm256_movemask_ps(tiny)))
+                                   | static_cast<unsigned>(
+                                       _mm256_movemask_ps(_mm256_castsi256_ps(slow)));
+            if (lanes != 0)
+                sine[i] = PatchLanes8(sine[i], x[i], lanes);
+        }
+    }
 }
 
 } // namespace float_sine::wide

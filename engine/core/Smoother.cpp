@@ -19,14 +19,11 @@ int Smoother::Setup(int n, float time, float levelDb, int rate, float threshold,
         const std::size_t groups = static_cast<std::size_t>((n - 1) / 4 + 1);
         count = 8 * groups;
     }
-    float* block = nullptr;
-    if (AllocZeroedFloats(&block, count) != 0) {
-        state = nullptr;
+    Release();
+    if (AllocZeroedFloats(state, count) != 0)
         return -1;
-    }
-    state = block;
     if (packed)
-        state2 = block + count / 2;
+        state2 = state.get() + count / 2;
     residualGain = static_cast<double>(static_cast<float>(std::pow(10.0, levelDb / 20.0)));
     halfSamplePeriod = 0.5 / rate;
     coefficient = timedCoefficient = static_cast<float>(CoefficientFor(time));
@@ -41,6 +38,6 @@ void Smoother::SetTime(float time) noexcept
 
 void Smoother::Release() noexcept
 {
-    FreeAlignedFloats(state);
-    state = nullptr;
+    state.reset();
+    state2 = nullptr;
 }

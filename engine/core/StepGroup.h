@@ -49,9 +49,9 @@ struct StepGroup {
     alignas(16) std::uint32_t masks[kLanes] = {};
     // In the first group of a run (groups of one routine whose steps follow
     // one another in the program, their records in a row, none reading an
-    // output of the group before it; chain steps whose ports after port 0
-    // read no output of the run): how many groups the run holds, run in one
-    // call, two at a time where that pays. 1 elsewhere.
+    // output of a group before it in the run; chain steps whose ports after
+    // port 0 read no output of the run): how many groups the run holds, run
+    // in one call, several side by side where that pays. 1 elsewhere.
     int run = 1;
 };
 

@@ -100,14 +100,14 @@ bool ReadsAnyOf(const DSPEngine::structDSP_STEP* steps, int firstPort, int ports
 
 // Whether the group at `i` joins the run of groups of its code that ends
 // just before it, starting at `runFirst`: a group step reads no output of
-// the group before it; a chain step's FREQ and Q read none of the run's,
-// as the run takes them ahead of the recursions before them.
+// the run, whose groups may run side by side, their ports all read before
+// any writes its outputs; a chain step's FREQ and Q read none of the run's
+// either, as the run takes them ahead of the recursions before them.
 bool JoinsRun(const DSPEngine::structDSP_STEP* program, std::size_t runFirst, std::size_t i,
               const Groupable& g, int code) noexcept
 {
-    if (code == g.groupOpcode)
-        return !ReadsAnyOf(program + i, 0, g.ports, program + i - kLanes, kLanes);
-    return !ReadsAnyOf(program + i, 1, g.ports, program + runFirst, i - runFirst);
+    const int firstPort = code == g.groupOpcode ? 0 : 1;
+    return !ReadsAnyOf(program + i, firstPort, g.ports, program + runFirst, i - runFirst);
 }
 
 // The group code for steps[0..kLanes) of one routine: its group step where

@@ -33,9 +33,10 @@ bool Enabled() noexcept;
 // group code and, as its body, the group's record (StepGroup.h) in the run
 // object's `groups`; the other three stay as they are. 0, or -1 when the
 // records cannot be allocated. Consecutive groups of one routine, none
-// reading an output of the one before it, form a run (StepGroup::run); so
-// do consecutive chain steps whose ports after port 0 read none of the
-// run's outputs, which the run reads ahead of the lanes before them.
+// reading an output of a group before it in the run, form a run
+// (StepGroup::run); so do consecutive chain steps whose ports after port 0
+// read none of the run's outputs, which the run reads ahead of the lanes
+// before them.
 // A delay's step whose body has four linear taps or more keeps its code,
 // and its body reads them four at a time (Delay::FormTapGroups).
 int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t length) noexcept;

@@ -1,6 +1,5 @@
 #include "AM_Matrix.h"
 
-#include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cmath>
@@ -86,12 +85,13 @@ void AM_Matrix::DoDSP1(const PortTerm* inputs) noexcept
 void AM_Matrix::DoDSP(const PortTerm* inputs) noexcept
 {
     StageInputs(*this, inputs);
+    const float* const carrierValues = workArea.get();
     // Eight carriers at a time in registers; the cells after the last
     // carrier belong to other objects, so the tail goes one at a time.
     int i = 0;
     for (; i + 8 <= carrierCount; i += 8) {
-        const __m128 u0 = _mm_load_ps(workArea + i);
-        const __m128 u1 = _mm_load_ps(workArea + i + 4);
+        const __m128 u0 = _mm_load_ps(carrierValues + i);
+        const __m128 u1 = _mm_load_ps(carrierValues + i + 4);
         __m128 sum0 = _mm_setzero_ps();
         __m128 sum1 = _mm_setzero_ps();
         for (int j = 0; j < modulatorCount; ++j) {
@@ -103,7 +103,7 @@ void AM_Matrix::DoDSP(const PortTerm* inputs) noexcept
         _mm_store_ps(outputs + i + 4, sum1);
     }
     for (; i < carrierCount; ++i) {
-        const float u = workArea[i];
+        const float u = carrierValues[i];
         float sum = 0.0f;
         for (int j = 0; j < modulatorCount; ++j)
             sum = sum + u * modulatorValues[j];
@@ -114,6 +114,7 @@ void AM_Matrix::DoDSP(const PortTerm* inputs) noexcept
 void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
 {
     StageInputs(*this, inputs);
+    const float* const carrierValues = workArea.get();
     const int k = carrierCount;
     for (int i = 0; i < k; ++i)
         outputs[i] = 0.0f;
@@ -125,54 +126,48 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
         case kProduct:
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
-                    const __m128 u4 = _mm_load_ps(workArea + i + h);
+                    const __m128 u4 = _mm_load_ps(carrierValues + i + h);
                     _mm_store_ps(outputs + i + h,
                                  _mm_add_ps(_mm_load_ps(outputs + i + h), _mm_mul_ps(u4, v4)));
                 }
             }
             for (; i < k; ++i)
-                outputs[i] = outputs[i] + workArea[i] * v;
+                outputs[i] = outputs[i] + carrierValues[i] * v;
             break;
         case kLarger:
             for (; i < k; ++i)
-                outputs[i] = outputs[i] + Larger(workArea[i], v);
+                outputs[i] = outputs[i] + Larger(carrierValues[i], v);
             break;
         case kSmaller:
             for (; i < k; ++i)
-                outputs[i] = outputs[i] + Smaller(workArea[i], v);
+                outputs[i] = outputs[i] + Smaller(carrierValues[i], v);
             break;
         case kLargerMagnitude:
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
-                    const __m128 u4 = _mm_load_ps(workArea + i + h);
+                    const __m128 u4 = _mm_load_ps(carrierValues + i + h);
                     const __m128 pick = Select4(_mm_cmpgt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }
             for (; i < k; ++i)
-                outputs[i] = outputs[i] + LargerMagnitude(workArea[i], v);
+                outputs[i] = outputs[i] + LargerMagnitude(carrierValues[i], v);
             break;
         case kSmallerMagnitude:
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
-                    const __m128 u4 = _mm_load_ps(workArea + i + h);
+                    const __m128 u4 = _mm_load_ps(carrierValues + i + h);
                     const __m128 pick = Select4(_mm_cmplt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }
             for (; i < k; ++i)
-                outputs[i] = outputs[i] + SmallerMagnitude(workArea[i], v);
+                outputs[i] = outputs[i] + SmallerMagnitude(carrierValues[i], v);
             break;
         default:
             break;
         }
     }
-}
-
-AM_Matrix::~AM_Matrix()
-{
-    delete[] modes;
-    FreeAlignedFloats(workArea);
 }
 
 } // namespace DSP_OBJECTS

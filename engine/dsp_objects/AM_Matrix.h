@@ -3,7 +3,10 @@
 // modulator's mode. The interpreter calls one of the three DoDSP variants
 // per sample on the audio thread; they give the same results.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPEngine.h"
+
+#include <memory>
 
 namespace DSP_OBJECTS {
 
@@ -11,20 +14,14 @@ struct AM_Matrix {
     int carrierCount = 0;
     int modulatorCount = 0;
     // One mode per modulator, in modulator order.
-    int* modes = nullptr;
+    std::unique_ptr<int[]> modes;
     // 16-byte aligned: the carrier inputs of the current sample, padded
     // with zeros to a multiple of four, then the modulator inputs.
-    float* workArea = nullptr;
+    AlignedFloatPtr workArea;
     float* modulatorValues = nullptr;
     // Carrier 0's output cell, on a multiple of four cells; the other
     // carriers' cells follow it.
     float* outputs = nullptr;
-
-    AM_Matrix() = default;
-    AM_Matrix(const AM_Matrix&) = delete;
-    AM_Matrix& operator=(const AM_Matrix&) = delete;
-    // Frees the modes and the work area.
-    ~AM_Matrix();
 
     // The three bodies read their ports in the order co_AM_Matrix collects
     // them: every carrier's INPUT, then every modulator's INPUT, each in

@@ -1,7 +1,5 @@
 #include "Compressor.h"
 
-#include "engine/core/AlignedFloats.h"
-
 #include <cstddef>
 #include <xmmintrin.h>
 
@@ -92,7 +90,7 @@ template <int kChannels>
 [[gnu::always_inline]] inline void RunChannels(Compressor& c, const PortTerm* inputs) noexcept
 {
     const PortTerm* port = inputs;
-    float* const x = c.channelBlock;
+    float* const x = c.channelBlock.get();
     for (int i = 0; i < kChannels; ++i) {
         x[i] = EvaluatePort(port);
         c.squares[i] = x[i] * x[i];
@@ -122,10 +120,10 @@ template <int kChannels>
 
 const float* Compressor::MeanRowAndAdvance() noexcept
 {
-    CopyRow(meanRing + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride, squares,
+    CopyRow(meanRing.get() + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride, squares,
             meanRowStride);
     meanPos = meanPos + 1 < meanRingLength ? meanPos + 1 : 0;
-    return meanRing + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride;
+    return meanRing.get() + static_cast<std::ptrdiff_t>(meanPos) * meanRowStride;
 }
 
 float Compressor::RecomputeMean(int channel) const noexcept
@@ -139,17 +137,10 @@ float Compressor::RecomputeMean(int channel) const noexcept
 
 const float* Compressor::AheadRowAndAdvance(const float* row) noexcept
 {
-    CopyRow(aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride, row,
+    CopyRow(aheadRing.get() + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride, row,
             aheadRowStride);
     aheadPos = aheadPos + 1 < aheadRingLength ? aheadPos + 1 : 0;
-    return aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
-}
-
-Compressor::~Compressor()
-{
-    FreeAlignedFloats(channelBlock);
-    FreeAlignedFloats(aheadRing);
-    FreeAlignedFloats(meanRing);
+    return aheadRing.get() + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
 }
 
 void Compressor::DoDSP(const PortTerm* inputs) noexcept
@@ -170,7 +161,7 @@ void Compressor::DoDSP(const PortTerm* inputs) noexcept
     Smooth(*this, TargetGain(*this, e), stage, *gains);
     float y = input;
     if (lookAhead) {
-        float* row = aheadRing + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
+        float* row = aheadRing.get() + static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride;
         row[0] = input;
         aheadPos = aheadPos + 1 < aheadRingLength ? aheadPos + 1 : 0;
         y = aheadRing[static_cast<std::ptrdiff_t>(aheadPos) * aheadRowStride];
@@ -191,7 +182,7 @@ void Compressor::DoDSP2(const PortTerm* inputs) noexcept
     // Whole groups of four channels; the rest go one by one, so that no
     // store reaches past the last channel's cell.
     const int whole = n & ~3;
-    float* const x = channelBlock;
+    float* const x = channelBlock.get();
     for (int i = 0; i < n; ++i)
         x[i] = EvaluatePort(port);
     for (int i = 0; i < stride; i += 4) {

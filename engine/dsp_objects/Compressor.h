@@ -6,6 +6,7 @@
 // three DoDSP bodies run on the audio thread, once per sample, and give the
 // same results; they differ in where they keep their channel state.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
 namespace DSP_OBJECTS {
@@ -24,7 +25,7 @@ struct Compressor {
     // Two channels or more: four arrays of rowStride floats, 16-byte
     // aligned: the current inputs, their squares, the running means of the
     // squares and the first smoothing stage.
-    float* channelBlock = nullptr;
+    AlignedFloatPtr channelBlock;
     float* squares = nullptr;
     float* means = nullptr;
     float* stages = nullptr;
@@ -38,23 +39,17 @@ struct Compressor {
     float* gains = nullptr;   // channel i's GAIN cell at +i, or the shared one
 
     // Mean detector: rows of one square per channel, rowStride apart.
-    float* meanRing = nullptr;
+    AlignedFloatPtr meanRing;
     int meanPos = 0;
     int meanRingLength = 0;
     int meanRowStride = 0;
     int meanRowCount = 0;
     // Look-ahead: rows of one input per channel, rowStride apart.
-    float* aheadRing = nullptr;
+    AlignedFloatPtr aheadRing;
     int aheadPos = 0;
     int aheadRingLength = 0;
     int aheadRowStride = 0;
     int aheadRowCount = 0;
-
-    Compressor() = default;
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-    // Frees the channel arrays and both rings.
-    ~Compressor();
 
     // The three bodies read their ports in the order co_Compressor collects
     // them: every element's INPUT, in append order.

@@ -44,12 +44,6 @@ float* AllocZeroedLines(std::size_t count) noexcept
     return p;
 }
 
-void FreeZeroedLines(float* block) noexcept
-{
-    if (block != nullptr)
-        ::operator delete[](block, kLineAlignment);
-}
-
 // The output sums' vectors in SSE2 registers.
 struct Sse2Lanes {
     using Vector = __m128;
@@ -68,12 +62,10 @@ bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& pro
 
 } // namespace
 
-Convolver::~Convolver()
+void Convolver::CacheLineDeleter::operator()(float* block) const noexcept
 {
-    FreeAlignedFloats(sums);
-    FreeFftWorkAreas(workArea);
-    FreeAlignedFloats(twiddles);
-    FreeZeroedLines(store);
+    if (block != nullptr)
+        ::operator delete[](block, kLineAlignment);
 }
 
 int Convolver::Init(const float* responses, int log2N, int partitions, int elements)
@@ -99,21 +91,21 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     if (!MultiplySizes(5 * pairs + 2, k, points, storeFloats)
         || __builtin_add_overflow(storeFloats, workFloats, &storeFloats))
         return SetErrorMessage(kErrInternal);
-    store = AllocZeroedLines(storeFloats);
+    store.reset(AllocZeroedLines(storeFloats));
     if (store == nullptr)
         return SetErrorMessage(kErrInternal);
-    if (AllocZeroedFloats(&sums, pairs * kSumFloats) != 0)
+    if (AllocZeroedFloats(sums, pairs * kSumFloats) != 0)
         return -1;
-    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
+    twiddles.reset(AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints))));
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
-    workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
+    workArea.reset(AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints))));
     if (workArea == nullptr)
         return SetErrorMessage(kErrInternal);
 
     partitionStride = pairs * arrayFloats;
     const std::size_t sectionFloats = k * pairs * points;
-    float* spectra = store;
+    float* const spectra = store.get();
     history = spectra + k * partitionStride;
     current = history + k * arrayFloats;
     next = current + sectionFloats;
@@ -123,7 +115,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     sumsStride = k * pairs * kBlockFloats;
 
     const int n = 2 * fftPoints;
-    FftMakeTwiddles(n, workArea, twiddles);
+    FftMakeTwiddles(n, workArea.get(), twiddles.get());
 
     const int subSteps = SubStepCount(partitions, fftPoints);
     partitionCursor = 1.0f;
@@ -147,8 +139,8 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     for (std::size_t p = 0; p < k; ++p) {
         for (std::size_t q = 0; q < pairs; ++q) {
             float* spectrum = spectra + p * partitionStride + q * arrayFloats;
-            FftForward(n, spectrum, workArea, twiddles);
-            FftToLaneOrder(n, spectrum, workArea);
+            FftForward(n, spectrum, workArea.get(), twiddles.get());
+            FftToLaneOrder(n, spectrum, workArea.get());
         }
     }
     return 0;
@@ -161,7 +153,8 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
     const int offset = position % kSumFloats;
     if (offset == 0)
         SumAhead();
-    const float* sum = sums + offset / kBlockFloats * kBlockFloats + offset % kBlockFloats / 2;
+    const float* sum = sums.get() + offset / kBlockFloats * kBlockFloats
+                       + offset % kBlockFloats / 2;
     for (int q = 0; q < pairCount; ++q) {
         outputs[2 * q] = sum[q * kSumFloats];
         outputs[2 * q + 1] = sum[q * kSumFloats + kBlockFloats / 2];
@@ -192,7 +185,7 @@ void Convolver::SumAheadSse2() noexcept
         for (int b = 0; b < kSumBlocks; b += 2)
             ConvolverSums<Sse2Lanes>::Run<2>(shares + b * sumsStride + q * kBlockFloats, sumsStride,
                                              stride, partitionCount,
-                                             sums + q * kSumFloats + b * kBlockFloats);
+                                             sums.get() + q * kSumFloats + b * kBlockFloats);
     }
 }
 
@@ -213,8 +206,8 @@ void Convolver::RunSubStep() noexcept
     position = 0;
     nextSubStep = subStepInterval;
     partitionCursor = 1.0f;
-    FftForward(2 * fftPoints, input, workArea, twiddles);
-    FftToLaneOrder(2 * fftPoints, input, workArea);
+    FftForward(2 * fftPoints, input, workArea.get(), twiddles.get());
+    FftToLaneOrder(2 * fftPoints, input, workArea.get());
     EndBlock();
 }
 
@@ -249,10 +242,10 @@ void Convolver::ComputePartition(int k, float* workArray) noexcept
     const std::size_t partition = static_cast<std::size_t>(k);
     const int slot = (historyIndex - k + partitionCount) % partitionCount;
     const float* x = history + static_cast<std::size_t>(slot) * arrayFloats;
-    const float* h = store + partition * partitionStride;
+    const float* h = store.get() + partition * partitionStride;
     for (std::size_t q = 0; q < pairs; ++q) {
         const std::size_t share = partition * pairs + q;
-        FftInverseOfProductOverlapAdd(n, x, h + q * arrayFloats, twiddles, workArray,
+        FftInverseOfProductOverlapAdd(n, x, h + q * arrayFloats, twiddles.get(), workArray,
                                       overlaps + share * static_cast<std::size_t>(fftPoints),
                                       next + share * kBlockFloats,
                                       static_cast<std::ptrdiff_t>(sumsStride));

@@ -13,19 +13,16 @@
 // (engine/core/ParallelLoop.h).
 
 #include "FftKernels.h"
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/ForkGovernor.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace DSP_OBJECTS {
 
 struct Convolver {
-    Convolver() = default;
-    Convolver(const Convolver&) = delete;
-    Convolver& operator=(const Convolver&) = delete;
-    ~Convolver();
-
     // Partitions of a response of `responseLength` samples for an FFT of
     // 2^log2N points: one more than needed when the length is a multiple of
     // the partition length.
@@ -61,13 +58,17 @@ struct Convolver {
     static constexpr int kSumBlocks = 4;
     static constexpr int kSumFloats = kSumBlocks * kBlockFloats;
     // The outputs of the running group of blocks, per pair.
-    float* sums = nullptr;
+    AlignedFloatPtr sums;
+    // Frees a block on a cache-line boundary.
+    struct CacheLineDeleter {
+        void operator()(float* block) const noexcept;
+    };
     // Response spectra, input history, sum sections, overlaps and the
     // transforms' work arrays: one allocation, on a cache-line boundary. The
     // spectra and the history's block spectra are kept in the FFT kernels'
     // lane order, so that their products go straight into the inverse
     // transforms.
-    float* store = nullptr;
+    std::unique_ptr<float[], CacheLineDeleter> store;
     // The sum section read for the running block's outputs, and the one
     // filled for the next block: for every block j of eight samples, the
     // shares of partitions 0 to K - 1, each with its pairs side by side, so
@@ -82,11 +83,11 @@ struct Convolver {
     // The history slot that receives the running block's samples.
     float* input = nullptr;
     float* history = nullptr;
-    float* twiddles = nullptr;
+    AlignedFloatPtr twiddles;
     // The bit-reversal work area of the forward transforms, which run on
     // the audio thread; the inverse transforms read their products in lane
     // order and need none.
-    int* workArea = nullptr;
+    AlignedIntPtr workArea;
     int elementCount = 0;
     int partitionCount = 0;
     // Float index units (two per sample) between sub-steps.

@@ -25,7 +25,7 @@ void Convolver::SumAheadAvx2() noexcept
     const float* shares = current + static_cast<std::size_t>(position / kBlockFloats) * sumsStride;
     for (int q = 0; q < pairCount; ++q)
         ConvolverSums<Avx2Lanes>::Run<kSumBlocks>(shares + q * kBlockFloats, sumsStride, stride,
-                                                  partitionCount, sums + q * kSumFloats);
+                                                  partitionCount, sums.get() + q * kSumFloats);
 }
 
 } // namespace DSP_OBJECTS

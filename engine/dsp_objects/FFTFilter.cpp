@@ -11,13 +11,6 @@
 
 namespace DSP_OBJECTS {
 
-FFTFilter::~FFTFilter()
-{
-    FreeFftWorkAreas(workArea);
-    FreeAlignedFloats(twiddles);
-    FreeAlignedFloats(store);
-}
-
 int FFTFilter::Init(const float* kernels, int log2N, int elements)
 {
     elementCount = elements;
@@ -27,14 +20,15 @@ int FFTFilter::Init(const float* kernels, int log2N, int elements)
     pairCount = (elements - 1) / 2 + 1;
     const std::size_t arrayFloats = 2 * static_cast<std::size_t>(fftPoints);
     const std::size_t pairs = static_cast<std::size_t>(pairCount);
-    if (AllocZeroedFloats(&store, (3 * pairs + 1) * arrayFloats) != 0)
+    if (AllocZeroedFloats(store, (3 * pairs + 1) * arrayFloats) != 0)
         return -1;
-    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
-    workArea = AllocFftWorkAreas(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
+    twiddles.reset(AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints))));
+    workArea.reset(AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints))));
     if (twiddles == nullptr || workArea == nullptr)
         return SetErrorMessage(kErrInternal);
 
-    sectionA = store + pairs * arrayFloats;
+    float* const spectra = store.get();
+    sectionA = spectra + pairs * arrayFloats;
     sectionB = sectionA + pairs * arrayFloats;
     input = sectionB + pairs * arrayFloats;
     current = sectionA;
@@ -42,17 +36,17 @@ int FFTFilter::Init(const float* kernels, int log2N, int elements)
     toggle = true;
 
     const int n = 2 * fftPoints;
-    FftMakeTwiddles(n, workArea, twiddles);
+    FftMakeTwiddles(n, workArea.get(), twiddles.get());
     const std::size_t kernelLength = static_cast<std::size_t>(fftPoints / 2);
     for (int i = 0; i < elements; ++i) {
         const float* kernel = kernels + static_cast<std::size_t>(i) * kernelLength;
-        float* spectrum = store + static_cast<std::size_t>(i / 2) * arrayFloats + i % 2;
+        float* spectrum = spectra + static_cast<std::size_t>(i / 2) * arrayFloats + i % 2;
         for (std::size_t j = 0; j < kernelLength; ++j)
             spectrum[2 * j] = kernel[j];
     }
     for (std::size_t q = 0; q < pairs; ++q) {
-        FftForward(n, store + q * arrayFloats, workArea, twiddles);
-        FftToLaneOrder(n, store + q * arrayFloats, workArea);
+        FftForward(n, spectra + q * arrayFloats, workArea.get(), twiddles.get());
+        FftToLaneOrder(n, spectra + q * arrayFloats, workArea.get());
     }
     return 0;
 }
@@ -88,14 +82,14 @@ void FFTFilter::EndBlock() noexcept
         tail = sectionA + fftPoints;
     }
     const int n = 2 * fftPoints;
-    FftForward(n, input, workArea, twiddles);
-    FftToLaneOrder(n, input, workArea);
+    FftForward(n, input, workArea.get(), twiddles.get());
+    FftToLaneOrder(n, input, workArea.get());
     // The spectra are in lane order: every 16 floats hold eight real parts,
     // then their imaginary parts.
     const __m128 scale = _mm_set1_ps(inverseFftPoints);
     constexpr int kHalf = kFftLaneBlockFloats / 2;
     for (int q = 0; q < pairCount; ++q) {
-        const float* kernel = store + static_cast<std::ptrdiff_t>(q) * n;
+        const float* kernel = store.get() + static_cast<std::ptrdiff_t>(q) * n;
         float* result = current + static_cast<std::ptrdiff_t>(q) * n;
         for (int j = 0; j < n; j += kFftLaneBlockFloats) {
             for (int k = j; k < j + kHalf; k += 4) {
@@ -109,7 +103,7 @@ void FFTFilter::EndBlock() noexcept
                 _mm_store_ps(result + k + kHalf, _mm_mul_ps(im, scale));
             }
         }
-        FftInverseFromLaneOrder(n, result, twiddles);
+        FftInverseFromLaneOrder(n, result, twiddles.get());
     }
     std::fill(input, input + n, 0.0f);
 }

@@ -4,16 +4,12 @@
 // take turns, and the input block. DoDSP runs on the audio thread, once per
 // sample; the block's transforms run at the sample that completes it.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
 namespace DSP_OBJECTS {
 
 struct FFTFilter {
-    FFTFilter() = default;
-    FFTFilter(const FFTFilter&) = delete;
-    FFTFilter& operator=(const FFTFilter&) = delete;
-    ~FFTFilter();
-
     // Builds the store and the transform tables from `elements` kernels of
     // 2^log2N / 2 floats laid end to end; 0, or -1 after error 102.
     int Init(const float* kernels, int log2N, int elements);
@@ -25,7 +21,7 @@ struct FFTFilter {
     // Kernel spectra, result sections A and B, input block: one allocation.
     // The kernel spectra and the transformed input block are in the FFT
     // kernels' lane order, which the inverse transforms read directly.
-    float* store = nullptr;
+    AlignedFloatPtr store;
     // The second halves of the previous block's results.
     float* tail = nullptr;
     // The results the running block reads; the next block end overwrites them.
@@ -33,8 +29,8 @@ struct FFTFilter {
     float* input = nullptr;
     float* sectionA = nullptr;
     float* sectionB = nullptr;
-    float* twiddles = nullptr;
-    int* workArea = nullptr;
+    AlignedFloatPtr twiddles;
+    AlignedIntPtr workArea;
     int elementCount = 0;
     int fftPoints = 0;
     float inverseFftPoints = 0.0f;

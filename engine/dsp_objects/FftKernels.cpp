@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <new>
 
 // The transform is Ooura's radix-4 complex DFT: a bit-reversal permutation,
 // then radix-4 passes of growing span whose groups take their twiddles from
@@ -18,8 +16,6 @@
 
 namespace DSP_OBJECTS {
 namespace {
-
-constexpr std::align_val_t kWorkAreaAlignment{16};
 
 // Transforms of this many floats or more run eight butterflies at a time.
 constexpr int kLaneFloats = 64;
@@ -294,15 +290,19 @@ inline Sse2Lanes operator-(Sse2Lanes a) noexcept
     return {_mm_xor_ps(a.lo, sign), _mm_xor_ps(a.hi, sign)};
 }
 
-using Sse2Passes = FftLanePasses<Sse2Lanes>;
+// The passes in this processor's form.
+const FftLaneKernels& LaneKernels() noexcept
+{
+    return float_sine::kWideLanes ? kFftAvx2Kernels : kFftSse2Kernels;
+}
 
 template <bool Conjugate>
 void Transform(int n, float* a, int* ip, const float* w) noexcept
 {
     if (n >= kLaneFloats) {
         BitReverse<Conjugate>(n, ip + 2, a);
-        (float_sine::kWideLanes ? FftPassesFromBitReversedAvx2
-                                : FftPassesFromBitReversedSse2)(n, a, w, Conjugate);
+        const FftLaneKernels& lanes = LaneKernels();
+        (Conjugate ? lanes.conjugatePasses : lanes.passes)(n, a, w);
     } else if (n > 4) {
         BitReverse<Conjugate>(n, ip + 2, a);
         SmallPasses<Conjugate>(n, a, w);
@@ -320,36 +320,7 @@ void Transform(int n, float* a, int* ip, const float* w) noexcept
 
 } // namespace
 
-void FftInverseOfProductSse2(int n, float* y, const float* x, const float* h,
-                             const float* w) noexcept
-{
-    Sse2Passes::InverseOfProduct(n, y, x, h, w);
-}
-
-void FftInverseOfProductOverlapAddSse2(int n, const float* x, const float* h, const float* w,
-                                       float* work, float* overlap, float* sums,
-                                       std::ptrdiff_t sumsStride) noexcept
-{
-    Sse2Passes::InverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
-}
-
-void FftInverseFromLaneOrderSse2(int n, float* a, const float* w) noexcept
-{
-    Sse2Passes::InverseFromLaneOrder(n, a, w);
-}
-
-void FftPassesFromBitReversedSse2(int n, float* a, const float* w, bool conjugate) noexcept
-{
-    if (conjugate)
-        Sse2Passes::FromBitReversed<true>(n, a, w);
-    else
-        Sse2Passes::FromBitReversed<false>(n, a, w);
-}
-
-void FftToLaneOrderSse2(int n, float* a) noexcept
-{
-    Sse2Passes::ToLaneOrder(n, a);
-}
+constinit const FftLaneKernels kFftSse2Kernels = FftLanePasses<Sse2Lanes>::Kernels();
 
 int FftTwiddleFloats(int points) noexcept
 {
@@ -415,45 +386,29 @@ void FftInverse(int n, float* a, int* ip, const float* w) noexcept
 void FftToLaneOrder(int n, float* a, int* ip) noexcept
 {
     BitReverse<false>(n, ip + 2, a);
-    (float_sine::kWideLanes ? FftToLaneOrderAvx2 : FftToLaneOrderSse2)(n, a);
+    LaneKernels().toLaneOrder(n, a);
 }
 
 void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
 {
-    (float_sine::kWideLanes ? FftInverseFromLaneOrderAvx2 : FftInverseFromLaneOrderSse2)(n, a, w);
+    LaneKernels().inverseFromLaneOrder(n, a, w);
 }
 
 void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept
 {
-    (float_sine::kWideLanes ? FftInverseOfProductAvx2 : FftInverseOfProductSse2)(n, y, x, h, w);
+    LaneKernels().inverseOfProduct(n, y, x, h, w);
 }
 
 void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const float* w,
                                    float* work, float* overlap, float* sums,
                                    std::ptrdiff_t sumsStride) noexcept
 {
-    (float_sine::kWideLanes
-         ? FftInverseOfProductOverlapAddAvx2
-         : FftInverseOfProductOverlapAddSse2)(n, x, h, w, work, overlap, sums, sumsStride);
+    LaneKernels().inverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
 }
 
 int FftWorkAreaInts(int points) noexcept
 {
     return static_cast<int>(std::sqrt(static_cast<double>(points))) + 3;
-}
-
-int* AllocFftWorkAreas(std::size_t count) noexcept
-{
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(int))
-        return nullptr;
-    const std::size_t bytes = (count > 0 ? count : 1) * sizeof(int);
-    return static_cast<int*>(::operator new[](bytes, kWorkAreaAlignment, std::nothrow));
-}
-
-void FreeFftWorkAreas(int* areas) noexcept
-{
-    if (areas != nullptr)
-        ::operator delete[](areas, kWorkAreaAlignment);
 }
 
 } // namespace DSP_OBJECTS

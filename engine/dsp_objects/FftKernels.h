@@ -58,8 +58,5 @@ void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const 
 
 // Ints in one work area for N points: trunc(sqrt(N)) + 3.
 int FftWorkAreaInts(int points) noexcept;
-// `count` ints on a 16-byte boundary, or null.
-int* AllocFftWorkAreas(std::size_t count) noexcept;
-void FreeFftWorkAreas(int* areas) noexcept;
 
 } // namespace DSP_OBJECTS

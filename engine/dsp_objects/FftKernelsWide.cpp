@@ -78,39 +78,8 @@ inline Avx2Lanes operator-(Avx2Lanes a) noexcept
     return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))};
 }
 
-using Avx2Passes = FftLanePasses<Avx2Lanes>;
-
 } // namespace
 
-void FftInverseOfProductAvx2(int n, float* y, const float* x, const float* h,
-                             const float* w) noexcept
-{
-    Avx2Passes::InverseOfProduct(n, y, x, h, w);
-}
-
-void FftInverseOfProductOverlapAddAvx2(int n, const float* x, const float* h, const float* w,
-                                       float* work, float* overlap, float* sums,
-                                       std::ptrdiff_t sumsStride) noexcept
-{
-    Avx2Passes::InverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
-}
-
-void FftInverseFromLaneOrderAvx2(int n, float* a, const float* w) noexcept
-{
-    Avx2Passes::InverseFromLaneOrder(n, a, w);
-}
-
-void FftPassesFromBitReversedAvx2(int n, float* a, const float* w, bool conjugate) noexcept
-{
-    if (conjugate)
-        Avx2Passes::FromBitReversed<true>(n, a, w);
-    else
-        Avx2Passes::FromBitReversed<false>(n, a, w);
-}
-
-void FftToLaneOrderAvx2(int n, float* a) noexcept
-{
-    Avx2Passes::ToLaneOrder(n, a);
-}
+constinit const FftLaneKernels kFftAvx2Kernels = FftLanePasses<Avx2Lanes>::Kernels();
 
 } // namespace DSP_OBJECTS

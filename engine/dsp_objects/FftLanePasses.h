@@ -42,6 +42,22 @@
 
 namespace DSP_OBJECTS {
 
+// The entries of one form of the passes, for n >= 64: FftInverseOfProduct,
+// FftInverseOfProductOverlapAdd, FftInverseFromLaneOrder, the passes of
+// FftInverse and (conjugating) of FftForward after the permutation, and
+// the transposition of FftToLaneOrder after it.
+struct FftLaneKernels {
+    void (*inverseOfProduct)(int n, float* y, const float* x, const float* h,
+                             const float* w) noexcept;
+    void (*inverseOfProductOverlapAdd)(int n, const float* x, const float* h, const float* w,
+                                       float* work, float* overlap, float* sums,
+                                       std::ptrdiff_t sumsStride) noexcept;
+    void (*inverseFromLaneOrder)(int n, float* a, const float* w) noexcept;
+    void (*passes)(int n, float* a, const float* w) noexcept;
+    void (*conjugatePasses)(int n, float* a, const float* w) noexcept;
+    void (*toLaneOrder)(int n, float* a) noexcept;
+};
+
 template <typename T>
 struct Point {
     T re;
@@ -196,6 +212,12 @@ struct FftLanePasses {
             StorePoint(g + 32, q.p2);
             StorePoint(g + 48, q.p3);
         }
+    }
+
+    static constexpr FftLaneKernels Kernels() noexcept
+    {
+        return {&InverseOfProduct,       &InverseOfProductOverlapAdd, &InverseFromLaneOrder,
+                &FromBitReversed<false>, &FromBitReversed<true>,      &ToLaneOrder};
     }
 
 private:
@@ -421,26 +443,8 @@ private:
 };
 
 // The passes in their SSE2 form (FftKernels.cpp) and their AVX2 form
-// (FftKernelsWide.cpp, for processors that have it: float_sine::kWideLanes),
-// for n >= 64: FftInverseOfProduct, FftInverseOfProductOverlapAdd,
-// FftInverseFromLaneOrder, the passes of
-// FftForward (conjugate) or FftInverse after the permutation, and the
-// transposition of FftToLaneOrder after it.
-void FftInverseOfProductSse2(int n, float* y, const float* x, const float* h,
-                             const float* w) noexcept;
-void FftInverseOfProductOverlapAddSse2(int n, const float* x, const float* h, const float* w,
-                                       float* work, float* overlap, float* sums,
-                                       std::ptrdiff_t sumsStride) noexcept;
-void FftInverseFromLaneOrderSse2(int n, float* a, const float* w) noexcept;
-void FftPassesFromBitReversedSse2(int n, float* a, const float* w, bool conjugate) noexcept;
-void FftToLaneOrderSse2(int n, float* a) noexcept;
-void FftInverseOfProductAvx2(int n, float* y, const float* x, const float* h,
-                             const float* w) noexcept;
-void FftInverseOfProductOverlapAddAvx2(int n, const float* x, const float* h, const float* w,
-                                       float* work, float* overlap, float* sums,
-                                       std::ptrdiff_t sumsStride) noexcept;
-void FftInverseFromLaneOrderAvx2(int n, float* a, const float* w) noexcept;
-void FftPassesFromBitReversedAvx2(int n, float* a, const float* w, bool conjugate) noexcept;
-void FftToLaneOrderAvx2(int n, float* a) noexcept;
+// (FftKernelsWide.cpp, for processors that have it: float_sine::kWideLanes).
+extern const FftLaneKernels kFftSse2Kernels;
+extern const FftLaneKernels kFftAvx2Kernels;
 
 } // namespace DSP_OBJECTS

@@ -61,7 +61,7 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
     if (!(floats <= kMaxWorkFloats))
         return SetErrorMessage(kErrInternal);
 
-    oscTable = AllocAlignedFloats(2 * static_cast<std::size_t>(period));
+    oscTable.reset(AllocAlignedFloats(2 * static_cast<std::size_t>(period)));
     if (oscTable == nullptr)
         return SetErrorMessage(kErrInternal);
     for (int k = 0; k < period; ++k) {
@@ -70,19 +70,13 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
         oscTable[period + k] = std::sin(a);
     }
 
-    if (AllocZeroedFloats(&work, static_cast<std::size_t>(floats)) != 0)
+    if (AllocZeroedFloats(work, static_cast<std::size_t>(floats)) != 0)
         return -1;
     const std::size_t n = static_cast<std::size_t>(channelStride);
-    boxOutput = work + 6 * n;
-    energy = work + 8 * n + 6 * n * static_cast<std::size_t>(boxLength);
+    boxOutput = work.get() + 6 * n;
+    energy = work.get() + 8 * n + 6 * n * static_cast<std::size_t>(boxLength);
     energySum = energy + n;
     return 0;
-}
-
-GaborFilter::~GaborFilter()
-{
-    FreeAlignedFloats(work);
-    FreeAlignedFloats(oscTable);
 }
 
 } // namespace DSP_OBJECTS

@@ -13,6 +13,7 @@
 // averaging length m > 0, the powers, their running sums, m history rows
 // and one spare block follow. Padded lanes stay 0 throughout.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cmath>
@@ -23,13 +24,13 @@
 namespace DSP_OBJECTS {
 
 struct GaborFilter {
-    float* work = nullptr;
+    AlignedFloatPtr work;
     int boxCursor = 0;          // delay row used this sample, 0 to boxLength - 1
     int boxLength = 0;          // L, samples per moving sum
     int stageStride = 0;        // 6 n': floats per delay row
     int channelStride = 0;      // n'
     int channelCount = 0;       // n
-    float* oscTable = nullptr;  // period cosines, then period sines
+    AlignedFloatPtr oscTable;   // period cosines, then period sines
     int phase = 0;              // table entry used this sample
     int period = 0;             // P, samples per oscillator cycle
     double norm = 0.0;          // 1 / L^6, divided by sqrt(m) when m > 0
@@ -44,20 +45,13 @@ struct GaborFilter {
     float* outputs = nullptr;
     int elementCount = 0;
 
-    GaborFilter() = default;
-    GaborFilter(const GaborFilter&) = delete;
-    GaborFilter& operator=(const GaborFilter&) = delete;
-    // Frees the table and the work area, also of a record that Init left
-    // half-built or never set up.
-    ~GaborFilter();
-
     // Sets up every analyser field of a new record and allocates the
     // oscillator table and the zeroed work area, both 16-byte aligned;
     // `channels` is at least 1.
     // 0, or -1 after error 110 (a rate too low for freqHz to have a period
     // of at least one sample, or a window shorter than one box sample) or
     // 102 (an allocation fails or its size is beyond reach); what was
-    // allocated stays for the destructor.
+    // allocated stays with the record.
     int Init(float freqHz, float widthPeriods, int channels, int averagingLength, int samplingRate,
              bool packed);
 
@@ -97,10 +91,11 @@ struct GaborFilter {
         const int n = channelStride;
         const __m128 u = _mm_set1_ps(oscTable[phase]);
         const __m128 v = _mm_set1_ps(oscTable[period + phase]);
+        float* const demodulated = work.get();
         for (int i = 0; i < n; i += 4) {
             const __m128 x = _mm_load_ps(columns + i);
-            _mm_store_ps(work + i, _mm_mul_ps(x, u));
-            _mm_store_ps(work + n + i, _mm_mul_ps(x, v));
+            _mm_store_ps(demodulated + i, _mm_mul_ps(x, u));
+            _mm_store_ps(demodulated + n + i, _mm_mul_ps(x, v));
         }
         phase = phase + 1 == period ? 0 : phase + 1;
         RunBoxesPacked();
@@ -163,9 +158,10 @@ struct GaborFilter {
         const int n = channelStride;
 
         float* row = DelayRow();
-        float* sums = work + 2 * n;
+        float* const stageInputs = work.get();
+        float* sums = stageInputs + 2 * n;
         for (int j = 0; j < stageStride; ++j) {
-            const float in = work[j];
+            const float in = stageInputs[j];
             sums[j] = sums[j] + in - row[j];
             row[j] = in;
         }
@@ -196,10 +192,11 @@ private:
     [[gnu::always_inline]] void RunBoxesPacked() noexcept
     {
         float* row = DelayRow();
-        float* sums = work + 2 * channelStride;
+        float* const stageInputs = work.get();
+        float* sums = stageInputs + 2 * channelStride;
         for (int j = 0; j < stageStride; j += 8) {
-            const __m128 in0 = _mm_load_ps(work + j);
-            const __m128 in1 = _mm_load_ps(work + j + 4);
+            const __m128 in0 = _mm_load_ps(stageInputs + j);
+            const __m128 in1 = _mm_load_ps(stageInputs + j + 4);
             _mm_store_ps(sums + j,
                          _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j), in0), _mm_load_ps(row + j)));
             _mm_store_ps(sums + j + 4, _mm_sub_ps(_mm_add_ps(_mm_load_ps(sums + j + 4), in1),
@@ -233,7 +230,7 @@ private:
 
     [[gnu::always_inline]] float* DelayRow() const noexcept
     {
-        return work + 8 * static_cast<std::size_t>(channelStride)
+        return work.get() + 8 * static_cast<std::size_t>(channelStride)
                + static_cast<std::size_t>(stageStride) * static_cast<std::size_t>(boxCursor);
     }
 

@@ -1,21 +1,19 @@
 #include "GuardedTable.h"
 
-#include "engine/core/AlignedFloats.h"
-
 #include <algorithm>
 #include <cstddef>
 
 namespace DSP_OBJECTS {
 
-float* MakeGuardedTable(const float* values, int count) noexcept
+AlignedFloatPtr MakeGuardedTable(const float* values, int count) noexcept
 {
     const std::size_t n = static_cast<std::size_t>(count);
-    float* table = AllocAlignedFloats(n + 16);
+    AlignedFloatPtr table(AllocAlignedFloats(n + 16));
     if (table == nullptr)
         return nullptr;
-    std::copy(values + (n - 8), values + n, table);
-    std::copy(values, values + n, table + 8);
-    std::copy(values, values + 8, table + n + 8);
+    std::copy(values + (n - 8), values + n, table.get());
+    std::copy(values, values + n, table.get() + 8);
+    std::copy(values, values + 8, table.get() + n + 8);
     return table;
 }
 

@@ -5,6 +5,7 @@
 // past either end without a wrap test per tap. Shared by the wave tables
 // and the wavetable oscillator; the reads run on the audio thread.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/LookupTable.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ inline constexpr int kMaxTableValues = INT_MAX - 16;
 
 // A block of count + 16 floats, 16-byte aligned, laid out as above; null
 // when it cannot be allocated. The values are copied.
-float* MakeGuardedTable(const float* values, int count) noexcept;
+AlignedFloatPtr MakeGuardedTable(const float* values, int count) noexcept;
 
 // The slow path of WrapPosition: positions outside [0, length), including
 // huge and non-finite ones, which restart at 0.

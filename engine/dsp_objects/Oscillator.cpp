@@ -65,6 +65,11 @@ __m128 Oscillator::ReducedLanes(__m128 p, int lanes) noexcept
     return _mm_load_ps(reduced);
 }
 
+__m128 Oscillator::GeneralPortLanes(const GroupPort& port) noexcept
+{
+    return EvaluateGroupPort(port);
+}
+
 void Oscillator::AdoptState(StepGroup& group) noexcept
 {
     for (int k = 0; k < StepGroup::kLanes; ++k) {
@@ -73,6 +78,10 @@ void Oscillator::AdoptState(StepGroup& group) noexcept
         group.state[kPeriodRow][k] = o.samplePeriod;
         group.masks[k] = o.syncMask;
     }
+    if (group.ports[1].kind == GroupPort::Kind::kConstant)
+        for (int k = 0; k < StepGroup::kLanes; ++k)
+            group.state[kWidthRow][k] = static_cast<float>(
+                1.0 - 0.01 * static_cast<double>(group.ports[1].base[k]));
 }
 
 void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -135,6 +144,10 @@ void Oscillator::RampGroups(StepGroup* groups, int count, std::uint32_t clickEdg
 
 void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
 {
+    if (float_sine::kAvx512Lanes) {
+        SineGroupsAvx512(groups, count, clickEdges);
+        return;
+    }
     if (float_sine::kWideLanes) {
         SineGroupsWide(groups, count, clickEdges);
         return;

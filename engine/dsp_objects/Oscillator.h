@@ -97,8 +97,11 @@ struct Oscillator {
     // run side by side. The group's ports 0 and 1 are PITCH and PW, in the
     // order co_Oscillator collects them; its state rows are the phases and
     // sample periods, its masks the sync masks, taken from the bodies by
-    // AdoptState when the group is formed.
-    enum StateRow : int { kPhaseRow, kPeriodRow };
+    // AdoptState when the group is formed. Where the PW port is a constant
+    // in all four lanes, AdoptState also takes the widths (1 - 0.01 PW,
+    // rounded to float, as each sample would take them) into a row of
+    // their own, for the wide sine steps to read.
+    enum StateRow : int { kPhaseRow, kPeriodRow, kWidthRow };
     static void AdoptState(StepGroup& group) noexcept;
     static void PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
     static void RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept;
@@ -106,18 +109,23 @@ struct Oscillator {
 
     // Runs of groups: `count` groups of one waveform whose steps follow one
     // another in the program, their records in a row from `groups`, none
-    // reading an output of the one before it (StepGroup::run). SineGroups
-    // takes SineGroupsWide where the processor has AVX2
-    // (float_sine::kWideLanes), else SineGroup for each; both give the same
+    // reading an output of one before it (StepGroup::run). SineGroups
+    // takes SineGroupsAvx512 where the processor has AVX-512
+    // (float_sine::kAvx512Lanes), else SineGroupsWide where it has AVX2
+    // (float_sine::kWideLanes), else SineGroup for each; all give the same
     // bits.
     static void PulseGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void RampGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroupsWide(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void SineGroupsAvx512(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
 
     // The phases of the lanes set in `lanes` (bits 0 to 3) passed through
     // Reduced: the rare far path of a group's phase update, out of line.
     static __m128 ReducedLanes(__m128 p, int lanes) noexcept;
+    // A port read lane by lane (GroupPort::Kind::kGeneral), out of line:
+    // the wide steps inline only the kinds read with a few instructions.
+    static __m128 GeneralPortLanes(const GroupPort& port) noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -1,12 +1,16 @@
 #include "Resampler.h"
 
+#include "ResamplerSizes.h"
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/EngineErrors.h"
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <xmmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -34,10 +38,53 @@ float RunSum(const float* ring, const float* weights, int begin, int end) noexce
 
 } // namespace
 
-Resampler::~Resampler()
+int Resampler::Init(float outerRateHz, float minRateHz, float maxRateHz, float latencyMs,
+                    const LookupTable& sincTable, int entrances, int exits)
 {
-    FreeAlignedFloats(inStamps);
-    delete[] entranceValues;
+    entranceCount = entrances;
+    exitCount = exits;
+    sinc = sincTable;
+    ResamplerSizes sizes;
+    if (!SizeResampler(outerRateHz, minRateHz, maxRateHz, latencyMs, sinc, sizes))
+        return SetErrorMessage(kErrInternal);
+    inLength = sizes.inLength;
+    outLength = sizes.outLength;
+    fixedLatency = sizes.fixedLatency;
+    minLatencyScale = sizes.minLatencyScale;
+    halfWidth = sizes.halfWidth;
+    outerRate = outerRateHz;
+    outerPeriod = 1.0f / outerRateHz;
+    minRate = minRateHz;
+    maxRate = maxRateHz;
+    inPos = 0;
+    outPos = 0;
+    clock = 0.0f;
+    phase = 0.0f;
+    pendingEdges = 0;
+    rateStage1 = minRateHz;
+    innerRate = minRateHz;
+
+    const std::size_t e = static_cast<std::size_t>(entrances);
+    const std::size_t x = static_cast<std::size_t>(exits);
+    entranceValues.reset(new (std::nothrow) float[2 * e + x]());
+    if (entranceValues == nullptr)
+        return SetErrorMessage(kErrInternal);
+    innerInputs = entranceValues.get() + e;
+    innerOutputs = entranceValues.get() + 2 * e;
+
+    const std::size_t n1 = static_cast<std::size_t>(inLength);
+    const std::size_t n2 = static_cast<std::size_t>(outLength);
+    if (AllocZeroedFloats(histories, (e + 2) * n1 + (x + 2) * n2) != 0)
+        return -1;
+    inStamps = histories.get();
+    // A stamp far outside every kernel marks a slot not written yet.
+    std::fill_n(inStamps, n1 + n2, -1000.0f);
+    outStamps = inStamps + n1;
+    inWeights = outStamps + n2;
+    inRings = inWeights + n1;
+    outWeights = inRings + e * n1;
+    outRings = outWeights + n2;
+    return 0;
 }
 
 float Resampler::Kernel(float position) const noexcept

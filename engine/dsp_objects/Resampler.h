@@ -5,10 +5,12 @@
 // interpreter. DoDSP runs on the audio thread; its sums over entrances and
 // exits may fork an OpenMP team from there.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPEngine.h"
 #include "engine/core/LookupTable.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace DSP_OBJECTS {
 
@@ -69,12 +71,14 @@ struct Resampler {
     float maxRate = 0.0f;
     // The entrances' outer values, then the inner program's inputs, then its
     // outputs.
-    float* entranceValues = nullptr;
+    std::unique_ptr<float[]> entranceValues;
     float* exitOutputs = nullptr;
     float* innerInputs = nullptr;
     float* innerOutputs = nullptr;
-    // One aligned block: input stamps, output stamps, input weights, input
-    // rings, output weights, output rings.
+    // One aligned block, seen through the six arrays that follow: input
+    // stamps, output stamps, input weights, input rings, output weights,
+    // output rings.
+    AlignedFloatPtr histories;
     float* inStamps = nullptr;
     float* inWeights = nullptr;
     float* inRings = nullptr;
@@ -85,10 +89,13 @@ struct Resampler {
     std::uint32_t pendingEdges = 0;
     const DSPEngine::structDSP_STEP* innerProgram = nullptr;
 
-    Resampler() = default;
-    Resampler(const Resampler&) = delete;
-    Resampler& operator=(const Resampler&) = delete;
-    ~Resampler();
+    // Sets up a new record for `entrances` entrances and `exits` exits: the
+    // histories sized from the engine rate, the inner rate limits, LATENCY
+    // and the windowed-sinc table (the run object's, copied), the inner rate
+    // starting at the minimum. 0, or -1 after error 102 when a size is beyond
+    // reach or an allocation fails; what was allocated stays with the record.
+    int Init(float outerRateHz, float minRateHz, float maxRateHz, float latencyMs,
+             const LookupTable& sincTable, int entrances, int exits);
 
     // One outer sample; returns the delay of one conversion in ms. Ports,
     // read in the order co_Resampler collects them: SAMPLING_RATE, ALIAS,

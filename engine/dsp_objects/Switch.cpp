@@ -1,6 +1,5 @@
 #include "Switch.h"
 
-#include "engine/core/AlignedFloats.h"
 #include "engine/core/PortEvaluation.h"
 
 #include <cmath>
@@ -53,7 +52,7 @@ void Switch::DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept
         }
     }
 
-    float* stage = weightSmoother.state;
+    float* stage = weightSmoother.state.get();
     for (int k = 0; k < kLetters; ++k) {
         stage[k] = stage[k] + (targets[k] - stage[k]) * cw;
         weights[k] = weights[k] + (stage[k] - weights[k]) * cw;
@@ -100,13 +99,6 @@ void Switch::DoDSP(const PortTerm* inputs, std::uint32_t clickEdges) noexcept
         }
         outputs[j] = mix;
     }
-}
-
-Switch::~Switch()
-{
-    FreeAlignedFloats(values);
-    coefficientSmoother.Release();
-    weightSmoother.Release();
 }
 
 } // namespace DSP_OBJECTS

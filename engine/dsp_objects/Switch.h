@@ -3,6 +3,7 @@
 // their inputs. DoDSP runs once per sample on the audio thread and writes
 // every element's output.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPEngine.h"
 #include "engine/core/Smoother.h"
 
@@ -34,14 +35,9 @@ struct Switch {
     float* weights = nullptr;
     float* normalisedWeights = nullptr;
     int elementCount = 0;
-    float* values = nullptr;
+    // The letters' rows, then the targets, weights and normalised weights.
+    AlignedFloatPtr values;
     float* outputs = nullptr;
-
-    Switch() = default;
-    Switch(const Switch&) = delete;
-    Switch& operator=(const Switch&) = delete;
-    // Frees the value buffer and the smoothers' states.
-    ~Switch();
 
     // Ports, in the order co_Switch collects them: DECAY_TIME, read here,
     // then for every letter that has a trigger, A to D, every element's

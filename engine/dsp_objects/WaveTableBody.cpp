@@ -1,7 +1,6 @@
 #include "WaveTableBody.h"
 
 #include "GuardedTable.h"
-#include "engine/core/AlignedFloats.h"
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
@@ -9,12 +8,6 @@
 #include <cmath>
 
 namespace DSP_OBJECTS {
-
-WaveTableBody::~WaveTableBody()
-{
-    FreeAlignedFloats(table);
-    FreeAlignedFloats(phases);
-}
 
 void WaveTableBody::DoDSP(const PortTerm* inputs, int variant) noexcept
 {
@@ -75,7 +68,8 @@ void WaveTableBody::ReadAll() noexcept
 template <bool kSinc, bool kMuted>
 float WaveTableBody::ReadAt(float p) const noexcept
 {
-    const float s = kSinc ? ReadSinc(table, sinc, lengthInt, p) : ReadLinear(table, lengthInt, p);
+    const float s = kSinc ? ReadSinc(table.get(), sinc, lengthInt, p)
+                          : ReadLinear(table.get(), lengthInt, p);
     return kMuted ? Mute(p, s) : s;
 }
 

@@ -4,6 +4,7 @@
 // per-reader array, output cell and input port uses the reader order: the
 // auto readers first, then the plain readers, each in append order.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPEngine.h"
 #include "engine/core/LookupTable.h"
 
@@ -21,7 +22,7 @@ struct WaveTableBody {
     // The first reader's OUTPUT cell; the other readers' cells follow.
     float* outputs = nullptr;
     // One position per auto reader, in table samples; 16-byte aligned.
-    float* phases = nullptr;
+    AlignedFloatPtr phases;
     // Recording table: a copy of the run object's raised-cosine table.
     LookupTable mask;
     float samplesPerMs = 0.0f;
@@ -30,17 +31,10 @@ struct WaveTableBody {
     int autoReaderCount = 0;
     int readerCount = 0;
     // The N values framed by eight guard values on each side (GuardedTable.h).
-    float* table = nullptr;
+    AlignedFloatPtr table;
     // A copy of the run object's windowed-sinc table.
     LookupTable sinc;
     int lengthInt = 0;
-
-    WaveTableBody() = default;
-    WaveTableBody(const WaveTableBody&) = delete;
-    WaveTableBody& operator=(const WaveTableBody&) = delete;
-    // Frees the table and the positions; the lookup data stays the run
-    // object's.
-    ~WaveTableBody();
 
     // Ports, read in the order co_AbstractWaveTable collects them: INPUT
     // (the recording table only), then every auto reader's SPEED and every

@@ -1,18 +1,10 @@
 #include "WaveTableOSC.h"
 
 #include "GuardedTable.h"
-#include "engine/core/AlignedFloats.h"
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
 
 namespace DSP_OBJECTS {
-
-WaveTableOSC::~WaveTableOSC()
-{
-    FreeAlignedFloats(phases);
-    delete[] groups;
-    FreeAlignedFloats(table);
-}
 
 void WaveTableOSC::DoDSP(const PortTerm* inputs, std::uint32_t clickEdges, int variant) noexcept
 {
@@ -81,7 +73,8 @@ void WaveTableOSC::PlayVoices() noexcept
 template <bool kSinc>
 float WaveTableOSC::ReadAt(float p) const noexcept
 {
-    return kSinc ? ReadSinc(table, sinc, lengthInt, p) : ReadLinear(table, lengthInt, p);
+    return kSinc ? ReadSinc(table.get(), sinc, lengthInt, p)
+                 : ReadLinear(table.get(), lengthInt, p);
 }
 
 } // namespace DSP_OBJECTS

@@ -4,10 +4,12 @@
 // per-voice array, output cell and input port uses the voice order: the
 // looping voices first, then the one-shot voices (see co_WaveTableOSC).
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPEngine.h"
 #include "engine/core/LookupTable.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace DSP_OBJECTS {
 
@@ -27,8 +29,8 @@ struct WaveTableOSC {
     // One position per voice in table samples; a one-shot voice that is
     // not playing holds a position outside [0, N] (-1 before its first
     // start). 16-byte aligned.
-    float* phases = nullptr;
-    TriggerGroup* groups = nullptr;
+    AlignedFloatPtr phases;
+    std::unique_ptr<TriggerGroup[]> groups;
     int groupCount = 0;
     // The first voice's OUTPUT cell; the other voices' cells follow.
     float* outputs = nullptr;
@@ -36,17 +38,10 @@ struct WaveTableOSC {
     float phaseStep = 0.0f;
     float length = 0.0f;
     // The N values framed by eight guard values on each side (GuardedTable.h).
-    float* table = nullptr;
+    AlignedFloatPtr table;
     // A copy of the run object's windowed-sinc table.
     LookupTable sinc;
     int lengthInt = 0;
-
-    WaveTableOSC() = default;
-    WaveTableOSC(const WaveTableOSC&) = delete;
-    WaveTableOSC& operator=(const WaveTableOSC&) = delete;
-    // Frees the positions, the groups and the table; the lookup data stays
-    // the run object's.
-    ~WaveTableOSC();
 
     // Ports, read in the order co_WaveTableOSC collects them: every voice's
     // PITCH, in voice order. Variant 0 reads with the windowed sinc, 1

@@ -37,7 +37,7 @@ int co_AM_Matrix::AllocateOutputs(DSPBuildContext& context)
     if (MakeBody(body) != 0)
         return -1;
     const std::size_t m = modulators.size();
-    body->modes = new (std::nothrow) int[m];
+    body->modes.reset(new (std::nothrow) int[m]);
     if (body->modes == nullptr)
         return SetErrorMessage(kErrInternal);
     int opcode = carriers.size() <= 8 ? kOpAMMatrix1 : kOpAMMatrix;
@@ -64,9 +64,9 @@ int co_AM_Matrix::BindInputs(DSPBuildContext& context)
     body->carrierCount = k;
     body->modulatorCount = m;
     const std::size_t paddedCarriers = static_cast<std::size_t>(((k - 1) & ~3) + 4);
-    if (AllocZeroedFloats(&body->workArea, paddedCarriers + static_cast<std::size_t>(m)) != 0)
+    if (AllocZeroedFloats(body->workArea, paddedCarriers + static_cast<std::size_t>(m)) != 0)
         return -1;
-    body->modulatorValues = body->workArea + paddedCarriers;
+    body->modulatorValues = body->workArea.get() + paddedCarriers;
     return LinkStepInputs(context);
 }
 

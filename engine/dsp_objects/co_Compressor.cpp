@@ -109,11 +109,11 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
     c.aheadRowCount = n;
 
     if (n >= 2) {
-        if (AllocZeroedFloats(&c.channelBlock, 4 * static_cast<std::size_t>(stride)) != 0)
+        if (AllocZeroedFloats(c.channelBlock, 4 * static_cast<std::size_t>(stride)) != 0)
             return -1;
-        c.squares = c.channelBlock + stride;
-        c.means = c.channelBlock + 2 * stride;
-        c.stages = c.channelBlock + 3 * stride;
+        c.squares = c.channelBlock.get() + stride;
+        c.means = c.channelBlock.get() + 2 * stride;
+        c.stages = c.channelBlock.get() + 3 * stride;
         const int gainCells = c.linked ? 1 : n;
         for (int i = 0; i < gainCells; ++i) {
             c.stages[i] = 1.0f;
@@ -133,8 +133,7 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
         c.meanScale = static_cast<float>(1.0 / window);
         c.meanPos = 0;
         c.meanRingLength = window + 1;
-        if (AllocZeroedFloats(&c.meanRing, static_cast<std::size_t>(c.meanRingLength) * stride)
-            != 0)
+        if (AllocZeroedFloats(c.meanRing, static_cast<std::size_t>(c.meanRingLength) * stride) != 0)
             return -1;
     } else {
         c.meanScale = 1.0f;
@@ -147,7 +146,7 @@ int co_Compressor::BindInputs(DSPBuildContext& context)
             std::trunc(fs * (static_cast<double>(lookAheadMs) / 1000.0) + 0.5));
         c.aheadPos = 0;
         c.aheadRingLength = delay + 1;
-        if (AllocZeroedFloats(&c.aheadRing, static_cast<std::size_t>(c.aheadRingLength) * stride)
+        if (AllocZeroedFloats(c.aheadRing, static_cast<std::size_t>(c.aheadRingLength) * stride)
             != 0)
             return -1;
     }

@@ -55,16 +55,14 @@ int co_Convolver::AllocateOutputs(DSPBuildContext& context)
     // Each response padded to whole partitions; the product cannot wrap,
     // as count and partitions x partitionLength are each below 2^32.
     const std::size_t paddedLength = static_cast<std::size_t>(partitions) * partitionLength;
-    float* responses = nullptr;
-    if (AllocZeroedFloats(&responses, count * paddedLength) != 0)
+    AlignedFloatPtr responses;
+    if (AllocZeroedFloats(responses, count * paddedLength) != 0)
         return -1;
     for (std::size_t i = 0; i < count; ++i) {
         const BulkValue* ir = elements[i]->GetBulk(co_ConvolverElement::kIr);
-        std::copy(ir->data, ir->data + ir->count, responses + i * paddedLength);
+        std::copy(ir->data, ir->data + ir->count, responses.get() + i * paddedLength);
     }
-    const int result = body->Init(responses, log2N, partitions, static_cast<int>(count));
-    FreeAlignedFloats(responses);
-    if (result != 0)
+    if (body->Init(responses.get(), log2N, partitions, static_cast<int>(count)) != 0)
         return -1;
 
     context.AlignSlots();

@@ -127,19 +127,17 @@ int co_FFTFilter::AllocateOutputs(DSPBuildContext& context)
     const int log2N = GetInt(kFftSize) + kLog2SmallestFft;
     const int kernelLength = (1 << log2N) / 2;
     const int count = static_cast<int>(elements.size());
-    float* kernels = nullptr;
-    if (AllocZeroedFloats(&kernels, static_cast<std::size_t>(count) * kernelLength) != 0)
+    AlignedFloatPtr kernels;
+    if (AllocZeroedFloats(kernels, static_cast<std::size_t>(count) * kernelLength) != 0)
         return -1;
     for (int i = 0; i < count; ++i) {
         const co_FFTElement* element = elements[static_cast<std::size_t>(i)];
         const BulkValue* freqs = element->GetBulk(co_FFTElement::kFreq);
         const BulkValue* gains = element->GetBulk(co_FFTElement::kGain);
-        DesignFFTKernel(kernels + static_cast<std::size_t>(i) * kernelLength, kernelLength,
+        DesignFFTKernel(kernels.get() + static_cast<std::size_t>(i) * kernelLength, kernelLength,
                         context.samplingRate, freqs->data, gains->data, freqs->count);
     }
-    const int result = body->Init(kernels, log2N, count);
-    FreeAlignedFloats(kernels);
-    if (result != 0)
+    if (body->Init(kernels.get(), log2N, count) != 0)
         return -1;
 
     context.AlignSlots();

@@ -1,18 +1,15 @@
 #include "co_Resampler.h"
 
 #include "Resampler.h"
-#include "ResamplerSizes.h"
 #include "co_AudioReceive.h"
 #include "co_AudioSend.h"
 #include "co_RS_Entrance.h"
 #include "co_RS_Exit.h"
-#include "engine/core/AlignedFloats.h"
 #include "engine/core/DSPBuildContext.h"
 #include "engine/core/DSPOpcode.h"
 #include "engine/core/EngineErrors.h"
 #include "engine/core/ProcessingBody.h"
 
-#include <algorithm>
 #include <new>
 
 namespace DSP_OBJECTS {
@@ -97,56 +94,11 @@ int co_Resampler::ResolveLinks(DSPBuildContext& context)
 {
     if (const int result = context.RunPass(innerObjects, &CalcObject::ResolveLinks); result != 0)
         return result;
-    Resampler& b = *body;
-    b.innerProgram = context.steps[firstInnerStep].compiled;
-    b.exitOutputs = context.Cell(exits.front()->GetSlot(co_RS_Exit::kSend));
-    b.entranceCount = static_cast<int>(entrances.size());
-    b.exitCount = static_cast<int>(exits.size());
-    b.sinc = context.engine->sinc;
-
-    const float outerRate = static_cast<float>(context.samplingRate);
-    const float minRate = GetFloat(kMinRate);
-    const float maxRate = GetFloat(kMaxRate);
-    ResamplerSizes sizes;
-    if (!SizeResampler(outerRate, minRate, maxRate, GetFloat(kLatency), b.sinc, sizes))
-        return SetErrorMessage(kErrInternal);
-    b.inLength = sizes.inLength;
-    b.outLength = sizes.outLength;
-    b.fixedLatency = sizes.fixedLatency;
-    b.minLatencyScale = sizes.minLatencyScale;
-    b.halfWidth = sizes.halfWidth;
-    b.outerRate = outerRate;
-    b.outerPeriod = 1.0f / outerRate;
-    b.minRate = minRate;
-    b.maxRate = maxRate;
-    b.inPos = 0;
-    b.outPos = 0;
-    b.clock = 0.0f;
-    b.phase = 0.0f;
-    b.pendingEdges = 0;
-    b.rateStage1 = minRate;
-    b.innerRate = minRate;
-
-    const std::size_t e = entrances.size();
-    const std::size_t x = exits.size();
-    b.entranceValues = new (std::nothrow) float[2 * e + x]();
-    if (b.entranceValues == nullptr)
-        return SetErrorMessage(kErrInternal);
-    b.innerInputs = b.entranceValues + e;
-    b.innerOutputs = b.entranceValues + 2 * e;
-
-    const std::size_t n1 = static_cast<std::size_t>(b.inLength);
-    const std::size_t n2 = static_cast<std::size_t>(b.outLength);
-    if (AllocZeroedFloats(&b.inStamps, (e + 2) * n1 + (x + 2) * n2) != 0)
-        return -1;
-    // A stamp far outside every kernel marks a slot not written yet.
-    std::fill_n(b.inStamps, n1 + n2, -1000.0f);
-    b.outStamps = b.inStamps + n1;
-    b.inWeights = b.outStamps + n2;
-    b.inRings = b.inWeights + n1;
-    b.outWeights = b.inRings + e * n1;
-    b.outRings = b.outWeights + n2;
-    return 0;
+    body->innerProgram = context.steps[firstInnerStep].compiled;
+    body->exitOutputs = context.Cell(exits.front()->GetSlot(co_RS_Exit::kSend));
+    return body->Init(static_cast<float>(context.samplingRate), GetFloat(kMinRate),
+                      GetFloat(kMaxRate), GetFloat(kLatency), context.engine->sinc,
+                      static_cast<int>(entrances.size()), static_cast<int>(exits.size()));
 }
 
 int co_Resampler::ReleaseDSP()

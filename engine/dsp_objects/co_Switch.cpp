@@ -85,9 +85,9 @@ int co_Switch::ResolveLinks(DSPBuildContext& context)
         || s.weightSmoother.Setup(4, 0.0001f, -60.0f, context.samplingRate, 0.0001f, false) != 0)
         return -1;
     const std::size_t rowFloats = static_cast<std::size_t>(((n - 1) & ~3) + 4);
-    if (AllocZeroedFloats(&s.values, Switch::kLetters * (rowFloats + 3)) != 0)
+    if (AllocZeroedFloats(s.values, Switch::kLetters * (rowFloats + 3)) != 0)
         return -1;
-    float* tail = s.values + Switch::kLetters * rowFloats;
+    float* tail = s.values.get() + Switch::kLetters * rowFloats;
     s.targets = tail;
     s.weights = tail + Switch::kLetters;
     s.normalisedWeights = tail + 2 * Switch::kLetters;
@@ -98,7 +98,7 @@ int co_Switch::ResolveLinks(DSPBuildContext& context)
         if (channel.mask == 0)
             continue;
         channel.terms = context.Term(triggers[k].firstTerm);
-        channel.row = s.values + static_cast<std::size_t>(k) * rowFloats;
+        channel.row = s.values.get() + static_cast<std::size_t>(k) * rowFloats;
         // The first letter with a trigger plays alone from the first sample.
         if (!selected) {
             s.targets[k] = 1.0f;

@@ -100,7 +100,7 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
 int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
 {
     const int count = static_cast<int>(voices.size());
-    body->phases = AllocAlignedFloats(static_cast<std::size_t>(count));
+    body->phases.reset(AllocAlignedFloats(static_cast<std::size_t>(count)));
     if (body->phases == nullptr)
         return SetErrorMessage(kErrInternal);
 
@@ -123,7 +123,7 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
         if (key != openKey) {
             TriggerGroup group;
             group.triggerMask = TriggerMask(trigger);
-            group.firstVoice = body->phases + i;
+            group.firstVoice = body->phases.get() + i;
             group.groupSize = 0;
             group.nextVoice = looping ? -1 : 0;
             groups.push_back(group);
@@ -133,10 +133,10 @@ int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
     }
 
     if (!groups.empty()) {
-        body->groups = new (std::nothrow) TriggerGroup[groups.size()];
+        body->groups.reset(new (std::nothrow) TriggerGroup[groups.size()]);
         if (body->groups == nullptr)
             return SetErrorMessage(kErrInternal);
-        std::copy(groups.begin(), groups.end(), body->groups);
+        std::copy(groups.begin(), groups.end(), body->groups.get());
     }
     body->groupCount = static_cast<int>(groups.size());
     return 0;

@@ -50,7 +50,7 @@ int co_WaveTable_Rec::BuildTable(DSPBuildContext& context)
         return SetErrorMessage(kErrBadSize);
     body->lengthInt = static_cast<int>(ringSamples);
     // The ring and its guards start silent.
-    if (AllocZeroedFloats(&body->table, static_cast<std::size_t>(body->lengthInt) + 16) < 0)
+    if (AllocZeroedFloats(body->table, static_cast<std::size_t>(body->lengthInt) + 16) < 0)
         return -1;
 
     body->mask = context.engine->raisedCosine;

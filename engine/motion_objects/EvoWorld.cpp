@@ -47,12 +47,6 @@ MotionRandom& EvoRandom() noexcept
     return evaluationRandom;
 }
 
-// The band analysers free their arrays themselves.
-EvoWorld::~EvoWorld()
-{
-    gainSmoother.Release();
-}
-
 int EvoWorld::Allocate(const EvoWorldShape& shape)
 {
     const int g = shape.grains;

@@ -21,6 +21,8 @@
 
 namespace MOTION_OBJECTS {
 
+class MotionRandom;
+
 // One stored gene set; the speeds are per sample.
 struct ShelfRecord {
     float x;
@@ -49,11 +51,6 @@ enum EvoGene : int { kGeneX, kGeneY, kGeneSpdX, kGeneSpdY, kGeneAmp, kGeneCount 
 
 class EvoWorld {
 public:
-    EvoWorld() = default;
-    EvoWorld(const EvoWorld&) = delete;
-    EvoWorld& operator=(const EvoWorld&) = delete;
-    ~EvoWorld();
-
     // Build, in this order. Each returns 0, or -1 after storing the error:
     // 110 when the rate is too low for one interval to hold a sample (or a
     // band's FREQ to have a period), 102 when an allocation fails.
@@ -137,12 +134,59 @@ public:
     bool genesForked = false;
 
 private:
+    // SENSITIVITY as the scores take it: its sign, and the square of a
+    // twentieth of it.
+    struct Sensitivity {
+        bool negative;
+        float weight;
+    };
+    // The individual of the best score with noise, and of the best score
+    // with noise and premium (the same one without the premium).
+    struct Winners {
+        int plain;
+        int premium;
+    };
+    // The stored gene set of the best score, and the score a stored set
+    // must pass to count as good.
+    struct StoredSetPick {
+        int best;
+        float limit;
+    };
+
     template <bool kPremium>
     float Step(const PortTerm* inputs) noexcept;
-    template <bool kPremium>
-    void Evaluate(const PortTerm* inputs) noexcept;
     void Move() noexcept;
     float Mix(const float* delayed) noexcept;
+
+    // The evaluation and its steps, in the order it takes them. A stored
+    // set takes part when it was stored before the evaluation: its column
+    // lies below shelfEnd.
+    template <bool kPremium>
+    void Evaluate(const PortTerm* inputs) noexcept;
+    Sensitivity ReadSensitivity(const PortTerm*& term) noexcept;
+    void ReadRelease(const PortTerm*& term) noexcept;
+    void MeasureBandLevels() noexcept;
+    void SumBandLevels() noexcept;
+    void TurnSumsIntoGains(int shelfEnd) noexcept;
+    void ScoreBands(int shelfEnd) noexcept;
+    void TotalBandScores(int shelfEnd) noexcept;
+    void ResetTablesAndRateTotals(Sensitivity sensitivity, int shelfEnd) noexcept;
+    template <bool kPremium>
+    Winners SelectWinners(MotionRandom& random) noexcept;
+    void WeighStoredSetsByPremium(int shelfEnd) noexcept;
+    StoredSetPick PickStoredSets(int shelfCount) const noexcept;
+    void RewardWinner(int winner) noexcept;
+    void DecayPremiums() noexcept;
+    void WeighStoredSetsInTables(int shelfCount, float limit) noexcept;
+    template <bool kPremium>
+    int ShelveWinner(int winner) noexcept;
+    void ReseedFromShelf(int shelfCount, int record) noexcept;
+    void PassPremium(Winners winners, int storedColumn) noexcept;
+    void RenewSilentGenes(MotionRandom& random) noexcept;
+    void UpdateOnsetBoost() noexcept;
+    void DropQuietEvaluations() noexcept;
+    void FlushGainSmoothers() noexcept;
+
     float ShelfValue(int record, int gene) const noexcept;
 
     int samplingRate = 0;

@@ -87,13 +87,13 @@ template <int kLaw, bool kLowDensity>
         const float r = std::sqrt(dx * dx + dy * dy) * w.pickupScale;
         if (!(r < w.sensorTableCountF))
             return 0.0f;
-        return SensorAt<kLowDensity>(w.sensorTable, r);
+        return SensorAt<kLowDensity>(w.sensorTable.get(), r);
     } else if constexpr (kLaw == 6) {
         const float a = std::fabs(dx * w.pickupScale);
         const float b = std::fabs(dy * w.pickupScaleY);
         if (!(b <= 1.0f) || !(a < w.sensorTableCountF))
             return 0.0f;
-        return TimesOneMinus(SensorAt<kLowDensity>(w.sensorTable, a), b);
+        return TimesOneMinus(SensorAt<kLowDensity>(w.sensorTable.get(), a), b);
     } else {
         static_assert(kLaw == 7, "pickup laws are 1 to 7");
         // Only grains at or left of the pickup point are heard.
@@ -103,7 +103,7 @@ template <int kLaw, bool kLowDensity>
         const float a = -dx * w.pickupScale;
         if (!(b < 1.0f) || !(a < w.sensorTableCountF))
             return 0.0f;
-        return TimesOneMinus(SensorAt<!kLowDensity>(w.sensorTable, a), b);
+        return TimesOneMinus(SensorAt<!kLowDensity>(w.sensorTable.get(), a), b);
     }
 }
 

@@ -49,25 +49,16 @@ MotionRandom& GrainRandom() noexcept
     return grainRandom;
 }
 
-World::~World()
-{
-    FreeAlignedFloats(grainBlock);
-    FreeAlignedFloats(lifeTable);
-    FreeAlignedFloats(sensorTable);
-    delete[] zoneRecords;
-    delete[] otMask;
-}
-
 int World::AllocateGrains(int count, bool ownPositions)
 {
     const std::size_t stride = PaddedToFour(static_cast<std::size_t>(count));
     const std::size_t arrays = ownPositions ? 8 : 6;
     const int chunks = (count + kGrainsPerChunk - 1) / kGrainsPerChunk;
-    if (AllocZeroedFloats(&grainBlock, stride * arrays + static_cast<std::size_t>(chunks)) != 0)
+    if (AllocZeroedFloats(grainBlock, stride * arrays + static_cast<std::size_t>(chunks)) != 0)
         return -1;
     grainCount = count;
     chunkCount = chunks;
-    float* next = grainBlock;
+    float* next = grainBlock.get();
     for (float** array : {&amp, &velX, &velY, &dirX, &dirY, &speed}) {
         *array = next;
         next += stride;
@@ -84,20 +75,21 @@ int World::AllocateGrains(int count, bool ownPositions)
 int World::AllocateLifeTable(int curve)
 {
     const std::size_t entries = 2 * static_cast<std::size_t>(grainCount);
-    if (AllocZeroedFloats(&lifeTable, PaddedToFour(entries)) != 0)
+    if (AllocZeroedFloats(lifeTable, PaddedToFour(entries)) != 0)
         return -1;
-    FillLifeCurveTable(lifeTable, grainCount, curve);
+    FillLifeCurveTable(lifeTable.get(), grainCount, curve);
     return 0;
 }
 
 int World::CopySensorTable(const float* values, int count)
 {
     const std::size_t n = static_cast<std::size_t>(count);
-    if (AllocZeroedFloats(&sensorTable, PaddedToFour(n + 16)) != 0)
+    if (AllocZeroedFloats(sensorTable, PaddedToFour(n + 16)) != 0)
         return -1;
-    std::copy(values + n - 8, values + n, sensorTable);
-    std::copy(values, values + n, sensorTable + 8);
-    std::copy(values, values + 8, sensorTable + 8 + n);
+    float* const table = sensorTable.get();
+    std::copy(values + n - 8, values + n, table);
+    std::copy(values, values + n, table + 8);
+    std::copy(values, values + 8, table + 8 + n);
     sensorTableCount = count;
     sensorTableCountF = static_cast<float>(count);
     return 0;
@@ -106,13 +98,13 @@ int World::CopySensorTable(const float* values, int count)
 int World::AllocateZones(int count, bool otMasks)
 {
     if (count > 0) {
-        zoneRecords = new (std::nothrow) ZoneRecord[static_cast<std::size_t>(count)];
+        zoneRecords.reset(new (std::nothrow) ZoneRecord[static_cast<std::size_t>(count)]);
         if (zoneRecords == nullptr)
             return SetErrorMessage(kErrInternal);
     }
     if (otMasks) {
-        otMask = new (std::nothrow)
-            OtZoneMask[PaddedToFour(static_cast<std::size_t>(grainCount))]();
+        otMask.reset(new (std::nothrow)
+                         OtZoneMask[PaddedToFour(static_cast<std::size_t>(grainCount))]());
         if (otMask == nullptr)
             return SetErrorMessage(kErrInternal);
     }

@@ -2,9 +2,9 @@
 // The processing state of a particle world ("LD_WORLD", "HD_WORLD") and its
 // per-sample step. The world's build passes fill the record; the engine's
 // sample loop calls DoDSPLo or DoDSPHi on it once per sample on the audio
-// thread. The record owns every array it allocates and frees them in its
-// destructor; a low-density world's positions and pickup outputs are views
-// of the grains' signal values, which belong to the run object.
+// thread. The record owns every array it allocates; a low-density world's
+// positions and pickup outputs are views of the grains' signal values,
+// which belong to the run object.
 //
 // Per sample, every grain is heard at the position the previous sample left
 // it at, then the zones act on it, then it moves by its velocity. Each grain
@@ -13,18 +13,15 @@
 // added in chunk order, so the output does not depend on the team size.
 
 #include "ZoneRecord.h"
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/LookupTable.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace MOTION_OBJECTS {
 
 struct World {
-    World() = default;
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-    ~World();
-
     // Grains per chunk of the grain loop; the pickup sum is added chunk by
     // chunk, so this fixes the order of the additions.
     static constexpr int kGrainsPerChunk = 64;
@@ -49,7 +46,7 @@ struct World {
     LookupTable gaussTable; // the run object's, not owned
     float pickupScale = 0.0f;
     float pickupScaleY = 0.0f;
-    float* sensorTable = nullptr; // guarded: TABLE[0] is entry 8
+    AlignedFloatPtr sensorTable; // guarded: TABLE[0] is entry 8
     int sensorTableCount = 0;
     float sensorTableCountF = 0.0f;
     int functionType = 0; // 0: no sensor, nothing is heard
@@ -63,10 +60,10 @@ struct World {
     float* velY = nullptr;
     float* dirX = nullptr; // unit direction, (0, 0) at rest
     float* dirY = nullptr;
-    float* speed = nullptr;     // per sample
-    float* invSense = nullptr;  // low density with a sensor
-    float* lifeTable = nullptr; // high density: 2 × grainCount weights
-    int ringCursor = 0;         // high density: the newest grain
+    float* speed = nullptr;    // per sample
+    float* invSense = nullptr; // low density with a sensor
+    AlignedFloatPtr lifeTable; // high density: 2 × grainCount weights
+    int ringCursor = 0;        // high density: the newest grain
     float outGain = 0.0f;
 
     // Zones: records [0, conCount) continuous, [conCount, conOtCount)
@@ -74,9 +71,9 @@ struct World {
     int conCount = 0;
     int conOtCount = 0;
     int zoneCount = 0;
-    ZoneRecord* zoneRecords = nullptr;
-    OtZoneMask* otMask = nullptr; // null without one-time zones
-    float samplePeriod = 0.0f;    // seconds
+    std::unique_ptr<ZoneRecord[]> zoneRecords;
+    std::unique_ptr<OtZoneMask[]> otMask; // null without one-time zones
+    float samplePeriod = 0.0f;            // seconds
 
 private:
     void EmitGrain(float x, float y, float angleDeg, float speedPerSample,
@@ -90,8 +87,8 @@ private:
     float StepChunk(int chunk, float px, float py, int lifeOffset) noexcept;
     void AdvanceGrains(int begin, int end) noexcept;
 
-    float* grainBlock = nullptr; // every owned per-grain array
-    float* chunkSums = nullptr;  // in grainBlock
+    AlignedFloatPtr grainBlock; // every owned per-grain array
+    float* chunkSums = nullptr; // in grainBlock
     int chunkCount = 0;
 };
 

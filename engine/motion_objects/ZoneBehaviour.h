@@ -196,7 +196,7 @@ inline void ApplyZoneToGrains(World& w, const ZoneRecord& z, bool oneTime, int b
             act(g, _mm_movemask_ps(box.Inside(x + g, y + g)) & ((1 << (end - g)) - 1));
         return;
     }
-    OtZoneMask* const masks = w.otMask;
+    OtZoneMask* const masks = w.otMask.get();
     const __m128i bit = _mm_set1_epi32(static_cast<int>(z.otBit));
     for (int g = begin; g < end; g += 4) {
         const __m128i inside = _mm_castps_si128(box.Inside(x + g, y + g));

@@ -141,7 +141,7 @@ int co_AbstractWorld::PrepareZones(int rate)
         return -1;
     w.samplePeriod = static_cast<float>(1.0 / rate);
     const float rateF = static_cast<float>(rate);
-    ZoneRecord* record = w.zoneRecords;
+    ZoneRecord* record = w.zoneRecords.get();
     for (co_AbstractZone* zone : conZones)
         if (MakeZoneRecord(zone, *record++, true, rateF) != 0)
             return -1;
@@ -265,7 +265,7 @@ int co_AbstractWorld::LinkCollectedInputs(DSPBuildContext& context)
 // keeps a null pointer rather than one formed before the term array.
 int co_AbstractWorld::ResolveLinks(DSPBuildContext& context)
 {
-    ZoneRecord* record = state->zoneRecords;
+    ZoneRecord* record = state->zoneRecords.get();
     for (const std::vector<co_AbstractZone*>* list : {&conZones, &otZones, &periZones}) {
         for (co_AbstractZone* zone : *list) {
             const int first = zone->GetFirstTermIndex();

@@ -18,7 +18,10 @@ void Show(const RunFailure& failure, PlayRunUi& ui)
         else
             ui.ShowText(failure.text);
     } else if (failure.messageId != 0) {
-        ui.ShowMessage(failure.messageId);
+        if (failure.reason.empty())
+            ui.ShowMessage(failure.messageId);
+        else
+            ui.ShowText(HostStringWithReason(failure.messageId, failure.reason));
     }
 }
 
@@ -72,11 +75,11 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
     if (const int id = services.OpenOutput(settings.audioBufferSize, settings.audioDeviceName,
                                            inName[0], inName[1], settings.audioOutName);
         id != 0)
-        throw RunFailure::Message(id);
+        throw RunFailure::Message(id, services.OutputFailureReason());
     if (const int id = ui.RunPerformance(choices.effect, settings.ensouWinSize,
                                          services.Performance());
         id != 0)
-        throw RunFailure::Message(id);
+        throw RunFailure::Message(id, services.OutputFailureReason());
 }
 
 } // namespace

@@ -13,15 +13,20 @@
 #include <optional>
 #include <string>
 
-// A failed step: a host message id (0: end without a message) or the text
-// of the plug-in or engine client (999 is shown when it is empty).
+// A failed step: a host message id (0: end without a message), with the
+// platform's reason when it gave one, or the text of the plug-in or engine
+// client (999 is shown when it is empty).
 struct RunFailure {
     int messageId = 0;
     std::wstring text;
     bool isText = false;
+    std::wstring reason;
 
-    static RunFailure Message(int id) { return {id, {}, false}; }
-    static RunFailure Text(std::wstring t) { return {0, std::move(t), true}; }
+    static RunFailure Message(int id, std::wstring why = {})
+    {
+        return {id, {}, false, std::move(why)};
+    }
+    static RunFailure Text(std::wstring t) { return {0, std::move(t), true, {}}; }
 };
 
 // A file source as the plug-in receives it: planar, normalised.
@@ -62,6 +67,9 @@ public:
                            const std::string& in1Name, const std::string& in2Name,
                            const std::string& outName) = 0;
     virtual PerformanceTarget& Performance() = 0;
+    // The platform's reason for the output's last failure to open or start
+    // (ALSA's, for the wave devices), empty when it gave none.
+    virtual std::wstring OutputFailureReason() { return {}; }
     // Clean-up, each safe to call when its piece was never made.
     virtual void DeleteOutput() = 0;
     // The recorder's failure text, if it has one, to be shown once.

@@ -78,6 +78,11 @@ int PlayRunParts::OpenOutput(int bufferSize, const std::string& deviceName,
     return output->Open(bufferSize, deviceName, in1Name, in2Name, outName);
 }
 
+std::wstring PlayRunParts::OutputFailureReason()
+{
+    return output ? output->FailureReason() : std::wstring();
+}
+
 void PlayRunParts::DeleteOutput()
 {
     output.reset();

@@ -41,6 +41,7 @@ public:
     int OpenOutput(int bufferSize, const std::string& deviceName, const std::string& in1Name,
                    const std::string& in2Name, const std::string& outName) override;
     PerformanceTarget& Performance() override { return *this; }
+    std::wstring OutputFailureReason() override;
     void DeleteOutput() override;
     std::optional<RunFailure> DeleteRecorder() override;
     void FreeSources() override;

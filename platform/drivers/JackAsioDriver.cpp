@@ -82,8 +82,7 @@ bool JackAsioDriver::init(void*)
     }
     captureNames = PhysicalPorts(client, JackPortIsOutput);
     playbackNames = PhysicalPorts(client, JackPortIsInput);
-    if (jack_set_process_callback(client, ProcessThunk, this) != 0
-        || jack_set_buffer_size_callback(client, BufferSizeThunk, this) != 0) {
+    if (jack_set_process_callback(client, ProcessThunk, this) != 0) {
         SetError("The JACK server refused the driver's callbacks");
         jack_client_close(client);
         client = nullptr;
@@ -114,7 +113,7 @@ int JackAsioDriver::start()
         return asio::kAsioNotPresent;
     if (started)
         return asio::kAsioOk;
-    bufferIndex = 0;
+    adapter.Restart();
     warmedUp = false;
     running.store(true, std::memory_order_release);
     if (jack_activate(client) != 0) {
@@ -165,7 +164,9 @@ int JackAsioDriver::getLatencies(int* input, int* output)
 {
     if (client == nullptr)
         return asio::kAsioNotPresent;
-    *input = *output = static_cast<int>(jack_get_buffer_size(client));
+    const int period = static_cast<int>(jack_get_buffer_size(client));
+    *input = period;
+    *output = period + adapter.AddedLatency();
     return asio::kAsioOk;
 }
 
@@ -173,9 +174,12 @@ int JackAsioDriver::getBufferSize(int* minSize, int* maxSize, int* preferred, in
 {
     if (client == nullptr)
         return asio::kAsioNotPresent;
-    // The server's period is the only size a client can run at.
-    *minSize = *maxSize = *preferred = static_cast<int>(jack_get_buffer_size(client));
-    *granularity = 0;
+    // Any block runs over any period; the server's period costs the least
+    // work per cycle.
+    *minSize = 1;
+    *maxSize = PeriodAdapter::kMaxPeriod;
+    *preferred = static_cast<int>(jack_get_buffer_size(client));
+    *granularity = 1;
     return asio::kAsioOk;
 }
 
@@ -224,9 +228,8 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
         return asio::kAsioNotPresent;
     if (!channels.empty() || started)
         return asio::kAsioInvalidMode;
-    if (frames != static_cast<int>(jack_get_buffer_size(client)))
-        return asio::kAsioInvalidMode;
-    if (infos == nullptr || count < 0 || hostCallbacks == nullptr)
+    if (infos == nullptr || count < 0 || hostCallbacks == nullptr || frames < 1
+        || frames > PeriodAdapter::kMaxPeriod)
         return asio::kAsioInvalidParameter;
     for (int i = 0; i < count; ++i) {
         const std::vector<std::string>& names = infos[i].isInput ? captureNames : playbackNames;
@@ -257,7 +260,20 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
         infos[i].buffers[0] = first;
         infos[i].buffers[1] = first + frames;
     }
-    bufferFrames = frames;
+    std::vector<PeriodAdapter::Halves> inputHalves, outputHalves;
+    try {
+        for (const Channel& c : channels)
+            (c.isInput ? inputHalves : outputHalves).push_back({{c.halves[0], c.halves[1]}});
+        cycleInputs.assign(inputHalves.size(), nullptr);
+        cycleOutputs.assign(outputHalves.size(), nullptr);
+    } catch (const std::bad_alloc&) {
+        disposeBuffers();
+        return asio::kAsioNoMemory;
+    }
+    if (!adapter.Prepare(inputHalves, outputHalves, frames)) {
+        disposeBuffers();
+        return asio::kAsioNoMemory;
+    }
     resetRequested.store(false);
     timeInfoMode = hostCallbacks->asioMessage != nullptr
                    && hostCallbacks->bufferSwitchTimeInfo != nullptr
@@ -284,6 +300,9 @@ int JackAsioDriver::disposeBuffers()
     const bool hadBuffers = !channels.empty();
     channels.clear();
     halfBuffers.clear();
+    cycleInputs.clear();
+    cycleOutputs.clear();
+    adapter.Release();
     callbacks.store(nullptr);
     return hadBuffers ? asio::kAsioOk : asio::kAsioInvalidMode;
 }
@@ -316,19 +335,6 @@ void JackAsioDriver::ShutdownThunk(jack_status_t, const char*, void* self)
     driver->RequestReset();
 }
 
-int JackAsioDriver::BufferSizeThunk(jack_nframes_t frames, void* self)
-{
-    auto* driver = static_cast<JackAsioDriver*>(self);
-    const asio::ASIOCallbacks* host = driver->callbacks.load();
-    if (host == nullptr || static_cast<int>(frames) == driver->bufferFrames)
-        return 0;
-    // The host's buffers no longer fit the server's period: the host can
-    // take the new size or has to rebuild the driver.
-    if (host->asioMessage(asio::kBufferSizeChange, static_cast<int>(frames), nullptr, nullptr) != 1)
-        driver->RequestReset();
-    return 0;
-}
-
 void JackAsioDriver::RequestReset() noexcept
 {
     const asio::ASIOCallbacks* host = callbacks.load();
@@ -344,39 +350,46 @@ void JackAsioDriver::SilenceOutputs(jack_nframes_t frames) noexcept
     }
 }
 
+void JackAsioDriver::BlockSwitchThunk(void* self, int bufferIndex)
+{
+    auto* driver = static_cast<JackAsioDriver*>(self);
+    const asio::ASIOCallbacks* host = driver->callbacks.load(std::memory_order_relaxed);
+    if (driver->timeInfoMode) {
+        driver->timeRecord = asio::ASIOTime{};
+        host->bufferSwitchTimeInfo(&driver->timeRecord, bufferIndex, 1);
+    } else {
+        host->bufferSwitch(bufferIndex, 1);
+    }
+}
+
 int JackAsioDriver::Process(jack_nframes_t frames) noexcept
 {
-    if (!running.load(std::memory_order_acquire) || static_cast<int>(frames) != bufferFrames) {
+    if (!running.load(std::memory_order_acquire)) {
         SilenceOutputs(frames);
         return 0;
     }
-    const asio::ASIOCallbacks* host = callbacks.load(std::memory_order_relaxed);
     if (!warmedUp) {
         // The first cycle lets the host make what its thread needs before
         // its first buffer, and plays silence. (libjack's thread-start hook
         // would not do: it runs on the client's notification thread too.)
         warmedUp = true;
+        const asio::ASIOCallbacks* host = callbacks.load(std::memory_order_relaxed);
         if (host->audioThreadStarted != nullptr)
             host->audioThreadStarted();
         SilenceOutputs(frames);
         return 0;
     }
-    const std::size_t bytes = frames * sizeof(float);
+    std::size_t in = 0, out = 0;
     for (const Channel& c : channels) {
+        void* buffer = jack_port_get_buffer(c.port, frames);
         if (c.isInput)
-            std::memcpy(c.halves[bufferIndex], jack_port_get_buffer(c.port, frames), bytes);
+            cycleInputs[in++] = static_cast<const float*>(buffer);
+        else
+            cycleOutputs[out++] = static_cast<float*>(buffer);
     }
-    if (timeInfoMode) {
-        timeRecord = asio::ASIOTime{};
-        host->bufferSwitchTimeInfo(&timeRecord, bufferIndex, 1);
-    } else {
-        host->bufferSwitch(bufferIndex, 1);
-    }
-    for (const Channel& c : channels) {
-        if (!c.isInput)
-            std::memcpy(jack_port_get_buffer(c.port, frames), c.halves[bufferIndex], bytes);
-    }
-    bufferIndex ^= 1;
+    if (!adapter.Cycle(cycleInputs.data(), cycleOutputs.data(), static_cast<int>(frames),
+                       BlockSwitchThunk, this))
+        SilenceOutputs(frames);
     return 0;
 }
 

@@ -1,16 +1,22 @@
 #pragma once
 // The pro-audio driver over a JACK server. Its channels are the server's
 // physical audio ports (inputs: the capture ports, outputs: the playback
-// ports), named as the server names them; it runs at the server's rate and
-// period only, in 32-bit floats. For each channel the host uses, the driver
-// registers a port of its own and connects it to the physical port when it
-// starts.
+// ports), named as the server names them; it runs at the server's rate, in
+// 32-bit floats. For each channel the host uses, the driver registers a
+// port of its own and connects it to the physical port when it starts.
+//
+// The host's buffer size is fixed when it creates its buffers, while a
+// server may change its period at any time (PipeWire does whenever clients
+// come and go): a PeriodAdapter between the two keeps the host's blocks
+// whole through any period, at the cost of a block less one frame of
+// output latency. Only a server that goes away ends a run.
 //
 // Threads: the operations run on the host's user-interface thread; Process
-// and the shutdown and buffer-size notices run on the JACK client's
-// threads. The two sides share only the atomics below, and
-// start and stop order them through jack_activate and jack_deactivate.
+// and the shutdown notice run on the JACK client's threads. The two sides
+// share only the atomics below, and start and stop order them through
+// jack_activate and jack_deactivate.
 
+#include "PeriodAdapter.h"
 #include "platform/asio/AsioDriver.h"
 
 #include <jack/jack.h>
@@ -58,7 +64,7 @@ private:
 
     static int ProcessThunk(jack_nframes_t frames, void* self);
     static void ShutdownThunk(jack_status_t code, const char* reason, void* self);
-    static int BufferSizeThunk(jack_nframes_t frames, void* self);
+    static void BlockSwitchThunk(void* self, int bufferIndex);
 
     int Process(jack_nframes_t frames) noexcept;
     void SilenceOutputs(jack_nframes_t frames) noexcept;
@@ -72,10 +78,13 @@ private:
     std::vector<std::string> playbackNames;
     std::vector<Channel> channels;
     std::vector<float> halfBuffers;
+    PeriodAdapter adapter;
+    // The ports' buffers of the cycle in progress, inputs and outputs in
+    // the adapter's channel order; sized with the buffers.
+    std::vector<const float*> cycleInputs;
+    std::vector<float*> cycleOutputs;
     std::atomic<const asio::ASIOCallbacks*> callbacks{nullptr};
     bool timeInfoMode = false;
-    int bufferFrames = 0;
-    int bufferIndex = 0;
     bool warmedUp = false; // client's thread only, after start
     bool started = false;
     asio::ASIOTime timeRecord{};

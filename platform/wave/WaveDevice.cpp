@@ -16,6 +16,13 @@ namespace {
 // looks at the owner's requests again.
 constexpr int kWaitMs = 50;
 
+std::string AlsaReason(const char* call, int error)
+{
+    const std::string own = TakeAlsaError();
+    const std::string reason = std::string(call) + ": " + snd_strerror(error);
+    return own.empty() ? reason : own + "; " + reason;
+}
+
 } // namespace
 
 WaveDevice::~WaveDevice()
@@ -33,23 +40,44 @@ int WaveDevice::Open(const std::string& name, const WaveFormat& format, int bloc
     const snd_pcm_stream_t stream = direction == Direction::kOutput ? SND_PCM_STREAM_PLAYBACK
                                                                     : SND_PCM_STREAM_CAPTURE;
     TakeOverAlsaErrors();
-    if (snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK) != 0) {
+    // ALSA's text of an earlier failure is not this device's reason.
+    TakeAlsaError();
+    openFailure.clear();
+    failedCall = nullptr;
+    if (const int error = snd_pcm_open(&pcm, name.c_str(), stream, SND_PCM_NONBLOCK); error != 0) {
         pcm = nullptr;
+        openFailure = AlsaReason("snd_pcm_open", error);
         return kWaveBadDevice;
     }
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(blockFrames);
     snd_pcm_uframes_t buffer = period * 4;
-    if (snd_pcm_hw_params_any(pcm, hw) < 0
-        || snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0
-        || snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE) < 0
-        || snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels)) < 0
-        || snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(format.samplesPerSecond), 0)
-               < 0
-        || snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0
-        || snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0
-        || snd_pcm_hw_params(pcm, hw) < 0) {
+    const char* call = nullptr;
+    int error = 0;
+    auto done = [&](const char* name, int result) {
+        if (result < 0) {
+            call = name;
+            error = result;
+        }
+        return result >= 0;
+    };
+    if (!done("snd_pcm_hw_params_any", snd_pcm_hw_params_any(pcm, hw))
+        || !done("snd_pcm_hw_params_set_access",
+                 snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED))
+        || !done("snd_pcm_hw_params_set_format",
+                 snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16_LE))
+        || !done("snd_pcm_hw_params_set_channels",
+                 snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(format.channels)))
+        || !done(
+            "snd_pcm_hw_params_set_rate",
+            snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(format.samplesPerSecond), 0))
+        || !done("snd_pcm_hw_params_set_period_size_near",
+                 snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr))
+        || !done("snd_pcm_hw_params_set_buffer_size_near",
+                 snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer))
+        || !done("snd_pcm_hw_params", snd_pcm_hw_params(pcm, hw))) {
+        openFailure = AlsaReason(call, error);
         snd_pcm_close(pcm);
         pcm = nullptr;
         return kWaveBadFormat;
@@ -160,6 +188,16 @@ int WaveDevice::Close()
     return 0;
 }
 
+std::string WaveDevice::FailureReason() const
+{
+    if (!openFailure.empty())
+        return openFailure;
+    // `failed` orders the device thread's record before this read.
+    if (failed.load(std::memory_order_acquire) && failedCall != nullptr)
+        return AlsaReason(failedCall, failedError);
+    return {};
+}
+
 void WaveDevice::Wake() noexcept
 {
     const eventfd_t one = 1;
@@ -205,12 +243,15 @@ void WaveDevice::GiveBackAll() noexcept
     }
 }
 
-bool WaveDevice::Recover(int error) noexcept
+bool WaveDevice::Recover(const char* call, int error) noexcept
 {
     // Under- and overruns and suspends are part of streaming; anything else
     // (a device that went away) ends it.
-    if (snd_pcm_recover(pcm, error, 1) < 0)
+    if (snd_pcm_recover(pcm, error, 1) < 0) {
+        failedCall = call;
+        failedError = error;
         return false;
+    }
     if (direction == Direction::kInput)
         snd_pcm_start(pcm);
     return true;
@@ -233,10 +274,11 @@ bool WaveDevice::Transfer() noexcept
     }
     if (moved == -EAGAIN) {
         const int ready = snd_pcm_wait(pcm, kWaitMs);
-        return ready >= 0 || Recover(ready);
+        return ready >= 0 || Recover("snd_pcm_wait", ready);
     }
     if (moved < 0)
-        return Recover(static_cast<int>(moved));
+        return Recover(direction == Direction::kOutput ? "snd_pcm_writei" : "snd_pcm_readi",
+                       static_cast<int>(moved));
     offsetBytes += static_cast<int>(moved) * frameBytes;
     if (header->length - offsetBytes < frameBytes) {
         if (direction == Direction::kInput)

@@ -47,6 +47,10 @@ public:
     // block.
     int Reset() noexcept;
     int Close();
+    // ALSA's reason for the failure of Open or of the device (the call that
+    // failed with its error's description, after ALSA's own text when it
+    // gave one), "" when neither failed. The owner's threads.
+    std::string FailureReason() const;
 
 private:
     static constexpr int kQueueSize = 32;
@@ -54,7 +58,7 @@ private:
     void Run() noexcept;
     // Moves samples of the current block; false when the device failed.
     bool Transfer() noexcept;
-    bool Recover(int error) noexcept;
+    bool Recover(const char* call, int error) noexcept;
     void GiveBack(WaveHeader* header) noexcept;
     void GiveBackAll() noexcept;
     WaveHeader* Front() noexcept;
@@ -78,6 +82,11 @@ private:
     std::atomic<bool> resetRequested{false};
     std::atomic<bool> closing{false};
     std::atomic<bool> failed{false};
+    std::string openFailure;
+    // The call that failed while streaming and its error, written by the
+    // device's thread before `failed`.
+    const char* failedCall = nullptr;
+    int failedError = 0;
 };
 
 } // namespace platform::wave

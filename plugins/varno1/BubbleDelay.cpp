@@ -27,6 +27,10 @@ constexpr CompressorSettings kOutputComp = {-8.0f, 20.0f, 0, 1, 1.0f, 25.0f, 1.0
 
 constexpr int kFlipY = 0, kFlipX = 1, kFlipBoth = 2;
 constexpr int kBandPass = 2;
+// A tap's filter frequency: kFilterLowHz with its grain at the left wall,
+// kFilterSpanHz more at the right one.
+constexpr float kFilterLowHz = 100.0f;
+constexpr float kFilterSpanHz = 10000.0f;
 constexpr int kWindowedSinc = 1;
 
 // The box: grains speed up off the top and right walls and slow down off
@@ -56,6 +60,7 @@ GrainStart BubbleStart(int k, int count)
 
 void BuildBubbleDelay(BuildParams p, DSPEngineClient* client, int)
 {
+    RequireRateFor(p, kFilterLowHz + kFilterSpanHz);
     DSPEngineClient& engine = *client;
     const int grains = kGrains[static_cast<std::size_t>(p.processingLoad)];
 
@@ -112,7 +117,7 @@ void BuildBubbleDelay(BuildParams p, DSPEngineClient* client, int)
 
         const CalcObjectHandle grain = MakeGrain(engine, world, BubbleStart(k, grains));
         stage.modulator[L"INPUT"].Connect(grain[L"INV_SENSE"]);
-        filter[L"FREQ"].Connect(10000.0f * grain[L"POS_X"] + 100.0f);
+        filter[L"FREQ"].Connect(kFilterSpanHz * grain[L"POS_X"] + kFilterLowHz);
         filter[L"Q"].Connect(40.0f * grain[L"POS_Y"] + 2.25f);
         // From the right (k mod 4 = 0) to the left (3) in four places.
         const float toLeft = static_cast<float>(k % 4);

@@ -1,8 +1,22 @@
 #include "BuildingStages.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cwchar>
+#include <iterator>
 
 using dorve::DSPEngineClient;
+
+void RequireRateFor(const BuildParams& p, float topHz)
+{
+    const double lowestHz = std::ceil(static_cast<double>(topHz) / 0.475);
+    if (static_cast<double>(p.samplingRate) >= lowestHz)
+        return;
+    wchar_t text[100];
+    std::swprintf(text, std::size(text),
+                  L"このエフェクトには%.0fHz以上のサンプリング周波数が必要です", lowestHz);
+    throw dorve::Exception(text);
+}
 
 ObjectPair MakeOutputPair(DSPEngineClient& engine)
 {

@@ -13,6 +13,13 @@ struct ObjectPair {
     CalcObjectHandle right;
 };
 
+// A biquad tuned at or above half the sampling rate grows without bound.
+// A builder whose filters reach `topHz` (with the mouse anywhere over the
+// picture) calls this before it makes anything: a run rate that does not
+// hold `topHz` within 95 % of its half is refused with the lowest rate that
+// does.
+void RequireRateFor(const BuildParams& p, float topHz);
+
 // Two AUDIO_SEND objects, left made first so that it writes plane 0.
 ObjectPair MakeOutputPair(dorve::DSPEngineClient& engine);
 // Two AUDIO_RECEIVE objects: the next two input planes.

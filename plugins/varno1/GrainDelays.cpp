@@ -36,6 +36,10 @@ constexpr CompressorSettings kGroveOutputComp = {-3.0f, 100.0f, 0, 1, 1.5f, 20.0
 
 constexpr int kLowPass = 0;
 constexpr int kBandPass = 2;
+// The output filters' frequency: kFilterLowHz at the left edge of the
+// picture, kFilterSpanHz more at the right.
+constexpr float kFilterLowHz = 200.0f;
+constexpr float kFilterSpanHz = 18000.0f;
 
 // The walls at x 0 and x 1, reaching well past the grains' height 0.1.
 constexpr ZoneRect kLeftWall = {-1.0f, 2.0f, -1.0f, 0.0f};
@@ -89,7 +93,7 @@ CalcObjectHandle MakeOutputFilter(DSPEngineClient& engine, int type, const PropR
 {
     const CalcObjectHandle filter = CalcObjectHandle::Make(engine, L"FILTER");
     filter[L"TYPE"].SetInt(type);
-    filter[L"FREQ"].Connect(18000.0f * x + 200.0f);
+    filter[L"FREQ"].Connect(kFilterSpanHz * x + kFilterLowHz);
     filter[L"INPUT"].SetBase(0.0f);
     return filter;
 }
@@ -155,6 +159,7 @@ constexpr std::array<ForestFamily, 3> kForestFamilies = {{
 
 void BuildDelayForest(BuildParams p, DSPEngineClient* client, int)
 {
+    RequireRateFor(p, kFilterLowHz + kFilterSpanHz);
     DSPEngineClient& engine = *client;
     const int readers = kForestReaders[static_cast<std::size_t>(p.processingLoad)];
 
@@ -178,6 +183,7 @@ void BuildDelayForest(BuildParams p, DSPEngineClient* client, int)
 
 void BuildDelayGrove(BuildParams p, DSPEngineClient* client, int)
 {
+    RequireRateFor(p, kFilterLowHz + kFilterSpanHz);
     DSPEngineClient& engine = *client;
 
     const Recording rec = MakeRecording(p, engine, kGroveBufferMs);
@@ -218,6 +224,7 @@ void BuildDelayGrove(BuildParams p, DSPEngineClient* client, int)
 
 void BuildMorphingDelay(BuildParams p, DSPEngineClient* client, int)
 {
+    RequireRateFor(p, kFilterLowHz + kFilterSpanHz);
     DSPEngineClient& engine = *client;
     const int readers = kMorphingReaders[static_cast<std::size_t>(p.processingLoad)];
     const int grains = 2 * readers;

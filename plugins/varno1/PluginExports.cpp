@@ -63,6 +63,27 @@ BuildParams ToBuildParams(const EffectParams& p)
             p.table2Rate, p.noSecondLiveInput, p.tempo,      p.processingLoad, p.samplingRate};
 }
 
+// Builds and prepares the effect's network in an empty engine. Objects an
+// earlier caller left there would join the network (a second pair of sends
+// writes two planes more than the host has), and a refused network would
+// stay for the next caller to build on: neither survives this call.
+int PrepareNetwork(const EffectDefinition& effect, const EffectParams& params)
+{
+    // Refused while a network runs, which then runs on untouched.
+    theEngineClient.SetSamplingRate(params.samplingRate);
+    theEngineClient.ClearCalcObjects();
+    try {
+        effect.builder(ToBuildParams(params), &theEngineClient, effect.variant);
+        theEngineClient.PrepareDSP();
+    } catch (...) {
+        // The refusal's text is in the exception already; what the clearing
+        // reports would only replace it.
+        theEngineClient.api.ClearCalcObjects();
+        throw;
+    }
+    return 0;
+}
+
 } // namespace
 
 VARNO1_EXPORT int Initialize()
@@ -90,12 +111,7 @@ VARNO1_EXPORT int Prepare(int index, const EffectParams* params)
     const EffectDefinition& effect = kEffectTable[index];
     if (const wchar_t* refusal = PrepareRefusal(effect, params))
         return Fail(refusal);
-    return Guarded([&] {
-        theEngineClient.SetSamplingRate(params->samplingRate);
-        effect.builder(ToBuildParams(*params), &theEngineClient, effect.variant);
-        theEngineClient.PrepareDSP();
-        return 0;
-    });
+    return Guarded([&] { return PrepareNetwork(effect, *params); });
 }
 
 VARNO1_EXPORT int Stop()

@@ -23,8 +23,8 @@ const wchar_t* PrepareRefusal(const EffectDefinition& effect, const EffectParams
         return L"No parameters were given";
     if (effect.builder == nullptr)
         return L"This effect is not available in this version";
-    if (params->samplingRate <= 0)
-        return L"The sampling rate must be above 0";
+    if (params->samplingRate < kLowestRateHz || params->samplingRate > kHighestRateHz)
+        return L"サンプリング周波数が有効範囲(8000～192000Hz)に収まっていません";
     if (params->processingLoad < 0 || params->processingLoad > 2)
         return L"The processing load must be 0, 1 or 2";
     if ((effect.info.effectFlags & kEffectUsesTempo) != 0

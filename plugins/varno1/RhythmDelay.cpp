@@ -83,6 +83,8 @@ template <std::size_t Taps>
 void BuildRhythmDelay(const BuildParams& p, DSPEngineClient& engine, float tapFraction,
                       const Patterns<Taps>& patterns, const std::array<float, kBands>& ringHz)
 {
+    // Mouse x raises every band by up to an octave.
+    RequireRateFor(p, 2.0f * kBandHz[kBands - 1]);
     const float beatMs = 60000.0f / p.tempo;
 
     MakeClick(engine, 1, 2);

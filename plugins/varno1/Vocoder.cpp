@@ -20,6 +20,9 @@ namespace {
 constexpr std::array<int, 3> kVocoderBands = {10, 20, 32};
 constexpr std::array<int, 3> kFmBands = {12, 16, 20};
 constexpr std::array<int, 3> kFmTaps = {6, 8, 10};
+// The vocoder's two filters of a band, 7 % below and above it.
+constexpr float kLowerFilterFactor = 0.93f;
+constexpr float kUpperFilterFactor = 1.07f;
 
 constexpr CompressorSettings kVocoderInputComp = {-16.0f, 20.0f, 1, 1, 3.0f, 30.0f, 1.0f};
 constexpr CompressorSettings kVocoderMixComp = {-50.0f, 0.1f, 0, 1, 5.0f, 30.0f, 2.0f};
@@ -76,6 +79,9 @@ void BuildVocoder(BuildParams p, DSPEngineClient* client, int)
 {
     DSPEngineClient& engine = *client;
     const int bands = kVocoderBands[static_cast<std::size_t>(p.processingLoad)];
+    // The top band's upper filter with the mouse at the top of the picture;
+    // lower down, the model's envelope moves the filters.
+    RequireRateFor(p, kUpperFilterFactor * BandFrequencyHz(bands, bands));
 
     const CalcObjectHandle mx = MakeCoord(engine, 0);
     const CalcObjectHandle my = MakeCoord(engine, 1);
@@ -131,10 +137,10 @@ void BuildVocoder(BuildParams p, DSPEngineClient* client, int)
         sh[L"INPUT"].Connect(18000.0f * ge[L"ENVELOPE"] - 0.7f * f);
 
         // Two resonant filters 7 % below and above the band.
-        const CalcObjectHandle bp1 = MakeBandFilter(engine, 0, ec[L"OUTPUT"], sh[L"OUTPUT"], 0.93f,
-                                                    f);
-        const CalcObjectHandle bp2 = MakeBandFilter(engine, 1, bp1[L"OUTPUT"], sh[L"OUTPUT"], 1.07f,
-                                                    f);
+        const CalcObjectHandle bp1 = MakeBandFilter(engine, 0, ec[L"OUTPUT"], sh[L"OUTPUT"],
+                                                    kLowerFilterFactor, f);
+        const CalcObjectHandle bp2 = MakeBandFilter(engine, 1, bp1[L"OUTPUT"], sh[L"OUTPUT"],
+                                                    kUpperFilterFactor, f);
         const CalcObjectHandle lp = MakeEnvelopeSmoother(engine, ge[L"ENVELOPE"]);
 
         const CarrierStage vca = MakeCarrierStage(engine, 0);

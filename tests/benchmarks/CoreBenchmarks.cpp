@@ -1,9 +1,12 @@
 // Per-sample cost of the interpreter, the ports and the oscillator, and the
 // time of a large preparation, rendered through the exports in blocks of
-// 256 frames; and the oscillator's sine alone, from the engine's objects.
+// 256 frames; and the oscillator's sine and the sine oscillators' group
+// steps alone, from the engine's objects.
 
 #include "BlockBenchmark.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/core/StepGroup.h"
+#include "engine/dsp_objects/Oscillator.h"
 
 #include <cmath>
 #include <vector>
@@ -133,6 +136,53 @@ BENCHMARK_TEMPLATE(BM_SineCalls, CorrectlyRoundedSine)
     ->Arg(kThroughput)
     ->Arg(kLatency);
 BENCHMARK_TEMPLATE(BM_SineCalls, LibmSine)->ArgName("latency")->Arg(kThroughput)->Arg(kLatency);
+
+// A run of 64 groups of sine oscillators (256 at spread pitches, PW 0), one
+// sample per call, in each form the processor runs: 0 SSE2 (SineGroup per
+// group), 1 AVX2, 2 AVX-512. The engine takes the widest; the others are
+// what processors without it get.
+void BM_SineGroupForms(benchmark::State& state)
+{
+    using DSP_OBJECTS::Oscillator;
+    constexpr int kGroups = 64;
+    const int form = static_cast<int>(state.range(0));
+    if ((form == 1 && !float_sine::kWideLanes) || (form == 2 && !float_sine::kAvx512Lanes)) {
+        state.SkipWithError("the processor lacks this form's instructions");
+        return;
+    }
+    std::vector<Oscillator> bodies(kGroups * StepGroup::kLanes,
+                                   Oscillator{0.0f, 1.0f / static_cast<float>(kRateHz), 0});
+    std::vector<StepGroup> groups(kGroups);
+    alignas(16) static float cells[kGroups * StepGroup::kLanes];
+    for (int g = 0; g < kGroups; ++g) {
+        StepGroup& group = groups[static_cast<std::size_t>(g)];
+        for (int k = 0; k < StepGroup::kLanes; ++k) {
+            const int i = StepGroup::kLanes * g + k;
+            group.bodies[k] = &bodies[static_cast<std::size_t>(i)];
+            group.outputs[k] = &cells[i];
+            group.ports[0].base[k] = 110.0f + 3.7f * static_cast<float>(i);
+        }
+        group.ports[0].kind = GroupPort::Kind::kConstant;
+        group.ports[1].kind = GroupPort::Kind::kConstant;
+        group.outputRun = group.outputs[0];
+        Oscillator::AdoptState(group);
+    }
+    for (auto _ : state) {
+        if (form == 0) {
+            for (StepGroup& group : groups)
+                Oscillator::SineGroup(group, 0);
+        } else if (form == 1) {
+            Oscillator::SineGroupsWide(groups.data(), kGroups, 0);
+        } else {
+            Oscillator::SineGroupsAvx512(groups.data(), kGroups, 0);
+        }
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["ns_per_oscillator_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kGroups * StepGroup::kLanes,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SineGroupForms)->ArgName("form")->Arg(0)->Arg(1)->Arg(2);
 
 // The mouse mapper with N smoothed outputs.
 void BM_MouseMapper(benchmark::State& state)

@@ -141,6 +141,20 @@ TEST(EngineClient, LoadingAgainEmptiesTheEngine)
     EXPECT_EQ(client.api.MakeCalcObject(sendClass), 0);
 }
 
+TEST(EngineClient, LoadingAgainWhileANetworkRunsKeepsTheClientAndTheRun)
+{
+    DSPEngineClient client;
+    ASSERT_EQ(client.Load(), 0);
+    ASSERT_EQ(client.SetSamplingRate(48000), 0);
+    ASSERT_EQ(client.PrepareDSP(), 0); // an empty network runs
+    EXPECT_EQ(Thrown([&] { client.Load(); }), L"信号処理実行中はこの関数をコールできません()");
+    EXPECT_TRUE(client.IsLoaded());
+    float in = 0.0f, out = 0.0f;
+    EXPECT_EQ(client.api.DoSample(&in, &out, 1), 0);
+    EXPECT_EQ(client.StopDSP(), 0);
+    EXPECT_EQ(client.Load(), 0);
+}
+
 TEST(EngineClient, ReleasingStopsAndClearsTheSharedEngine)
 {
     // A second handle on the engine (as the plug-in's client holds) keeps

@@ -5,6 +5,7 @@
 
 #include "host/CMmeOut.h"
 #include "platform/PostedMessages.h"
+#include "platform/WideText.h"
 #include "platform/wave/WaveDeviceNames.h"
 #include "support/ActiveEngine.h"
 #include "support/AlsaTestDevices.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -102,14 +104,31 @@ TEST_F(CMmeOutTest, OpenTakesNamesThatMatchOneDeviceEach)
     }
 }
 
-TEST_F(CMmeOutTest, ADeviceThatRefusesTheFormatGivesTheMessageAndStaysClosed)
+TEST_F(CMmeOutTest, ADeviceThatCannotBeOpenedGivesTheMessageWithALSAsReasonAndStaysClosed)
 {
     engine.PrepareConstants(0.0f, 0.0f);
-    for (const char* name : {"dorve_44k", "dorve_mono"}) {
-        SCOPED_TRACE(name);
+    // The reason: ALSA's own text when it gave one, then the call that
+    // failed with its error's description.
+    const struct {
+        const char* name;
+        const wchar_t* alsaText;
+        const wchar_t* failedCall;
+    } rows[] = {
+        {"dorve_44k", L"", L"snd_pcm_hw_params_set_rate: Invalid argument"},
+        {"dorve_mono", L"", L"snd_pcm_hw_params_set_channels: Invalid argument"},
+        {"dorve_nolib",
+         L"snd_dlobj_cache_get0: Cannot open shared library libasound_module_pcm_dorve_nolib.so (",
+         L"; snd_pcm_open: No such device or address"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         CMmeOut out;
-        ASSERT_EQ(out.Open(kBufferSize, "MMEデバイス", "", "", name), 0);
+        ASSERT_EQ(out.Open(kBufferSize, "MMEデバイス", "", "", row.name), 0);
+        EXPECT_EQ(out.FailureReason(), L"");
         EXPECT_EQ(out.Start(), 1007);
+        const std::wstring reason = out.FailureReason();
+        EXPECT_TRUE(reason.starts_with(row.alsaText)) << platform::ToUtf8(reason);
+        EXPECT_TRUE(reason.ends_with(row.failedCall)) << platform::ToUtf8(reason);
         EXPECT_EQ(out.Close(), 0);
     }
     // An input that refuses, after an output that opened: both are closed
@@ -117,6 +136,25 @@ TEST_F(CMmeOutTest, ADeviceThatRefusesTheFormatGivesTheMessageAndStaysClosed)
     CMmeOut out;
     ASSERT_EQ(out.Open(kBufferSize, "MMEデバイス", "dorve_44k", "", "dorve_out"), 0);
     EXPECT_EQ(out.Start(), 1007);
+    EXPECT_EQ(out.FailureReason(), L"snd_pcm_hw_params_set_rate: Invalid argument");
+    EXPECT_EQ(out.Close(), 0);
+}
+
+TEST_F(CMmeOutTest, ADeviceThatGoesAwayWhilePlayingEndsTheThreadWithALSAsReason)
+{
+    engine.PrepareConstants(0.5f, 0.5f);
+    while (platform::TakePostedMessageText()) {
+    }
+    CMmeOut out;
+    ASSERT_EQ(out.Open(kBufferSize, "MMEデバイス", "", "", "dorve_gone"), 0);
+    ASSERT_EQ(out.Start(), 0);
+    std::optional<std::wstring> text;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!(text = platform::TakePostedMessageText()) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(text, L"音声出力中にエラーが発生しました（理由：snd_pcm_writei: No such device）");
+    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "the text stands for the message";
+    EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
 }
 

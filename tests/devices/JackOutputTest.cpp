@@ -1,8 +1,13 @@
 // The pro-audio output through the JACK driver on dummy servers that each
 // test starts under its own name: the server's ports as channels, a tone
 // captured by another client with its level, rate and channel order, the
-// fade of Stop, and what a server at the wrong rate, a period change or a
-// killed server do to a run.
+// fade of Stop, a run through changes of the server's period, and what a
+// server at the wrong rate or a killed server do to a run.
+//
+// The servers run in real time beside whatever else the machine does. A
+// cycle that comes too late for the server is dropped from what the
+// capture sees, and the tone jumps there at a period's boundary; the tone
+// checks find those breaks and judge the tone between them.
 
 #include "host/AsioDriverList.h"
 #include "host/AsioHost.h"
@@ -15,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -56,14 +63,44 @@ int UpwardCrossings(const std::vector<float>& x, int from, int to)
     return count;
 }
 
+// The first frame of a captured channel that is not silence, or -1. The
+// capture runs from before the output is connected to it, one channel
+// after the other.
+int FirstSound(const std::vector<float>& channel, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        if (channel[static_cast<std::size_t>(i)] != 0.0f)
+            return i;
+    }
+    return -1;
+}
+
+// Waits until `frames` frames have been captured from the first sound on,
+// in both channels.
+bool WaitForSound(const JackCapture& capture, int frames)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (std::chrono::steady_clock::now() < limit) {
+        const int captured = capture.Frames();
+        const int first = std::min(FirstSound(capture.Left(), captured),
+                                   FirstSound(capture.Right(), captured));
+        const int last = std::max(FirstSound(capture.Left(), captured),
+                                  FirstSound(capture.Right(), captured));
+        if (first >= 0 && captured >= last + frames)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // Opens and starts the output on the server's first playback pair, and
-// has the capture record it until `frames` frames are in.
+// has the capture record it until `frames` frames of sound are in.
 void StartRun(CASIOOut& out, JackCapture& capture, int frames)
 {
     ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
-    ASSERT_TRUE(capture.WaitFor(frames, kPatienceMs));
+    ASSERT_TRUE(WaitForSound(capture, frames));
 }
 
 float Peak(const std::vector<float>& x, int from, int to)
@@ -72,6 +109,66 @@ float Peak(const std::vector<float>& x, int from, int to)
     for (int i = from; i < to; ++i)
         peak = std::max(peak, std::fabs(x[static_cast<std::size_t>(i)]));
     return peak;
+}
+
+// A captured channel judged as a sine of `hz`: the stretches over which it
+// goes on frame by frame (x[n] = 2 cos(w) x[n-1] - x[n-2] within 1e-5; the
+// engine's sines keep to 3e-7, and one 0.6 Hz off breaks it), with the
+// upward zero crossings within them. Between two stretches lies a cycle
+// the machine dropped: a jump of the tone, or a period of silence.
+struct Tone {
+    std::vector<int> starts; // each stretch's first frame
+    int frames = 0;          // within the stretches
+    int crossings = 0;       // within the stretches
+};
+
+Tone JudgeTone(const std::vector<float>& x, int from, int to, double hz)
+{
+    const double twoCos = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
+    Tone tone;
+    int start = -1;
+    auto endStretch = [&](int end) {
+        if (start >= 0) {
+            tone.starts.push_back(start);
+            tone.frames += end - start;
+            tone.crossings += UpwardCrossings(x, start, end);
+        }
+        start = -1;
+    };
+    for (int n = from + 2; n < to; ++n) {
+        const auto at = static_cast<std::size_t>(n);
+        const bool silent = x[at] == 0.0f && x[at - 1] == 0.0f;
+        const double step = x[at] - (twoCos * x[at - 1] - x[at - 2]);
+        if (!silent && std::fabs(step) <= 1e-5) {
+            if (start < 0)
+                start = n - 2;
+        } else {
+            endStretch(n);
+        }
+    }
+    endStretch(to);
+    return tone;
+}
+
+// Cycles the machine may drop while a test's tone plays. A driver that
+// breaks its own output does so at every change of block, hundreds of
+// times a second.
+constexpr int kDroppedCyclesAllowed = 5;
+
+// The tone in [from, to) of a capture at periods of at most `period`
+// frames: a sine of `hz` throughout but for a few dropped cycles, at the
+// rate its crossings give.
+void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int period)
+{
+    SCOPED_TRACE(testing::Message() << hz << " Hz");
+    const Tone tone = JudgeTone(x, from, to, hz);
+    ASSERT_FALSE(tone.starts.empty());
+    EXPECT_EQ(tone.starts.front(), from);
+    const int dropped = static_cast<int>(tone.starts.size()) - 1;
+    EXPECT_LE(dropped, kDroppedCyclesAllowed);
+    EXPECT_GE(tone.frames, to - from - dropped * (period + 2));
+    // Each stretch may begin or end within a cycle of the tone.
+    EXPECT_NEAR(tone.crossings, tone.frames * hz / kRate, static_cast<double>(tone.starts.size()));
 }
 
 TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
@@ -88,9 +185,9 @@ TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
     EXPECT_EQ(outputs, 30);
     int minSize = 0, maxSize = 0, preferred = 0, granularity = -1;
     ASSERT_EQ(AsioHost::GetBufferSize(&minSize, &maxSize, &preferred, &granularity), 0);
-    EXPECT_EQ(preferred, 256);
-    EXPECT_EQ(minSize, 256);
-    EXPECT_EQ(maxSize, 256);
+    EXPECT_EQ(preferred, 256) << "the server's period";
+    EXPECT_EQ(minSize, 1) << "any block runs over any period";
+    EXPECT_EQ(maxSize, 8192);
     double rate = 0.0;
     ASSERT_EQ(AsioHost::GetSampleRate(&rate), 0);
     EXPECT_EQ(rate, 48000.0);
@@ -128,7 +225,7 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     ResetRenderLog();
     CASIOOut out;
     JackCapture capture(4 * kRate);
-    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate));
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate + 480));
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(firstRenderFrames.load(), 0) << "the client's thread renders a warm-up block first";
     const int stoppedAt = capture.Frames();
@@ -136,15 +233,18 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     const std::vector<float>& left = capture.Left();
     const std::vector<float>& right = capture.Right();
 
-    // A second of steady tone: the level and, from the cycles in 48000
-    // samples, the rate; each channel where it belongs.
-    const int from = 4800;
+    // A second of steady tone: the level and, from the sine's own steps and
+    // its crossings, the rate; each channel where it belongs.
+    const int from = FirstSound(left, stoppedAt);
     const int to = from + kRate;
-    ASSERT_GT(stoppedAt, to);
+    const int rightFrom = FirstSound(right, stoppedAt);
+    ASSERT_GT(stoppedAt, std::max(to, rightFrom + kRate));
     EXPECT_NEAR(Peak(left, from, to), 0.5f, 1e-3f);
-    EXPECT_NEAR(Peak(right, from, to), 0.25f, 1e-3f);
-    EXPECT_NEAR(UpwardCrossings(left, from, to), 1000, 1);
-    EXPECT_NEAR(UpwardCrossings(right, from, to), 2000, 1);
+    EXPECT_NEAR(Peak(right, rightFrom, rightFrom + kRate), 0.25f, 1e-3f);
+    ExpectTone(left, from, to, 1000.0, 256);
+    ExpectTone(right, rightFrom, rightFrom + kRate, 2000.0, 256);
+    for (int start : JudgeTone(left, from, to, 1000.0).starts)
+        EXPECT_TRUE(start == from || start % 256 == 0) << "a break within a period, at " << start;
 
     // The fade: silence follows, and the 4800 frames before it lie under a
     // straight line from full level to 0.
@@ -164,6 +264,66 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
     EXPECT_EQ(out.Close(), 0);
 }
 
+// The connections of the server's capture ports as jack_lsp lists them:
+// "capture port > other port", sorted.
+std::vector<std::string> CaptureConnections()
+{
+    std::vector<std::string> connections;
+    FILE* listing = popen("jack_lsp -c 2> /dev/null", "r");
+    if (listing == nullptr)
+        return connections;
+    std::string port;
+    char line[256];
+    while (std::fgets(line, sizeof line, listing) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (text.empty())
+            continue;
+        if (text[0] != ' ' && text[0] != '\t')
+            port = text;
+        else if (port.rfind("system:capture_", 0) == 0)
+            connections.push_back(port + " > " + text.substr(text.find_first_not_of(" \t")));
+    }
+    pclose(listing);
+    std::sort(connections.begin(), connections.end());
+    return connections;
+}
+
+TEST(JackDriver, OnlyTheLiveInputsPortsAreConnected)
+{
+    JackServer server({kRate, 256, 6, 2});
+    ASSERT_TRUE(server.Running());
+    ActiveEngine engine;
+    engine.PrepareConstants(0.0f, 0.0f);
+    const struct {
+        const char* what;
+        const char* in1;
+        const char* in2;
+        std::vector<std::string> connections;
+    } rows[] = {
+        {"both sources from files", "", "", {}},
+        {"input 2 live",
+         "",
+         "system:capture_3",
+         {"system:capture_3 > PELTAN:in_3", "system:capture_4 > PELTAN:in_4"}},
+        {"both live",
+         "system:capture_5",
+         "system:capture_1",
+         {"system:capture_1 > PELTAN:in_1", "system:capture_2 > PELTAN:in_2",
+          "system:capture_5 > PELTAN:in_5", "system:capture_6 > PELTAN:in_6"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CASIOOut out;
+        ASSERT_EQ(out.Open(0, "JACK", row.in1, row.in2, "system:playback_1"), 0);
+        ASSERT_EQ(out.Start(), 0);
+        EXPECT_EQ(CaptureConnections(), row.connections);
+        EXPECT_EQ(out.Stop(), 0);
+        EXPECT_EQ(out.Close(), 0);
+    }
+}
+
 TEST(JackDriver, AServerAt44100IsRefused)
 {
     JackServer server({44100, 256, 2, 2});
@@ -176,26 +336,41 @@ TEST(JackDriver, AServerAt44100IsRefused)
     EXPECT_EQ(out.Close(), 0);
 }
 
-TEST(JackDriver, APeriodChangeDuringARunAsksForAReset)
+TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
 {
     JackServer server({kRate, 256, 2, 2});
     ASSERT_TRUE(server.Running());
     DrainMessages();
     ActiveEngine engine;
-    engine.PrepareConstants(0.25f, 0.25f);
+    engine.PrepareTones(1000.0f, 0.5f);
     CASIOOut out;
-    JackCapture capture(kRate);
-    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 2048));
-    ASSERT_TRUE(capture.SetBufferSize(512));
-    EXPECT_EQ(NextPostedMessage(), 1013);
-    // Blocks of the new size no longer reach the host: silence, and Stop
-    // does not wait for a fade that cannot come.
-    const int at = capture.Frames();
-    ASSERT_TRUE(capture.WaitFor(at + 2048, kPatienceMs));
-    EXPECT_EQ(Peak(capture.Left(), at + 1024, at + 2048), 0.0f);
+    JackCapture capture(8 * kRate);
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
+    // Larger and smaller than the host's blocks of 256 frames, which stay.
+    for (int period : {512, 128, 1024, 256}) {
+        SCOPED_TRACE(period);
+        ASSERT_TRUE(capture.SetBufferSize(period));
+        const int changedAt = capture.Frames();
+        ASSERT_TRUE(capture.WaitFor(changedAt + 9600, kPatienceMs));
+        EXPECT_EQ(capture.Period(), period);
+        int input = 0, output = 0;
+        ASSERT_EQ(AsioHost::GetLatencies(&input, &output), 0);
+        EXPECT_EQ(input, period);
+        EXPECT_EQ(output, period + 255) << "the adapter's block less a frame";
+    }
+    const int playedTo = capture.Frames();
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
-    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "one message";
+    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
+
+    const std::vector<float>& left = capture.Left();
+    const std::vector<float>& right = capture.Right();
+    const int from = FirstSound(left, playedTo);
+    const int rightFrom = FirstSound(right, playedTo);
+    EXPECT_NEAR(Peak(left, from, playedTo), 0.5f, 1e-3f);
+    EXPECT_NEAR(Peak(right, rightFrom, playedTo), 0.25f, 1e-3f);
+    ExpectTone(left, from, playedTo, 1000.0, 1024);
+    ExpectTone(right, rightFrom, playedTo, 2000.0, 1024);
 }
 
 TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
@@ -221,8 +396,9 @@ TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
     ASSERT_TRUE(server.Restart());
     CASIOOut out;
     JackCapture capture(kRate);
-    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate / 2));
-    EXPECT_NEAR(Peak(capture.Left(), 4800, kRate / 2), 0.5f, 1e-3f);
+    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
+    const int from = FirstSound(capture.Left(), capture.Frames());
+    EXPECT_NEAR(Peak(capture.Left(), from, from + 4800), 0.5f, 1e-3f);
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
 }

@@ -82,11 +82,12 @@ TEST(ConvolverSums, BothFormsAddTheSharesInOrderOfPartition)
                     expected[q * Convolver::kSumFloats + b * shareFloats + i] = sum;
                 }
         c.SumAheadSse2();
-        EXPECT_EQ(std::memcmp(c.sums, expected.data(), expected.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(c.sums.get(), expected.data(), expected.size() * sizeof(float)), 0);
         if (float_sine::kWideLanes) {
-            std::fill(c.sums, c.sums + expected.size(), 0.0f);
+            std::fill(c.sums.get(), c.sums.get() + expected.size(), 0.0f);
             c.SumAheadAvx2();
-            EXPECT_EQ(std::memcmp(c.sums, expected.data(), expected.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(c.sums.get(), expected.data(), expected.size() * sizeof(float)),
+                      0);
         }
     }
 }

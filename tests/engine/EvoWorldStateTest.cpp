@@ -173,9 +173,9 @@ TEST(EvoWorldState, BandFigures)
 
         // The work area: the sums and delay rows, then with an averaging
         // length the powers, their sums and the history.
-        const long long head = band.energy - band.work;
+        const long long head = band.energy - band.work.get();
         EXPECT_EQ(head, (c.boxLength + 1LL) * band.stageStride + 2LL * stride);
-        EXPECT_EQ(band.boxOutput, band.work + band.stageStride);
+        EXPECT_EQ(band.boxOutput, band.work.get() + band.stageStride);
         EXPECT_EQ(band.energySum, band.energy + stride);
         if (c.workFloats > 0) {
             const long long tail = c.sumLength > 0 ? (c.sumLength + 3LL) * stride : 0;

@@ -338,44 +338,29 @@ TEST(FftKernels, Sse2FormGivesTheBitsOfTheAvx2Form)
 {
     if (!float_sine::kWideLanes)
         GTEST_SKIP() << "no AVX2 here: the tests above run the SSE2 form";
-    struct Form {
-        decltype(&DSP_OBJECTS::FftInverseOfProductSse2) product;
-        decltype(&DSP_OBJECTS::FftInverseOfProductOverlapAddSse2) overlapAdd;
-        decltype(&DSP_OBJECTS::FftInverseFromLaneOrderSse2) fromLanes;
-        decltype(&DSP_OBJECTS::FftPassesFromBitReversedSse2) passes;
-        decltype(&DSP_OBJECTS::FftToLaneOrderSse2) toLanes;
-    };
-    const Form sse2{DSP_OBJECTS::FftInverseOfProductSse2,
-                    DSP_OBJECTS::FftInverseOfProductOverlapAddSse2,
-                    DSP_OBJECTS::FftInverseFromLaneOrderSse2,
-                    DSP_OBJECTS::FftPassesFromBitReversedSse2, DSP_OBJECTS::FftToLaneOrderSse2};
-    const Form avx2{DSP_OBJECTS::FftInverseOfProductAvx2,
-                    DSP_OBJECTS::FftInverseOfProductOverlapAddAvx2,
-                    DSP_OBJECTS::FftInverseFromLaneOrderAvx2,
-                    DSP_OBJECTS::FftPassesFromBitReversedAvx2, DSP_OBJECTS::FftToLaneOrderAvx2};
     for (int points = 32; points <= 8192; points *= 2) {
         SCOPED_TRACE(points);
         const Transform t(points);
         const int n = 2 * points;
         const std::vector<float> x = RandomPoints(points, static_cast<unsigned>(points) + 4);
         const std::vector<float> h = RandomPoints(points, static_cast<unsigned>(points) + 5);
-        const auto results = [&](const Form& form) {
+        const auto results = [&](const DSP_OBJECTS::FftLaneKernels& form) {
             std::vector<std::vector<float>> out(7, x);
-            form.product(n, out[0].data(), x.data(), h.data(), t.twiddles.data());
-            form.fromLanes(n, out[1].data(), t.twiddles.data());
-            form.passes(n, out[2].data(), t.twiddles.data(), false);
-            form.passes(n, out[3].data(), t.twiddles.data(), true);
-            form.toLanes(n, out[4].data());
+            form.inverseOfProduct(n, out[0].data(), x.data(), h.data(), t.twiddles.data());
+            form.inverseFromLaneOrder(n, out[1].data(), t.twiddles.data());
+            form.passes(n, out[2].data(), t.twiddles.data());
+            form.conjugatePasses(n, out[3].data(), t.twiddles.data());
+            form.toLaneOrder(n, out[4].data());
             // Sums in the first half of out[5], the overlap from h's first
             // half in out[6].
             std::copy(h.begin(), h.begin() + points, out[6].begin());
             std::vector<float> work(x.size());
-            form.overlapAdd(n, x.data(), h.data(), t.twiddles.data(), work.data(), out[6].data(),
-                            out[5].data(), 16);
+            form.inverseOfProductOverlapAdd(n, x.data(), h.data(), t.twiddles.data(), work.data(),
+                                            out[6].data(), out[5].data(), 16);
             return out;
         };
-        const std::vector<std::vector<float>> narrow = results(sse2);
-        const std::vector<std::vector<float>> wide = results(avx2);
+        const std::vector<std::vector<float>> narrow = results(DSP_OBJECTS::kFftSse2Kernels);
+        const std::vector<std::vector<float>> wide = results(DSP_OBJECTS::kFftAvx2Kernels);
         for (std::size_t k = 0; k < narrow.size(); ++k)
             EXPECT_EQ(std::memcmp(narrow[k].data(), wide[k].data(), x.size() * sizeof(float)), 0)
                 << "entry " << k;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -98,6 +99,33 @@ float Settled(Network& net)
 float SettledTolerance(float target)
 {
     return std::max(std::fabs(target), 1.0f) * 9e-5f;
+}
+
+TEST_F(MouseObjects, APositionBeyondThePictureIsHeldAtItsEdge)
+{
+    // x into plane 0, y into plane 1.
+    Build(L"M_COORD_LINER", L"POS");
+    const int my = net.Make(L"M_COORD_LINER");
+    net.SetInt(my, L"XY", 1);
+    net.Patch(my, L"POS", net.Make(L"AUDIO_SEND"), L"SEND");
+    Prepare();
+    struct Row {
+        float x, y;
+        float heldX, heldY;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Each row starts where the one before it settled.
+    const Row rows[] = {{-0.26f, 2.0f, 0.0f, 1.0f},   {1.5f, -10.0f, 1.0f, 0.0f},
+                        {0.25f, 0.75f, 0.25f, 0.75f}, {nan, -inf, 0.25f, 0.0f},
+                        {inf, nan, 1.0f, 0.0f},       {-1e30f, 1e-30f, 0.0f, 1e-30f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
+        net.Api().SetMousePos(row.x, row.y);
+        const std::vector<float> out = net.Run(48000, 2);
+        EXPECT_NEAR(out[48000 - 1], row.heldX, SettledTolerance(1.0f));
+        EXPECT_NEAR(out[2 * 48000 - 1], row.heldY, SettledTolerance(1.0f));
+    }
 }
 
 TEST_F(MouseObjects, GaussianTargets)

@@ -23,14 +23,12 @@ TEST(MouseRegistration, CommitTakesTheRateBackAsAnIntAcrossTheWholeIntRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         MouseMapper mapper;
-        mapper.Reset(true);
         MouseRegistration registration;
         registration.Init(&mapper, c.rate);
         ASSERT_EQ(registration.RegisterLinear(0, 0.0f, 0.0f), 0);
         ASSERT_EQ(registration.Commit(), 0);
         EXPECT_EQ(mapper.smoother.halfSamplePeriod, 0.5 / c.rateTakenBack);
         EXPECT_GT(mapper.smoother.coefficient, 0.0f);
-        mapper.Reset(false);
     }
 }
 

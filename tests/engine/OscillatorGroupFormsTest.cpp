@@ -1,9 +1,10 @@
-// The sine oscillators' group step in its SSE2 form (SineGroup) and its
-// AVX2 form (SineGroupsWide, taken where the processor has AVX2) give each
-// lane the bits that the oscillator's own step gives: widths of 1, shaped
-// and resting, phases far out of range or not numbers, sync edges, and
-// arguments beyond the sine's fast path. Both forms are called directly,
-// so the one the processor does not take in the engine is checked too.
+// The sine oscillators' group step in its SSE2 form (SineGroup), its AVX2
+// form (SineGroupsWide) and its AVX-512 form (SineGroupsAvx512), each taken
+// where the processor has it, give each lane the bits that the
+// oscillator's own step gives: widths of 1, shaped and resting, phases far
+// out of range or not numbers, sync edges, and arguments beyond the sine's
+// fast path. Every form the processor runs is called directly, so those it
+// does not take in the engine are checked too.
 
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/Oscillator.h"
@@ -33,12 +34,14 @@ struct Lane {
     std::uint32_t syncMask;
 };
 
-// Three groups of four oscillators, the lanes of each the row's turned by
+// Eleven groups of four oscillators, the lanes of each the row's turned by
 // its number, run one by one, as groups of the SSE2 form and as a run of
-// the AVX2 form (a pair of eight lanes, then a group alone).
+// the AVX2 and AVX-512 forms: the AVX2 form takes four pairs of groups side
+// by side, then a pair, then a group alone; the AVX-512 form two pairs
+// side by side twice, then a pair and a group alone.
 class Lanes {
 public:
-    static constexpr int kRun = 3;
+    static constexpr int kRun = 11;
 
     explicit Lanes(const Lane (&lanes)[kLanes])
     {
@@ -50,32 +53,36 @@ public:
                 terms_[g][k][0] = PortTerm{0, nullptr, {l.pitch}};
                 terms_[g][k][1] = PortTerm{0, nullptr, {l.pw}};
             }
-            Describe(narrow_[g], g, narrowOut_[g]);
-            Describe(wide_[g], g, wideOut_[g]);
+            for (int f = 0; f < kForms; ++f)
+                Describe(groups_[f][g], g, out_[f][g]);
         }
     }
 
-    // One sample of every form; false where a lane differs.
+    // One sample of every form the processor runs; false where a lane
+    // differs.
     bool Step(std::uint32_t clickEdges)
     {
         for (int g = 0; g < kRun; ++g)
             for (int k = 0; k < kLanes; ++k)
                 single_[g][k].Sine(terms_[g][k], clickEdges, &singleOut_[g][k]);
+        for (int g = 0; g < kRun; ++g)
+            Oscillator::SineGroup(groups_[kSse2][g], clickEdges);
+        if (float_sine::kWideLanes)
+            Oscillator::SineGroupsWide(groups_[kAvx2], kRun, clickEdges);
+        if (float_sine::kAvx512Lanes)
+            Oscillator::SineGroupsAvx512(groups_[kAvx512], kRun, clickEdges);
+        const bool runs[kForms] = {true, float_sine::kWideLanes, float_sine::kAvx512Lanes};
         bool same = true;
-        for (int g = 0; g < kRun; ++g) {
-            Oscillator::SineGroup(narrow_[g], clickEdges);
-            same = Same(g, narrowOut_[g], "SSE2") && same;
-        }
-        if (float_sine::kWideLanes) {
-            Oscillator::SineGroupsWide(wide_, kRun, clickEdges);
-            for (int g = 0; g < kRun; ++g)
-                same = Same(g, wideOut_[g], g < 2 ? "AVX2, eight lanes" : "AVX2, four lanes")
-                       && same;
-        }
+        for (int f = 0; f < kForms; ++f)
+            for (int g = 0; g < kRun && runs[f]; ++g)
+                same = Same(g, out_[f][g], kFormNames[f]) && same;
         return same;
     }
 
 private:
+    enum Form : int { kSse2, kAvx2, kAvx512, kForms };
+    static constexpr const char* kFormNames[kForms] = {"SSE2", "AVX2", "AVX-512"};
+
     void Describe(StepGroup& group, int g, float* cells)
     {
         for (int k = 0; k < kLanes; ++k) {
@@ -114,11 +121,9 @@ private:
 
     Oscillator single_[kRun][kLanes];
     PortTerm terms_[kRun][kLanes][2];
-    StepGroup narrow_[kRun];
-    StepGroup wide_[kRun];
+    StepGroup groups_[kForms][kRun];
     float singleOut_[kRun][kLanes] = {};
-    alignas(16) float narrowOut_[kRun][kLanes] = {};
-    alignas(16) float wideOut_[kRun][kLanes] = {};
+    alignas(16) float out_[kForms][kRun][kLanes] = {};
 };
 
 TEST(OscillatorGroupForms, SineLanesMatchTheStepAlone)
@@ -175,6 +180,9 @@ TEST(OscillatorGroupForms, SineLanesMatchTheStepAlone)
 // Resting phases (pitch 0) whose sine the fast path leaves to the slow
 // one, as it does for about one argument in 30,000: too rare to meet by
 // chance, found among the phases a group can hold (multiples of 2^-21).
+// Each form's error is below 2^10 units, an eighth of the window: those
+// within 2^11 units of a midpoint by the SSE2 form's arithmetic lie in
+// every form's window.
 std::vector<float> PhasesNearMidpoints(std::size_t wanted)
 {
     using namespace float_sine::detail;
@@ -185,9 +193,8 @@ std::vector<float> PhasesNearMidpoints(std::size_t wanted)
         double shifted;
         const double r = Reduce(x, shifted);
         const double y = Signed(SinOfRemainder(r), shifted);
-        const std::int32_t offset = static_cast<std::int32_t>(Bits(y) & 0x1fffffffu)
-                                    - (kMidpoint - kAmbiguity);
-        if (offset >= 0 && offset <= 2 * kAmbiguity)
+        const std::int32_t offset = static_cast<std::int32_t>(Bits(y) & 0x1fffffffu) - kMidpoint;
+        if (offset >= -(kAmbiguity / 4) && offset <= kAmbiguity / 4)
             phases.push_back(p);
     }
     return phases;

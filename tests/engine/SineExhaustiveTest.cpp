@@ -1,8 +1,8 @@
 // Every float from 0 to the fast path's limit against the float nearest to
-// its true sine, in the scalar and the four-lane forms (also the AVX2 one
-// where the processor has it), and the negative
-// arguments as their mirror; a long test, the range split across the
-// machine's threads. The reference is the double-precision libm value,
+// its true sine, in the scalar form and every lane form the processor runs
+// (SSE2 on four lanes; AVX2 on four and eight; AVX-512 on eight), and the
+// negative arguments as their mirror; a long test, the range split across
+// the machine's threads. The reference is the double-precision libm value,
 // settled by quadruple precision where it lies too near a midpoint between
 // floats to round safely. Also measures the scalar table's error in double
 // precision against the window it treats as ambiguous, and counts where
@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -56,25 +58,53 @@ double UnitsApart(double y, double reference)
     return std::fabs(y - reference) / std::ldexp(1.0, exponent - 53);
 }
 
+// The lane forms the processor runs on eight arguments, each against the
+// scalar form's results: false where one differs.
+bool LaneFormsAgree(const float (&x)[8], const float (&scalar)[8])
+{
+    alignas(32) float y[8];
+    bool agree = true;
+    const auto check = [&] {
+        for (int i = 0; i < 8; ++i)
+            agree = agree && Bits(y[i]) == Bits(scalar[i]);
+    };
+    for (int half = 0; half < 8; half += 4)
+        _mm_store_ps(y + half, float_sine::Sine4(_mm_load_ps(x + half)));
+    check();
+    if (float_sine::kWideLanes) {
+        for (int half = 0; half < 8; half += 4)
+            _mm_store_ps(y + half, float_sine::Sine4Wide(_mm_load_ps(x + half)));
+        check();
+        float_sine::Sine8Wide(x, y);
+        check();
+    }
+    if (float_sine::kAvx512Lanes) {
+        float_sine::Sine8Avx512(x, y);
+        check();
+    }
+    return agree;
+}
+
 void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
 {
-    for (std::uint32_t b = first; b < end; b += 4) {
-        alignas(16) float x[4];
-        alignas(16) float lanes[4];
-        alignas(16) float mirrored[4];
-        for (std::uint32_t i = 0; i < 4; ++i)
+    for (std::uint32_t b = first; b < end; b += 8) {
+        alignas(32) float x[8];
+        alignas(32) float scalar[8];
+        alignas(32) float negated[8];
+        alignas(32) float mirrored[8];
+        for (std::uint32_t i = 0; i < 8; ++i) {
             x[i] = FromBits(std::min(b + i, end - 1));
-        alignas(16) float wide[4];
-        _mm_store_ps(lanes, float_sine::Sine4(_mm_load_ps(x)));
-        _mm_store_ps(wide, float_sine::kWideLanes ? float_sine::Sine4Wide(_mm_load_ps(x))
-                                                  : _mm_load_ps(lanes));
-        _mm_store_ps(mirrored, float_sine::Sine4(_mm_xor_ps(_mm_load_ps(x), _mm_set1_ps(-0.0f))));
-        for (std::uint32_t i = 0; i < 4 && b + i < end; ++i) {
+            scalar[i] = float_sine::Sine(x[i]);
+            negated[i] = -x[i];
+            mirrored[i] = -scalar[i];
+        }
+        // The mirrored arguments, by lanes, give the mirrored sines.
+        t.laneMismatches += !LaneFormsAgree(x, scalar);
+        t.asymmetric += !LaneFormsAgree(negated, mirrored);
+        for (std::uint32_t i = 0; i < 8 && b + i < end; ++i) {
             const float v = x[i];
-            const float s = float_sine::Sine(v);
-            if (Bits(lanes[i]) != Bits(s) || Bits(wide[i]) != Bits(s))
-                ++t.laneMismatches;
-            if (Bits(float_sine::Sine(-v)) != Bits(-s) || Bits(mirrored[i]) != Bits(-s))
+            const float s = scalar[i];
+            if (Bits(float_sine::Sine(-v)) != Bits(-s))
                 ++t.asymmetric;
             const double reference = std::sin(static_cast<double>(v));
             const float expected = Nearest(
@@ -123,8 +153,27 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
                 total.tableWorstUnits, float_sine::detail::kTableAmbiguity);
 }
 
+// x's sine from every lane form the processor runs, x in every lane.
+std::vector<float> LaneForms(float x)
+{
+    alignas(32) float v[8];
+    alignas(32) float y[8];
+    std::fill(std::begin(v), std::end(v), x);
+    std::vector<float> sines{_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))};
+    if (float_sine::kWideLanes) {
+        sines.push_back(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x))));
+        float_sine::Sine8Wide(v, y);
+        sines.push_back(y[7]);
+    }
+    if (float_sine::kAvx512Lanes) {
+        float_sine::Sine8Avx512(v, y);
+        sines.push_back(y[7]);
+    }
+    return sines;
+}
+
 // Tiny arguments, those beyond the fast path, infinities and NaN: the same
-// in both forms.
+// in every form.
 TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
 {
     const float cases[] = {65536.0078f,
@@ -141,25 +190,21 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
         SCOPED_TRACE(x);
         const float s = float_sine::Sine(x);
         EXPECT_EQ(Bits(s), Bits(static_cast<float>(sinq(static_cast<__float128>(x)))));
-        EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(s));
-        if (float_sine::kWideLanes) {
-            EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x)))), Bits(s));
-        }
+        for (const float lanes : LaneForms(x))
+            EXPECT_EQ(Bits(lanes), Bits(s));
     }
     for (const float x :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
           std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_TRUE(std::isnan(float_sine::Sine(x)));
-        EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))));
-        if (float_sine::kWideLanes) {
-            EXPECT_TRUE(std::isnan(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x)))));
-        }
+        for (const float lanes : LaneForms(x))
+            EXPECT_TRUE(std::isnan(lanes));
     }
 }
 
 // The engine runs with denormals flushed to zero and read as zero: no
 // form may then give other bits than without, and a denormal argument is
-// still its own sine, as the four-lane forms give it.
+// still its own sine, as the lane forms give it.
 TEST(SinglePrecisionSineExhaustive, FlushedDenormalsChangeNoResult)
 {
     const float cases[] = {std::numeric_limits<float>::denorm_min(),
@@ -179,7 +224,8 @@ TEST(SinglePrecisionSineExhaustive, FlushedDenormalsChangeNoResult)
         const float plain = float_sine::Sine(x);
         const FloatingPointGuard flushed;
         EXPECT_EQ(Bits(float_sine::Sine(x)), Bits(plain));
-        EXPECT_EQ(Bits(_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))), Bits(plain));
+        for (const float lanes : LaneForms(x))
+            EXPECT_EQ(Bits(lanes), Bits(plain));
     }
     EXPECT_EQ(Bits(float_sine::Sine(1.0e-40f)), Bits(1.0e-40f));
 }

@@ -20,7 +20,7 @@ TEST(Smoother, MouseSetupAt48kHz)
     EXPECT_EQ(s.flushThreshold, 0.00001f);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(s.state[i], 0.0f);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.state) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.state.get()) % 16, 0u);
     s.Release();
     EXPECT_EQ(s.state, nullptr);
     s.Release();
@@ -43,7 +43,7 @@ TEST(Smoother, PackedFormHoldsWholeGroupsOfFour)
 {
     Smoother s;
     ASSERT_EQ(s.Setup(5, 0.1f, -60.0f, 48000, 0.0f, true), 0);
-    EXPECT_EQ(s.state2, s.state + 8);
+    EXPECT_EQ(s.state2, s.state.get() + 8);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(s.state[i], 0.0f);
     s.Release();

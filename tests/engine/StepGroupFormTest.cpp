@@ -159,9 +159,10 @@ TEST(StepGroupForm, ConsecutiveGroupsOfOneRoutineFormARun)
         {"oooo|oooo", "1....1..."},       {"oooooooooo", "2...1....."},
     };
     ExpectMarks(rows, &Program::Runs);
-    // A group that reads an output of the one before it starts a run of
-    // its own (a run's groups may share their lanes); reading a later one
-    // is allowed.
+    // A group that reads an output of any group before it in the run
+    // starts a run of its own (a run's groups may run side by side, their
+    // ports all read before any writes its outputs); reading a later one is
+    // allowed.
     struct Link {
         const char* pattern;
         std::size_t reader;
@@ -169,7 +170,8 @@ TEST(StepGroupForm, ConsecutiveGroupsOfOneRoutineFormARun)
         const char* expected;
     };
     for (const Link& link :
-         {Link{"oooooooooooo", 9, 6, "2...1...1..."}, Link{"oooooooo", 2, 7, "2...1..."}}) {
+         {Link{"oooooooooooo", 9, 6, "2...1...1..."}, Link{"oooooooooooo", 9, 1, "2...1...1..."},
+          Link{"oooooooo", 2, 7, "2...1..."}}) {
         SCOPED_TRACE(testing::Message() << link.reader << " reads " << link.source);
         Program program(link.pattern);
         program.Reads(link.reader, link.source);

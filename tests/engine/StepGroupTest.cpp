@@ -213,6 +213,41 @@ TEST(StepGroups, OscillatorsGiveTheSameBitsGroupedOrOneByOne)
     }
 }
 
+// Long runs of sine oscillator groups, which the wide forms take several
+// pairs side by side: 52 oscillators, thirteen groups in creation order,
+// PITCH and PW now constants, now read from a moving sine (PW so in a
+// few groups only), some with sync triggers; one in the fourth group reads
+// an oscillator of the second, which must come out as it does one by one.
+int BuildLongRuns(Network& net)
+{
+    const int lfo = net.Make(L"OSCILLATOR");
+    net.SetInt(lfo, L"WAVEFORM", 1);
+    net.Base(lfo, L"PITCH", 37.0f);
+    net.Base(lfo, L"PW", 0.0f);
+    std::vector<int> oscs;
+    for (int k = 0; k < 52; ++k) {
+        const int osc = net.Make(L"OSCILLATOR");
+        net.SetInt(osc, L"WAVEFORM", 2);
+        net.Base(osc, L"PITCH", 55.0f + 97.0f * static_cast<float>(k));
+        net.Base(osc, L"PW", k % 13 == 5 ? 40.0f : 0.0f);
+        net.SetInt(osc, L"SYNC_TRIGGER", k % 7 == 3 ? 1 : 0);
+        if (k % 3 == 1)
+            net.Patch(lfo, L"OUTPUT", osc, L"PITCH", 300.0f);
+        if (k / 4 == 6 || k / 4 == 11)
+            net.Patch(lfo, L"OUTPUT", osc, L"PW", 30.0f);
+        oscs.push_back(osc);
+    }
+    net.Patch(oscs[5], L"OUTPUT", oscs[13], L"PITCH", 500.0f);
+    for (const int osc : oscs)
+        net.Patch(osc, L"OUTPUT", net.Make(L"AUDIO_SEND"), L"SEND");
+    return static_cast<int>(oscs.size());
+}
+
+TEST(StepGroups, LongRunsOfSineOscillatorsGiveTheSameBitsGroupedOrOneByOne)
+{
+    ExpectSameBits(BuildLongRuns);
+}
+
 TEST(StepGroups, FiltersGiveTheSameBitsGroupedOrOneByOne)
 {
     for (int type = 0; type < 3; ++type) {

@@ -171,7 +171,7 @@ TEST(WorldState, SensorTableCopyHasWrappingGuards)
     expected.insert(expected.end(), table.begin(), table.end());
     for (int k = 0; k <= 7; ++k)
         expected.push_back(static_cast<float>(k));
-    EXPECT_EQ(std::vector<float>(w.sensorTable, w.sensorTable + 33), expected);
+    EXPECT_EQ(std::vector<float>(w.sensorTable.get(), w.sensorTable.get() + 33), expected);
     EXPECT_EQ(w.sensorTableCount, 17);
     EXPECT_EQ(w.sensorTableCountF, 17.0f);
 }

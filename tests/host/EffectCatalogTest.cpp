@@ -93,11 +93,16 @@ TEST_F(EffectCatalogTest, ListsEffectsOfTheFolderAndItsDirectSubFoldersAndReport
             std::wstring text;
             std::string file;
         };
+        // The loader's own reason follows the host's message.
+        const std::wstring folderText = platform::FromUtf8(effect);
         const Expected expected[] = {
-            {LoadHostString(999), effect + "broken.so"},
+            {L"不明なエラーです（理由：" + folderText + L"broken.so: file too short）",
+             effect + "broken.so"},
             {LoadHostString(999), effect + "half.so"}, // failed without a text
             {L"初期化できません", effect + "init.so"},
-            {LoadHostString(1001), effect + "nostop.so"},
+            {L"DLLのロードに失敗しました。（理由：" + folderText
+                 + L"nostop.so: undefined symbol: Stop）",
+             effect + "nostop.so"},
         };
         ASSERT_EQ(messages.size(), std::size(expected));
         for (std::size_t i = 0; i < messages.size(); ++i) {

@@ -50,21 +50,22 @@ inline void Feed(CCachedWavFileIO& recorder, int frames, int block, int first = 
     }
 }
 
+// How many frames from the first on the interleaved samples hold exactly
+// as `expected` makes the fed ones.
+template <typename Sample, typename Expected>
+int LeadingFramesAsFed(const std::vector<Sample>& samples, Expected expected)
+{
+    int i = 0;
+    while (2u * i + 1 < samples.size() && samples[2 * i] == expected(Left(i))
+           && samples[2 * i + 1] == expected(Right(i)))
+        ++i;
+    return i;
+}
+
 // How many frames from the first on the file's data holds exactly as fed.
 inline int FramesAsFed(const WavFileView& file, int kind)
 {
-    if (kind == CCachedWavFileIO::kInt16) {
-        const std::vector<std::int16_t> samples = file.Int16Samples();
-        int i = 0;
-        while (2u * i + 1 < samples.size() && samples[2 * i] == Expected16(Left(i))
-               && samples[2 * i + 1] == Expected16(Right(i)))
-            ++i;
-        return i;
-    }
-    const std::vector<std::uint32_t> samples = file.Float32SampleBits();
-    int i = 0;
-    while (2u * i + 1 < samples.size() && samples[2 * i] == Bits(Left(i))
-           && samples[2 * i + 1] == Bits(Right(i)))
-        ++i;
-    return i;
+    if (kind == CCachedWavFileIO::kInt16)
+        return LeadingFramesAsFed(file.Int16Samples(), Expected16);
+    return LeadingFramesAsFed(file.Float32SampleBits(), Bits);
 }

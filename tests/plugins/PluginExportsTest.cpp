@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const wchar_t* kRunningText = L"信号処理実行中はこの関数をコールできません()";
+constexpr const wchar_t* kRateRangeText =
+    L"サンプリング周波数が有効範囲(8000～192000Hz)に収まっていません";
 
 struct Row {
     const wchar_t* name;
@@ -129,6 +131,21 @@ protected:
     }
     void SetUp() override { ASSERT_EQ(host.Load(), 0); }
 
+    // Renders a block of the running network over two live input planes
+    // into the host's two output planes, with two more planes behind them
+    // that nothing may write.
+    void ExpectTwoPlanesWritten()
+    {
+        constexpr float kUntouched = 7.0f;
+        std::vector<float> in(2 * 256, 0.25f), out(4 * 256, kUntouched);
+        ASSERT_EQ(host.api.DoSample(in.data(), out.data(), 256), 0);
+        EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 2 * 256,
+                                [](float x) { return std::isfinite(x) && x != kUntouched; }));
+        EXPECT_TRUE(std::all_of(out.begin() + 2 * 256, out.end(), [](float x) {
+            return x == kUntouched;
+        })) << "the network writes more than two planes";
+    }
+
     // How many objects the engine holds: the index a probe object gets.
     // The probe clears the engine again.
     int ObjectsInEngine()
@@ -154,6 +171,18 @@ EffectParams LiveParams(float tempo = 120.0f, int load = 1)
     p.samplingRate = 48000;
     p.tempo = tempo;
     p.processingLoad = load;
+    return p;
+}
+
+// The evolutionary theremin at 8000 Hz: its world refuses its 20000 Hz band
+// when the network is prepared, after the whole network was built.
+EffectParams ThereminRefusedWhenPrepared(const std::vector<float>& model)
+{
+    EffectParams p = LiveParams();
+    p.table1 = model.data();
+    p.table1Frames = static_cast<int>(model.size());
+    p.table1Rate = 44100;
+    p.samplingRate = 8000;
     return p;
 }
 
@@ -226,7 +255,7 @@ TEST(PluginBeforeInitialize, CountsAndReportsWithoutAnEngine)
     std::filesystem::remove_all(folder);
 }
 
-// Refusals before the engine is touched: the text, and nothing made.
+// Refusals before anything is built: the text, and nothing made.
 TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
 {
     const float stereo[4] = {0.5f, -0.5f, 0.25f, -0.25f};
@@ -248,10 +277,19 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
          L"The processing load must be 0, 1 or 2"},
         {"load -1", 12, with(live, [](EffectParams& p) { p.processingLoad = -1; }),
          L"The processing load must be 0, 1 or 2"},
-        {"rate 0", 13, with(live, [](EffectParams& p) { p.samplingRate = 0; }),
-         L"The sampling rate must be above 0"},
+        {"rate 0", 13, with(live, [](EffectParams& p) { p.samplingRate = 0; }), kRateRangeText},
         {"rate -48000", 17, with(live, [](EffectParams& p) { p.samplingRate = -48000; }),
-         L"The sampling rate must be above 0"},
+         kRateRangeText},
+        {"rate 7999", 2, with(live, [](EffectParams& p) { p.samplingRate = 7999; }),
+         kRateRangeText},
+        {"rate 192001", 2, with(live, [](EffectParams& p) { p.samplingRate = 192001; }),
+         kRateRangeText},
+        // Delay lines and tables of this length would take gigabytes.
+        {"rate 318735359", 16, with(live, [](EffectParams& p) { p.samplingRate = 318735359; }),
+         kRateRangeText},
+        // A filter tuned above half the rate would grow without bound.
+        {"vocoder at 22050 Hz", 12, with(live, [](EffectParams& p) { p.samplingRate = 22050; }),
+         L"このエフェクトには27032Hz以上のサンプリング周波数が必要です"},
         {"tempo NaN", 17, with(live, [&](EffectParams& p) { p.tempo = nan; }),
          L"The tempo must be a finite number above 0"},
         {"tempo inf", 18, with(live, [&](EffectParams& p) { p.tempo = inf; }),
@@ -343,17 +381,62 @@ TEST_F(PluginExports, OneEngineServesThePluginAndTheHost)
     EXPECT_EQ(plugin->Stop(), 0);
 }
 
-TEST_F(PluginExports, AFailedBuildIsClearedByStop)
+TEST_F(PluginExports, ARefusedNetworkLeavesNothingInTheEngine)
 {
     // At 20 beats per minute the line would be 12 s long, more than a delay
     // line holds: the engine refuses it in the middle of the build.
-    const EffectParams params = LiveParams(20.0f);
-    EXPECT_EQ(plugin->Prepare(17, &params), -1);
+    const EffectParams slow = LiveParams(20.0f);
+    EXPECT_EQ(plugin->Prepare(17, &slow), -1);
     EXPECT_EQ(plugin->LastErrorText(), L"属性値は有効範囲に収まっていません()");
-    EXPECT_GT(ObjectsInEngine(), 0);
-    ASSERT_EQ(plugin->Prepare(17, &params), -1);
-    EXPECT_EQ(plugin->Stop(), 0);
     EXPECT_EQ(ObjectsInEngine(), 0);
+
+    // The whole network is built, and PrepareDSP refuses it.
+    const std::vector<float> model(4410, 0.5f);
+    const EffectParams theremin = ThereminRefusedWhenPrepared(model);
+    EXPECT_EQ(plugin->Prepare(11, &theremin), -1);
+    EXPECT_EQ(plugin->LastErrorText(), L"属性値は有効範囲に収まっていません(EVO_WORLD)");
+    EXPECT_EQ(ObjectsInEngine(), 0);
+}
+
+// The random-call fuzzer's first finding: a network refused after it was
+// built stayed in the engine, and the next Prepare built on top of it: four
+// sends writing four planes into the host's two.
+TEST_F(PluginExports, APrepareAfterARefusedOneBuildsOnlyItsOwnNetwork)
+{
+    const std::vector<float> model(4410, 0.5f);
+    const EffectParams theremin = ThereminRefusedWhenPrepared(model);
+    ASSERT_EQ(plugin->Prepare(11, &theremin), -1);
+    const EffectParams vocoder = LiveParams();
+    ASSERT_EQ(plugin->Prepare(12, &vocoder), 0) << plugin->LastErrorText();
+    ExpectTwoPlanesWritten();
+    EXPECT_EQ(plugin->Stop(), 0);
+}
+
+TEST_F(PluginExports, PrepareStartsFromAnEmptyEngine)
+{
+    // Objects another client made and left behind.
+    int sendClass = -1;
+    ASSERT_EQ(host.api.GetClassIndexByName(L"AUDIO_SEND", &sendClass), 0);
+    ASSERT_EQ(host.Check(host.api.MakeCalcObject(sendClass)), 0);
+    ASSERT_EQ(host.Check(host.api.PatchBase(0, 0, 0.5f)), 0);
+    const EffectParams params = LiveParams();
+    ASSERT_EQ(plugin->Prepare(8, &params), 0) << plugin->LastErrorText();
+    ExpectTwoPlanesWritten();
+    EXPECT_EQ(plugin->Stop(), 0);
+}
+
+TEST_F(PluginExports, InitializeDuringARunIsRefusedAndTheRunGoesOn)
+{
+    const EffectParams params = LiveParams();
+    ASSERT_EQ(plugin->Prepare(8, &params), 0) << plugin->LastErrorText();
+    EXPECT_EQ(plugin->Initialize(), -1);
+    EXPECT_EQ(plugin->LastErrorText(), kRunningText);
+    ExpectTwoPlanesWritten();
+    EXPECT_EQ(plugin->Stop(), 0);
+    // The plug-in still has its engine.
+    ASSERT_EQ(plugin->Prepare(8, &params), 0) << plugin->LastErrorText();
+    EXPECT_EQ(plugin->Stop(), 0);
+    EXPECT_EQ(plugin->Initialize(), 0);
 }
 
 TEST_F(PluginExports, ASecondLiveSourceWithNothingToShareIsRefusedClearly)

@@ -61,6 +61,8 @@ void InstallDevices()
     out << Device("dorve_44k", "type dorvetest rate 44100");
     out << Device("dorve_mono", "type dorvetest channels 1");
     out << Device("dorve_stall", "type dorvetest stall 1");
+    out << Device("dorve_gone", "type dorvetest gone 4800");
+    out << Device("dorve_nolib", "type dorve_nolib");
     out.close();
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
 }

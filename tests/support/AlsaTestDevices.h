@@ -11,6 +11,8 @@
 //   dorve_44k    accepts only 44100 Hz
 //   dorve_mono   accepts only one channel
 //   dorve_stall  never takes a sample out of its buffer
+//   dorve_gone   fails every transfer after 0.1 s, as if unplugged
+//   dorve_nolib  is listed, but its plug-in library is missing
 
 #include <string>
 

@@ -2,8 +2,9 @@
 // ("type dorvetest"): it accepts exactly one rate and channel count in
 // 16-bit samples, so that a device refusing the host's format can be
 // opened; it plays (or records silence) in real time, a period per tick of
-// a timer; and with "stall 1" it never takes a sample out of its buffer, as
-// a device that holds its blocks does.
+// a timer; with "stall 1" it never takes a sample out of its buffer, as a
+// device that holds its blocks does; and with "gone N" it fails every
+// transfer after N frames, as a device that is unplugged does.
 
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
@@ -22,6 +23,8 @@ struct TestPcm {
     snd_pcm_ioplug_t io;
     int timer; // ticks once per period while running; never when stalled
     bool stall;
+    long goneAfter;   // frames; 0: never
+    long transferred; // frames
     std::chrono::steady_clock::time_point started;
 };
 
@@ -65,6 +68,10 @@ snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io)
 snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
                            snd_pcm_uframes_t offset, snd_pcm_uframes_t size)
 {
+    auto* pcm = static_cast<TestPcm*>(io->private_data);
+    if (pcm->goneAfter > 0 && pcm->transferred >= pcm->goneAfter)
+        return -ENODEV;
+    pcm->transferred += static_cast<long>(size);
     if (io->stream == SND_PCM_STREAM_CAPTURE)
         snd_pcm_areas_silence(areas, offset, io->channels, size, io->format);
     return static_cast<snd_pcm_sframes_t>(size);
@@ -104,7 +111,7 @@ const snd_pcm_ioplug_callback_t kCallbacks = [] {
 #pragma GCC visibility push(default)
 extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(dorvetest)
 {
-    long rate = 48000, channels = 2, stall = 0;
+    long rate = 48000, channels = 2, stall = 0, gone = 0;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -118,10 +125,13 @@ extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(dorvetest)
             snd_config_get_integer(entry, &channels);
         else if (std::strcmp(id, "stall") == 0)
             snd_config_get_integer(entry, &stall);
+        else if (std::strcmp(id, "gone") == 0)
+            snd_config_get_integer(entry, &gone);
     }
     (void)root;
     auto* pcm = new TestPcm{};
     pcm->stall = stall != 0;
+    pcm->goneAfter = gone;
     pcm->timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (pcm->timer < 0) {
         delete pcm;

@@ -59,6 +59,7 @@ void JackCapture::Shutdown(void* self)
 int JackCapture::Process(jack_nframes_t n, void* self)
 {
     auto* capture = static_cast<JackCapture*>(self);
+    capture->period.store(static_cast<int>(n), std::memory_order_relaxed);
     const int at = capture->frames.load(std::memory_order_relaxed);
     const int take = std::min(static_cast<int>(n), static_cast<int>(capture->left.size()) - at);
     if (take <= 0)

@@ -25,6 +25,8 @@ public:
     const std::vector<float>& Right() const { return right; }
     // Asks the server to run at another period.
     bool SetBufferSize(int period);
+    // The period of the last cycle captured.
+    int Period() const { return period.load(std::memory_order_relaxed); }
     // The client is open and its server still there.
     bool Running() const { return client != nullptr && !serverGone.load(); }
 
@@ -37,5 +39,6 @@ private:
     std::vector<float> left;
     std::vector<float> right;
     std::atomic<int> frames{0};
+    std::atomic<int> period{0};
     std::atomic<bool> serverGone{false};
 };

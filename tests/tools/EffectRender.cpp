@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 
 namespace {
@@ -91,6 +92,14 @@ Source WavSource(const std::string& path, bool stereo)
     return source;
 }
 
+std::function<float(int, long)> Sine(double hz, int rateHz)
+{
+    const double step = 2.0 * std::numbers::pi * hz / rateHz;
+    return [step](int, long frame) {
+        return static_cast<float>(0.5 * std::sin(step * static_cast<double>(frame)));
+    };
+}
+
 std::function<float(int, long)> Noise(unsigned seed)
 {
     return [seed](int plane, long frame) {
@@ -122,7 +131,7 @@ EffectSession::EffectSession(PluginLibrary& p, RenderJob j)
     params.table2Frames = job.source2.frames;
     params.table2Rate = job.source2.rateHz;
     params.noSecondLiveInput = job.noSecondLiveInput;
-    params.samplingRate = kRenderRateHz;
+    params.samplingRate = job.rateHz;
     params.tempo = job.tempo;
     params.processingLoad = job.load;
     prepareResult = plugin.Prepare(job.effect, &params);

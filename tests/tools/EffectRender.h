@@ -1,9 +1,10 @@
 #pragma once
 // Renders an effect of a plug-in the way the host plays it: its own engine
 // client loaded first, the plug-in's Prepare with sound tables or live
-// input, DoSample in blocks of 256 frames at 48000 Hz with scripted mouse
-// moves and clicks between blocks, and the plug-in's Stop at the end. The
-// effect tests, the benchmarks and the render_effect tool share it.
+// input, DoSample in blocks of 256 frames at 48000 Hz (or the job's own
+// rate) with scripted mouse moves and clicks between blocks, and the
+// plug-in's Stop at the end. The effect tests, the benchmarks and the
+// render_effect tool share it.
 
 #include "PluginLibrary.h"
 
@@ -42,6 +43,9 @@ Source FileSource(int frames, int rateHz, int planes,
 // keeps scale 1). Throws std::runtime_error with libsndfile's text.
 Source WavSource(const std::string& path, bool stereo);
 
+// A sine of `hz` and amplitude 0.5 sampled at `rateHz`, the same on every
+// plane.
+std::function<float(int, long)> Sine(double hz, int rateHz);
 // Deterministic white noise in -1..1 from `seed`.
 std::function<float(int, long)> Noise(unsigned seed);
 std::function<float(int, long)> Silence();
@@ -61,6 +65,7 @@ struct RenderJob {
     int noSecondLiveInput = 1;
     float tempo = 120.0f;
     int load = 1;
+    int rateHz = kRenderRateHz; // the run's sampling rate, handed to Prepare
     long frames = kRenderRateHz;
     std::vector<MouseEvent> mouse;
 };

@@ -3,11 +3,13 @@
 //
 //   render_effect --effect 12 --load 1 --source1 noise --source2 voice.wav
 //                 --seconds 4 --move 0:0.2,0.1 --move 2:0.8,0.9
-//                 --down 1.5:0 --up 2.5:0 --out vocoder.wav
+//                 --down 1.5:0 --up 2.5:0 --rate 48000 --out vocoder.wav
 //
-// Sources: "none", "silence", "noise" (live input), "file:noise" or
-// "file:silence" (a 2 s table at 44100 Hz) or a path to a WAV file. Times
-// are in seconds. A live source 2 shares source 1's input unless
+// Sources: "none", "silence", "noise", "sine" (live input; the sine at
+// 440 Hz), "file:noise", "file:sine" or "file:silence" (a 2 s table at
+// 44100 Hz) or a path to a WAV file. Times
+// are in seconds of the run's rate (--rate, default 48000; the WAV written
+// is labelled 48000 Hz whatever the rate). A live source 2 shares source 1's input unless
 // --second-live gives it an input of its own. Prints the peak, the RMS and the count of non-finite
 // samples; exits 1 when Prepare is refused.
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,12 +30,12 @@ namespace {
                  "render_effect: %s\n"
                  "usage: render_effect --effect N [--plugin PATH] [--load 0|1|2] [--tempo BPM]\n"
                  "       [--source1 SRC] [--source2 SRC] [--second-live] [--seconds S]\n"
-                 "       [--move T:X,Y] [--down T:B] [--up T:B] [--out FILE.wav]\n",
+                 "       [--move T:X,Y] [--down T:B] [--up T:B] [--rate HZ] [--out FILE.wav]\n",
                  why);
     std::exit(2);
 }
 
-Source ParseSource(const std::string& text, bool stereo, unsigned seed)
+Source ParseSource(const std::string& text, bool stereo, unsigned seed, int rateHz)
 {
     if (text == "none")
         return NoSource();
@@ -40,27 +43,26 @@ Source ParseSource(const std::string& text, bool stereo, unsigned seed)
         return LiveSource(Silence());
     if (text == "noise")
         return LiveSource(Noise(seed));
+    if (text == "sine")
+        return LiveSource(Sine(440.0, rateHz));
     const int planes = stereo ? 2 : 1;
     if (text == "file:noise")
         return FileSource(2 * 44100, 44100, planes, Noise(seed));
+    if (text == "file:sine")
+        return FileSource(2 * 44100, 44100, planes, Sine(440.0, 44100));
     if (text == "file:silence")
         return FileSource(2 * 44100, 44100, planes, Silence());
     return WavSource(text, stereo);
 }
 
-long Frames(const char* seconds)
-{
-    return static_cast<long>(std::strtod(seconds, nullptr) * kRenderRateHz);
-}
-
-// "T:rest" → the frame of T, and `rest`.
-long SplitTime(const char* arg, const char** rest)
+// "T:rest" → the time T in seconds, and `rest`.
+double SplitTime(const char* arg, const char** rest)
 {
     const char* colon = std::strchr(arg, ':');
     if (colon == nullptr)
         Usage("expected TIME:VALUE");
     *rest = colon + 1;
-    return Frames(arg);
+    return std::strtod(arg, nullptr);
 }
 
 } // namespace
@@ -75,6 +77,9 @@ int main(int argc, char** argv)
     RenderJob job;
     job.effect = -1;
     double seconds = 2.0;
+    // Each mouse event's time in seconds, turned into frames once the rate
+    // is known.
+    std::vector<double> eventSeconds;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--second-live") {
@@ -99,16 +104,19 @@ int main(int argc, char** argv)
             source2 = value;
         else if (flag == "--seconds")
             seconds = std::strtod(value, nullptr);
+        else if (flag == "--rate")
+            job.rateHz = std::atoi(value);
         else if (flag == "--out")
             out = value;
         else if (flag == "--move") {
-            MouseEvent e{SplitTime(value, &rest), MouseEvent::Type::Move};
+            eventSeconds.push_back(SplitTime(value, &rest));
+            MouseEvent e{0, MouseEvent::Type::Move};
             if (std::sscanf(rest, "%f,%f", &e.x, &e.y) != 2)
                 Usage("--move wants T:X,Y");
             job.mouse.push_back(e);
         } else if (flag == "--down" || flag == "--up") {
-            MouseEvent e{SplitTime(value, &rest),
-                         flag == "--down" ? MouseEvent::Type::Down : MouseEvent::Type::Up};
+            eventSeconds.push_back(SplitTime(value, &rest));
+            MouseEvent e{0, flag == "--down" ? MouseEvent::Type::Down : MouseEvent::Type::Up};
             e.button = std::atoi(rest);
             job.mouse.push_back(e);
         } else {
@@ -117,7 +125,9 @@ int main(int argc, char** argv)
     }
     if (job.effect < 0)
         Usage("--effect is required");
-    job.frames = static_cast<long>(seconds * kRenderRateHz);
+    job.frames = static_cast<long>(seconds * job.rateHz);
+    for (std::size_t e = 0; e < job.mouse.size(); ++e)
+        job.mouse[e].frame = static_cast<long>(eventSeconds[e] * job.rateHz);
 
     try {
         PluginLibrary plugin(pluginPath);
@@ -130,8 +140,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "GetEffectInfo: %ls\n", plugin.LastErrorText().c_str());
             return 1;
         }
-        job.source1 = ParseSource(source1, (info.input1Flags & kSourceStereoFile) != 0, 1);
-        job.source2 = ParseSource(source2, (info.input2Flags & kSourceStereoFile) != 0, 2);
+        job.source1 = ParseSource(source1, (info.input1Flags & kSourceStereoFile) != 0, 1,
+                                  job.rateHz);
+        job.source2 = ParseSource(source2, (info.input2Flags & kSourceStereoFile) != 0, 2,
+                                  job.rateHz);
         const RenderResult result = Render(plugin, job);
         if (result.prepareResult < 0) {
             std::fprintf(stderr, "Prepare: %ls\n", result.error.c_str());

@@ -29,6 +29,7 @@ public:
     std::optional<RunFailure> recorderFailure;
     int openResult = 0;
     int startResult = 0;
+    std::wstring outputReason;
     std::optional<RunFailure> destroyFailure;
 
     // PlayRunServices
@@ -72,6 +73,7 @@ public:
         return openResult;
     }
     PerformanceTarget& Performance() override { return *this; }
+    std::wstring OutputFailureReason() override { return outputReason; }
     void DeleteOutput() override { calls.push_back("DeleteOutput"); }
     std::optional<RunFailure> DeleteRecorder() override
     {
@@ -331,6 +333,22 @@ TEST_F(PlayRunTest, FailuresAreShownOnceAndEverythingIsTakenDown)
          {"LoadEngine", "PrepareEffect3", "CreateOutput", "OpenOutput", "RunPerformance"},
          {1007},
          {}},
+        {"device refuses to open, with ALSA's reason",
+         [](PlayChoices&, RunRecorder& r) {
+             r.openResult = 1007;
+             r.outputReason = L"snd_pcm_open: Host is down";
+         },
+         {"LoadEngine", "PrepareEffect3", "CreateOutput", "OpenOutput"},
+         {},
+         {L"音声出力の準備に失敗しました（理由：snd_pcm_open: Host is down）"}},
+        {"device refuses to start in the window, with ALSA's reason",
+         [](PlayChoices&, RunRecorder& r) {
+             r.startResult = 1007;
+             r.outputReason = L"snd_pcm_hw_params_set_rate: Invalid argument";
+         },
+         {"LoadEngine", "PrepareEffect3", "CreateOutput", "OpenOutput", "RunPerformance"},
+         {},
+         {L"音声出力の準備に失敗しました（理由：snd_pcm_hw_params_set_rate: Invalid argument）"}},
         {"engine client reports a failure when destroyed",
          [](PlayChoices&, RunRecorder& r) { r.destroyFailure = RunFailure::Text(L"stop failed"); },
          {"LoadEngine", "PrepareEffect3", "CreateOutput", "OpenOutput", "RunPerformance"},

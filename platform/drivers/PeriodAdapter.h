@@ -1,0 +1,69 @@
+#pragma once
+// The bridge between a server whose period may take any size, and change
+// between any two of its cycles, and a host that renders blocks of one
+// fixed size into a driver's two half-buffers per channel. A FIFO on each
+// side: each cycle puts the server's input frames into the input FIFO,
+// has the host render as many blocks as the output FIFO needs to give the
+// cycle its frames, and takes the cycle's output from there.
+//
+// The output FIFO starts with blockFrames - 1 frames of silence, the least
+// that serves every sequence of periods: a cycle of one frame may have to
+// render a whole block from the one frame it brought. The frames held in
+// the two FIFOs together stay at that count, so neither ever runs dry or
+// over, and the output lags the input by exactly that many frames.
+//
+// Prepare, Restart and Release run while no cycle runs; Cycle runs on the
+// server's process thread and only copies and calls: it allocates nothing
+// and takes no lock.
+
+#include <vector>
+
+namespace platform::drivers {
+
+class PeriodAdapter {
+public:
+    // The largest period a server gives (JACK's own limit).
+    static constexpr int kMaxPeriod = 8192;
+
+    // The host's block: renders from the inputs' half `bufferIndex` into
+    // the outputs' half of the same index.
+    using BlockSwitch = void (*)(void* context, int bufferIndex);
+
+    // A channel's two half-buffers of blockFrames frames each.
+    struct Halves {
+        float* half[2];
+    };
+
+    // Sizes the FIFOs for these channels and blocks, and restarts; false
+    // without memory (nothing is kept then).
+    bool Prepare(const std::vector<Halves>& inputs, const std::vector<Halves>& outputs,
+                 int blockFrames);
+    // Empties the FIFOs and starts again with the first half and the
+    // output's lead of silence.
+    void Restart() noexcept;
+    void Release() noexcept;
+    // The frames by which the output lags what the host rendered.
+    int AddedLatency() const { return blockFrames > 0 ? blockFrames - 1 : 0; }
+
+    // One server cycle of `frames` frames: input[c] for each input channel
+    // in Prepare's order, output[c] for each output channel. False, with
+    // nothing read or written, when `frames` is outside 1..kMaxPeriod.
+    bool Cycle(const float* const* input, float* const* output, int frames, BlockSwitch blockSwitch,
+               void* context) noexcept;
+
+private:
+    std::vector<Halves> inputHalves;
+    std::vector<Halves> outputHalves;
+    // One ring of `capacity` frames per channel, channel after channel.
+    std::vector<float> inputRing;
+    std::vector<float> outputRing;
+    int capacity = 0;
+    int blockFrames = 0;
+    int inputStart = 0;
+    int inputCount = 0;
+    int outputStart = 0;
+    int outputCount = 0;
+    int nextHalf = 0;
+};
+
+} // namespace platform::drivers

@@ -1,0 +1,496 @@
+// Play runs on the desktop's sound server: inside a private, headless
+// PipeWire session (pipewire_session.sh starts it, with a null sink), the
+// parts a play run drives play the echo scratch of the real plug-in from a
+// file source, once through the "JACK" driver over PipeWire's JACK library
+// and once through the wave devices on ALSA's "default" (PipeWire's ALSA
+// plug-in), while the server's period changes under them: 256 frames,
+// then 128, then 512, then the server's own choice again.
+//
+// What reached the sink, recorded from its monitor by pw-record, is
+// compared frame by frame with the run's own recording of what it
+// rendered, as the device's output stage turns it into samples: clipped to
+// ±0.9999 for the driver; for the wave devices scaled by 32768, clipped to
+// -32767..32766 and cut to 16-bit integers, which PipeWire turns back into
+// floats by dividing by 32768. Both are exact in floats, so every frame
+// must match to within 1e-6 (a float's rounding at full scale). The sink's
+// copy starts later by the output's latency, found by searching the
+// capture for the first frames of sound.
+//
+// On a loaded machine the server drops a cycle now and then (its threads,
+// ours and pw-record's all run at real-time priority): the copy then
+// lacks that cycle, or has silence in its place. The comparison follows
+// the copy across such gaps and requires each to be whole cycles of the
+// server, with every frame on either side exact: the output itself never
+// slips, repeats or loses a frame.
+
+#include "host/AsioHost.h"
+#include "host/CASIOOut.h"
+#include "host/CMmeOut.h"
+#include "host/EffectCatalog.h"
+#include "host/RenderBlock.h"
+#include "host/WaveFileReader.h"
+#include "host/WaveSource.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/PostedMessages.h"
+#include "platform/WideText.h"
+#include "support/ShellCommand.h"
+#include "support/TempFolder.h"
+#include "support/WavFixtures.h"
+
+#include "client/DSPEngineClient.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPatienceMs = 30000;
+// The echo scratch: a file source, and light enough to render a block of
+// the largest period within the smallest one.
+constexpr int kEffect = 8;
+constexpr float kTolerance = 1e-6f;
+// How far a dropped cycle may move the sink's copy.
+constexpr long kOffsetSearch = 16384;
+// The periods of the runs (the server's own choice is at most its default
+// of 1024 frames).
+constexpr long kSmallestPeriod = 128;
+constexpr long kLargestPeriod = 1024;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// pw-record on the sink's monitor into a float WAV file, from construction
+// until Stop.
+class SinkCapture {
+public:
+    SinkCapture(const std::string& sink, const std::string& path) : path(path)
+    {
+        pid = fork();
+        if (pid == 0) {
+            execlp("pw-record", "pw-record", "--target", sink.c_str(), "-P",
+                   "{ stream.capture.sink = true }", "--format", "f32", "--rate", "48000",
+                   "--channels", "2", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~SinkCapture() { Stop(); }
+    SinkCapture(const SinkCapture&) = delete;
+    SinkCapture& operator=(const SinkCapture&) = delete;
+
+    // Whether the file has grown past its header: the stream is linked and
+    // the sink's cycles arrive.
+    bool WaitUntilRecording() const
+    {
+        for (int i = 0; i < kPatienceMs / 10; ++i) {
+            std::error_code error;
+            if (std::filesystem::file_size(path, error) > 4096 && !error)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Ends the recording; pw-record completes the file's header.
+    bool Stop()
+    {
+        if (pid <= 0)
+            return false;
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status);
+    }
+
+private:
+    std::string path;
+    pid_t pid = -1;
+};
+
+// Interleaved stereo floats of a WAV file, read by libsndfile.
+std::vector<float> ReadStereo(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<float> samples;
+    if (file == nullptr || info.channels != 2 || info.samplerate != kRate) {
+        if (file != nullptr)
+            sf_close(file);
+        return samples;
+    }
+    samples.resize(static_cast<std::size_t>(info.frames) * 2);
+    samples.resize(static_cast<std::size_t>(sf_readf_float(file, samples.data(), info.frames)) * 2);
+    sf_close(file);
+    return samples;
+}
+
+// The server's period, as a JACK client sees it.
+int ServerPeriod()
+{
+    return std::atoi(CommandOutput("jack_bufsize 2> /dev/null").c_str());
+}
+
+// Forces the server's period (0: the server chooses again), and waits
+// until a forced one is in effect.
+bool ForcePeriod(int frames)
+{
+    if (RunCommand("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames)
+                   + " > /dev/null")
+        != 0)
+        return false;
+    for (int i = 0; frames != 0 && i < kPatienceMs / 20; ++i) {
+        if (ServerPeriod() == frames)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return frames == 0;
+}
+
+std::atomic<long> framesRendered{0};
+dorve::exports::DoSample engineDoSample = nullptr;
+
+int CountedDoSample(const float* input, float* output, int frames)
+{
+    framesRendered.fetch_add(frames);
+    return engineDoSample(input, output, frames);
+}
+
+// Waits until the output has rendered `frames` more frames.
+bool PlayFor(long frames)
+{
+    const long until = framesRendered.load() + frames;
+    for (int i = 0; i < kPatienceMs; ++i) {
+        if (framesRendered.load() >= until)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class NoPicture final : public EffectPicture { };
+
+// What the sink should have received of a rendered sample.
+using OutputStage = float (*)(float rendered);
+
+float DriverStage(float x)
+{
+    return std::isnan(x) ? 0.0f : std::clamp(x, -0.9999f, 0.9999f);
+}
+
+float WaveDeviceStage(float x)
+{
+    if (std::isnan(x))
+        return 0.0f;
+    const float sample = std::trunc(std::clamp(x * 32768.0f, -32767.0f, 32766.0f));
+    return sample / 32768.0f;
+}
+
+// Where the sink's copy breaks off: the rendered frames it lacks there, and
+// how far the copy moves in the capture.
+struct Gap {
+    long lost;
+    long move;
+};
+
+struct Comparison {
+    long firstSound = -1; // the first frame of the recording above 0.01
+    long frames = 0;      // compared, from the first sound to the stop
+    long received = 0;    // of them, found in the capture
+    int stretches = 0;    // runs of frames found one after the other
+    long firstOffset = 0; // where the first stretch lies in the capture
+    std::vector<Gap> gaps;
+    float worstDifference = 0.0f;
+    double expectedRms = 0.0; // over the frames received
+    double capturedRms = 0.0;
+};
+
+// Frames that must match for a stretch to begin: a noise that long does
+// not match anywhere by chance.
+constexpr long kProbe = 64;
+
+class Matcher {
+public:
+    Matcher(const std::vector<float>& expected, const std::vector<float>& captured)
+        : expected(expected), captured(captured),
+          capturedFrames(static_cast<long>(captured.size() / 2))
+    {
+    }
+
+    // Frame f of the expected samples at `offset` in the capture: its
+    // larger difference of the two channels, or infinity outside.
+    float Difference(long f, long offset) const
+    {
+        const long at = f + offset;
+        if (at < 0 || at >= capturedFrames)
+            return INFINITY;
+        const std::size_t e = static_cast<std::size_t>(2 * f);
+        const std::size_t c = static_cast<std::size_t>(2 * at);
+        return std::max(std::fabs(captured[c] - expected[e]),
+                        std::fabs(captured[c + 1] - expected[e + 1]));
+    }
+
+    // The first offset in [low, high] at which kProbe frames from f match.
+    bool Find(long f, long low, long high, long& offset) const
+    {
+        for (long d = low; d <= high; ++d) {
+            long n = 0;
+            while (n < kProbe && Difference(f + n, d) <= kTolerance)
+                ++n;
+            if (n == kProbe) {
+                offset = d;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    long CapturedFrames() const { return capturedFrames; }
+
+private:
+    const std::vector<float>& expected;
+    const std::vector<float>& captured;
+    long capturedFrames;
+};
+
+// Follows the rendered frames through the capture: the first second of
+// sound is searched for anywhere; where frames stop matching (a cycle the
+// server dropped), the next frames that match within kOffsetSearch of the
+// last place begin the next stretch.
+Comparison Compare(const std::vector<float>& recording, long frames, OutputStage stage,
+                   const std::vector<float>& captured)
+{
+    Comparison c;
+    std::vector<float> expected(static_cast<std::size_t>(2 * frames));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = stage(recording[i]);
+    for (long f = 0; f < frames && c.firstSound < 0; ++f) {
+        if (std::fabs(expected[static_cast<std::size_t>(2 * f)]) > 0.01f)
+            c.firstSound = f;
+    }
+    if (c.firstSound < 0)
+        return c;
+    const Matcher matcher(expected, captured);
+    double expectedSum = 0.0, capturedSum = 0.0;
+    long offset = 0;
+    long lastReceived = -1;
+    bool inStretch = false;
+    for (long f = c.firstSound; f < frames; ++f) {
+        ++c.frames;
+        float difference = matcher.Difference(f, offset);
+        if (!inStretch || difference > kTolerance) {
+            inStretch = false;
+            const bool first = c.stretches == 0;
+            const long low = first ? -f : offset - kOffsetSearch;
+            const long high = first ? matcher.CapturedFrames() - f : offset + kOffsetSearch;
+            const long before = offset;
+            if (f + kProbe > frames || !matcher.Find(f, low, high, offset))
+                continue;
+            if (first)
+                c.firstOffset = offset;
+            else
+                c.gaps.push_back({f - lastReceived - 1, offset - before});
+            ++c.stretches;
+            inStretch = true;
+            difference = matcher.Difference(f, offset);
+        }
+        ++c.received;
+        lastReceived = f;
+        c.worstDifference = std::max(c.worstDifference, difference);
+        for (int channel = 0; channel < 2; ++channel) {
+            const double e = expected[static_cast<std::size_t>(2 * f + channel)];
+            const double s = captured[static_cast<std::size_t>(2 * (f + offset) + channel)];
+            expectedSum += e * e;
+            capturedSum += s * s;
+        }
+    }
+    const double samples = 2.0 * static_cast<double>(std::max(c.received, 1L));
+    c.expectedRms = std::sqrt(expectedSum / samples);
+    c.capturedRms = std::sqrt(capturedSum / samples);
+    return c;
+}
+
+double Decibels(double rms)
+{
+    return 20.0 * std::log10(std::max(rms, 1e-12));
+}
+
+enum class Output { kJackDriver, kWaveDevices };
+
+class PipeWireRun : public testing::TestWithParam<Output> {
+protected:
+    static void SetUpTestSuite()
+    {
+        catalog = new EffectCatalog;
+        std::vector<ScanMessage> messages;
+        ASSERT_TRUE(catalog->ScanEffectFolder(platform::ProgramFolder(), messages));
+        ASSERT_GT(catalog->Entries().size(), static_cast<std::size_t>(kEffect));
+    }
+    static void TearDownTestSuite()
+    {
+        delete catalog;
+        catalog = nullptr;
+    }
+
+    void SetUp() override
+    {
+        sink = Environment("DORVE_PIPEWIRE_SINK");
+        ASSERT_FALSE(sink.empty()) << "run inside tests/support/pipewire_session.sh";
+        // Two seconds of noise that loops: a sound with no period of its own
+        // within the search for the capture's offset.
+        std::vector<double> noise(2 * kRate);
+        std::uint32_t state = 2027;
+        for (double& x : noise) {
+            state = state * 1664525u + 1013904223u;
+            x = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+        }
+        const Bytes file = Riff(Join({Chunk("fmt ", FormatBody(3, 1, kRate, 32)),
+                                      Chunk("data", SampleBytes(noise, 3, 32))}));
+        std::ofstream(folder / "noise.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        while (platform::TakePostedMessageId() != 0) {
+        }
+    }
+
+    void TearDown() override { ForcePeriod(0); }
+
+    static EffectCatalog* catalog;
+    TempFolder folder;
+    std::string sink;
+};
+
+EffectCatalog* PipeWireRun::catalog = nullptr;
+
+TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
+{
+    const bool waveDevices = GetParam() == Output::kWaveDevices;
+    ASSERT_TRUE(ForcePeriod(256));
+
+    EffectEntry& effect = *catalog->Entries()[kEffect];
+    dorve::DSPEngineClient engine;
+    ASSERT_EQ(engine.Load(), 0);
+    engineDoSample = engine.api.DoSample;
+    engine.api.DoSample = CountedDoSample;
+    activeEngineClient.store(&engine);
+    WaveSource source;
+    std::wstring sourceError;
+    ASSERT_TRUE(LoadWaveSource(source, (folder / "noise.wav").string(),
+                               (effect.info.input1Flags & 4) != 0, sourceError));
+    EffectParams params{};
+    params.table1 = source.samples.get();
+    params.table1Frames = source.frames;
+    params.table1Rate = source.samplingRate;
+    params.noSecondLiveInput = 1;
+    params.samplingRate = kRate;
+    params.tempo = 120.0f;
+    params.processingLoad = 0;
+    ASSERT_NO_THROW(PrepareEffect(
+        effect, params, [](const std::string&) { return std::make_unique<NoPicture>(); }));
+
+    const std::string capturePath = (folder / "sink.wav").string();
+    SinkCapture capture(sink, capturePath);
+    ASSERT_TRUE(capture.WaitUntilRecording());
+
+    // The run's own recording of what it rendered, as the program's direct
+    // recording makes it; it outlives the output.
+    auto recorder = std::make_unique<CCachedWavFileIO>();
+    const std::string takePath = (folder / "take.wav").string();
+    ASSERT_TRUE(recorder->OpenForRecording(CCachedWavFileIO::kFloat32, takePath, 256 * 1024));
+    activeRecorder.store(recorder.get());
+    std::unique_ptr<CWaveAPI> output;
+    if (waveDevices)
+        output = std::make_unique<CMmeOut>();
+    else
+        output = std::make_unique<CASIOOut>();
+    if (waveDevices)
+        ASSERT_EQ(output->Open(4096, "MMEデバイス", "", "", "default"), 0);
+    else
+        ASSERT_EQ(output->Open(0, "JACK", "", "", Environment("DORVE_PIPEWIRE_JACK_PORT")), 0);
+
+    framesRendered.store(0);
+    ASSERT_EQ(output->Start(), 0);
+    engine.api.SetMousePos(0.3f, 0.6f);
+    ASSERT_TRUE(PlayFor(kRate));
+    for (int period : {128, 512, 0}) {
+        SCOPED_TRACE(period);
+        ASSERT_TRUE(ForcePeriod(period));
+        if (period != 0 && !waveDevices) {
+            int input = 0, outputLatency = 0;
+            ASSERT_EQ(AsioHost::GetLatencies(&input, &outputLatency), 0);
+            EXPECT_EQ(input, period) << "the driver runs at the server's new period";
+        }
+        ASSERT_TRUE(PlayFor(kRate));
+    }
+    const long renderedBeforeStop = framesRendered.load();
+    EXPECT_EQ(output->Stop(), 0);
+    output.reset();
+    activeRecorder.store(nullptr);
+    ASSERT_TRUE(recorder->Close());
+    recorder.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(capture.Stop());
+    StopEffect(effect);
+    source = WaveSource{};
+    engine.Release();
+    activeEngineClient.store(nullptr);
+    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message during the run";
+
+    const std::vector<float> recording = ReadStereo(takePath);
+    const std::vector<float> captured = ReadStereo(capturePath);
+    ASSERT_GE(static_cast<long>(recording.size()), 2 * renderedBeforeStop);
+    // The block in progress when Stop came may have faded already.
+    const long compared = renderedBeforeStop - 1024;
+    const Comparison c = Compare(recording, compared, waveDevices ? WaveDeviceStage : DriverStage,
+                                 captured);
+    std::printf("%s: sound from frame %ld of the recording, %ld frames compared up to the stop;"
+                " %ld received, in %d stretch(es), the first at %ld frames into the sink's"
+                " capture; largest difference %g; RMS %.2f dB rendered, %.2f dB received\n",
+                waveDevices ? "wave devices on ALSA's default" : "JACK driver", c.firstSound,
+                c.frames, c.received, c.stretches, c.firstOffset,
+                static_cast<double>(c.worstDifference), Decibels(c.expectedRms),
+                Decibels(c.capturedRms));
+    ASSERT_GE(c.firstSound, 0) << "the run rendered no sound";
+    EXPECT_LT(c.firstSound, kRate / 2);
+    EXPECT_GE(c.frames, 4 * kRate - kRate / 2) << "through every period";
+    ASSERT_GE(c.stretches, 1) << "the sound never reached the sink";
+    EXPECT_LE(c.worstDifference, kTolerance);
+    // Where the copy breaks off, the server dropped whole cycles (of 128
+    // frames or a multiple): the output itself never slips.
+    for (const Gap& gap : c.gaps) {
+        std::printf("  a gap of %ld frames, the copy moved by %ld\n", gap.lost, gap.move);
+        EXPECT_EQ(gap.move % kSmallestPeriod, 0) << gap.move;
+        EXPECT_LE(gap.lost, kLargestPeriod + kProbe);
+    }
+    EXPECT_GE(c.received, c.frames - c.frames / 30) << "few cycles dropped";
+    EXPECT_GT(c.expectedRms, 0.03) << "a sound well above silence";
+    EXPECT_NEAR(c.capturedRms, c.expectedRms, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PipeWireRun,
+                         testing::Values(Output::kJackDriver, Output::kWaveDevices),
+                         [](const testing::TestParamInfo<Output>& info) {
+                             return info.param == Output::kJackDriver ? "JackDriver"
+                                                                      : "WaveDevices";
+                         });
+
+} // namespace
