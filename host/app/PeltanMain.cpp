@@ -3,7 +3,7 @@
 // devices (host/) and the windows' picture loader from here.
 
 #include "DriverCatalog.h"
-#include "host/AudioOutputFactory.h"
+#include "host/devices/AudioOutputFactory.h"
 #include "host/playrun/PeltanServices.h"
 #include "host/ui/CMorvashApp.h"
 #include "host/ui/WxEffectPicture.h"

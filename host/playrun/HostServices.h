@@ -5,8 +5,8 @@
 // run. The windows hold no other knowledge of them.
 
 #include "PlayRun.h"
-#include "host/EffectPlugin.h"
-#include "host/HostSettings.h"
+#include "host/core/EffectPlugin.h"
+#include "host/core/HostSettings.h"
 #include "plugins/EffectInterface.h"
 
 #include <optional>

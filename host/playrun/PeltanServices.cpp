@@ -1,6 +1,6 @@
 #include "PeltanServices.h"
 
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 

@@ -11,7 +11,7 @@
 
 #include "HostServices.h"
 #include "PlayRunParts.h"
-#include "host/EffectCatalog.h"
+#include "host/core/EffectCatalog.h"
 
 #include <memory>
 #include <string>

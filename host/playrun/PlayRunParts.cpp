@@ -1,7 +1,7 @@
 #include "PlayRunParts.h"
 
-#include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
+#include "host/core/RenderBlock.h"
+#include "host/core/WaveFileReader.h"
 #include "resources/HostStrings.h"
 
 #include <utility>

@@ -12,10 +12,10 @@
 // makes the real devices, while a test can load and make its own.
 
 #include "PlayRun.h"
-#include "host/CCachedWavFileIO.h"
-#include "host/CWaveAPI.h"
-#include "host/EffectPlugin.h"
-#include "host/WaveSource.h"
+#include "host/core/CCachedWavFileIO.h"
+#include "host/core/CWaveAPI.h"
+#include "host/core/EffectPlugin.h"
+#include "host/core/WaveSource.h"
 
 #include "client/DSPEngineClient.h"
 

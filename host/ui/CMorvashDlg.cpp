@@ -8,10 +8,10 @@
 #include "ChoiceDialog.h"
 #include "ControlIds.h"
 #include "ProgramIcon.h"
-#include "WaveFileList.h"
 #include "WindowKit.h"
 #include "WxEffectPicture.h"
 #include "host/playrun/TempoField.h"
+#include "host/ui/logic/WaveFileList.h"
 #include "resources/HostStrings.h"
 
 #include <wx/button.h>

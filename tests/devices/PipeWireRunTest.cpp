@@ -23,13 +23,13 @@
 // server, with every frame on either side exact: the output itself never
 // slips, repeats or loses a frame.
 
-#include "host/AsioHost.h"
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
-#include "host/EffectCatalog.h"
-#include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
-#include "host/WaveSource.h"
+#include "host/core/EffectCatalog.h"
+#include "host/core/RenderBlock.h"
+#include "host/core/WaveFileReader.h"
+#include "host/core/WaveSource.h"
+#include "host/devices/AsioHost.h"
+#include "host/devices/CASIOOut.h"
+#include "host/devices/CMmeOut.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"

@@ -13,12 +13,12 @@
 // itself (its servers are probed by another process): the driver is the
 // only one that brings it in.
 
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
-#include "host/EffectCatalog.h"
-#include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
-#include "host/WaveSource.h"
+#include "host/core/EffectCatalog.h"
+#include "host/core/RenderBlock.h"
+#include "host/core/WaveFileReader.h"
+#include "host/core/WaveSource.h"
+#include "host/devices/CASIOOut.h"
+#include "host/devices/CMmeOut.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"

@@ -5,8 +5,8 @@
 // engine, in what order, after a performance and after each step that can
 // fail.
 
-#include "host/CASIOOut.h"
-#include "host/RenderBlock.h"
+#include "host/core/RenderBlock.h"
+#include "host/devices/CASIOOut.h"
 #include "host/playrun/PlayRun.h"
 #include "platform/FileError.h"
 #include "platform/PostedMessages.h"

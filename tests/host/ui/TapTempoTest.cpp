@@ -1,4 +1,4 @@
-#include "TapTempo.h"
+#include "host/ui/logic/TapTempo.h"
 #include "host/playrun/TempoField.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // only in the recorder's hand-off when its writer is a whole half behind.
 
 #include "client/DSPEngineClient.h"
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 // device list's wave-device entry, else the pro-audio driver of that name
 // (which CWaveAPI::Open then picks by name).
 
-#include "CWaveAPI.h"
+#include "host/core/CWaveAPI.h"
 
 #include <memory>
 

@@ -10,8 +10,8 @@
 // owns the devices while it runs and closes them when it ends. The two
 // sides share only atomic words, polled with sleeps.
 
-#include "CWaveAPI.h"
 #include "engine/include/DorveExports.h"
+#include "host/core/CWaveAPI.h"
 #include "platform/wave/WaveDevice.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"
-#include "RenderBlock.h"
+#include "host/core/RenderBlock.h"
 #include "platform/PostedMessages.h"
 
 #include <algorithm>
