@@ -412,7 +412,7 @@ TEST_F(PlayRunPartsTest, EveryFailedStepLetsGoOfWhatTheRunHeldInTheSameOrder)
          take,
          engineOnly,
          {},
-         {L"Source 2 must be a WAV file"}},
+         {L"オーディオソース2はファイルから指定する必要があります"}},
         {"the picture cannot be loaded",
          [](PlayRunPartsTest& t, TestDriverSetup&) { t.picturesLoad = false; },
          false,
