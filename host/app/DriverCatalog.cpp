@@ -1,7 +1,7 @@
 #include "DriverCatalog.h"
 
-#include "host/AsioDriverList.h"
-#include "host/AsioHost.h"
+#include "host/devices/AsioDriverList.h"
+#include "host/devices/AsioHost.h"
 #include "platform/wave/WaveDeviceNames.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // and the driver list is gone again after every call, so no driver stays
 // loaded once the dialog has its data. User-interface thread only.
 
-#include "host/ui/HostServices.h"
+#include "host/playrun/HostServices.h"
 
 class DriverCatalog final : public AudioDeviceCatalog {
 public:

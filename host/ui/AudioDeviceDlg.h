@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "HostServices.h"
 #include "WindowKit.h"
+#include "host/playrun/HostServices.h"
 
 class wxChoice;
 class wxTextCtrl;

@@ -1,7 +1,7 @@
 #include "CEnsouDlg.h"
 
-#include "PlayRun.h"
 #include "WindowKit.h"
+#include "host/playrun/PlayRun.h"
 
 #include <wx/dcclient.h>
 #include <wx/sizer.h>

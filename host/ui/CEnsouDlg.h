@@ -13,7 +13,7 @@
 // rectangle when it closes; the settings never take that copy back.
 
 #include "PaintEnsouScreen.h"
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
 
 #include <wx/dialog.h>
 

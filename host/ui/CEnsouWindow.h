@@ -8,8 +8,8 @@
 // audio thread reads, so nothing here waits on the audio thread except the
 // output's fade-out on Esc.
 
-#include "EnsouGeometry.h"
 #include "PaintEnsouScreen.h"
+#include "host/ui/logic/EnsouGeometry.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>

@@ -1,7 +1,7 @@
 #include "CMorvashApp.h"
 
 #include "CMorvashDlg.h"
-#include "HostServices.h"
+#include "host/playrun/HostServices.h"
 
 #include <wx/image.h>
 

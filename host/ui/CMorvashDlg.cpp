@@ -8,9 +8,10 @@
 #include "ChoiceDialog.h"
 #include "ControlIds.h"
 #include "ProgramIcon.h"
-#include "TempoField.h"
-#include "WaveFileList.h"
 #include "WindowKit.h"
+#include "WxEffectPicture.h"
+#include "host/playrun/TempoField.h"
+#include "host/ui/logic/WaveFileList.h"
 #include "resources/HostStrings.h"
 
 #include <wx/button.h>
@@ -417,7 +418,11 @@ std::optional<std::string> CMorvashDlg::AskRecordingPath()
 int CMorvashDlg::RunPerformance(int effect, int sizeMode, PerformanceTarget& target)
 {
     const auto i = static_cast<std::size_t>(effect);
-    const EnsouScene scene{&effects[i].info, services.Picture(effect), services.Prepared(effect)};
+    // The program's pictures are loaded as wx images; any other kind is
+    // drawn as a missing picture.
+    const auto* picture = dynamic_cast<const WxEffectPicture*>(services.Picture(effect));
+    const EnsouScene scene{&effects[i].info, picture != nullptr ? &picture->Image() : nullptr,
+                           services.Prepared(effect)};
     CEnsouWindow window(this, scene, sizeMode, target);
     Hide();
     const int startFailure = window.Perform();

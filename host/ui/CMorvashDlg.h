@@ -4,12 +4,12 @@
 // menu opens the settings dialogs. It holds the settings for the program's
 // life: loaded at start-up, saved when it closes.
 
-#include "EffectControlRules.h"
-#include "HostServices.h"
-#include "PlayRun.h"
-#include "TapTempo.h"
 #include "WindowKit.h"
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
+#include "host/playrun/HostServices.h"
+#include "host/playrun/PlayRun.h"
+#include "host/ui/logic/EffectControlRules.h"
+#include "host/ui/logic/TapTempo.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>

@@ -3,7 +3,7 @@
 // pattern) and its legend, drawn off-screen and copied in one piece so that
 // a repaint never flickers.
 
-#include "EnsouGeometry.h"
+#include "host/ui/logic/EnsouGeometry.h"
 #include "plugins/EffectInterface.h"
 
 class wxDC;

@@ -7,7 +7,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "ScreenPlacement.h"
+#include "host/ui/logic/ScreenPlacement.h"
 
 #include <initializer_list>
 #include <string>

@@ -80,7 +80,7 @@ public:
 
     int start() override
     {
-        if (channels.empty() || worker.joinable())
+        if (setup.startFails || channels.empty() || worker.joinable())
             return asio::kAsioInvalidMode;
         {
             const std::lock_guard<std::mutex> lock(TheBench().mutex);

@@ -27,6 +27,7 @@ struct TestDriverSetup {
     double rate = 48000.0;
     bool accepts48000 = true; // setSampleRate(48000) switches the rate
     bool initFails = false;
+    bool startFails = false; // start() refuses
     bool outputReadySupported = true;
     int sampleType = asio::kFloat32LSB; // every channel's type
     // Channel names are "<prefix> <channel + 1>" with these prefixes.

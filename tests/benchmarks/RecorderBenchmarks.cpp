@@ -10,7 +10,7 @@
 // The files are kept in memory (/dev/shm) when it is there, so the fresh
 // starts cost no disk.
 
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>

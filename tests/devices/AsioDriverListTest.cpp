@@ -1,8 +1,8 @@
 // The driver list read from the machine's registrations and the host layer
 // over the current driver, driven with the test driver.
 
-#include "host/AsioDriverList.h"
-#include "host/AsioHost.h"
+#include "host/devices/AsioDriverList.h"
+#include "host/devices/AsioHost.h"
 #include "platform/asio/DriverFactory.h"
 #include "support/TestDriverControl.h"
 

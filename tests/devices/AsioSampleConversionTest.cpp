@@ -2,7 +2,7 @@
 // for byte, in both directions, with the values at the ends of the range,
 // clipping and NaN.
 
-#include "host/AsioSampleConversion.h"
+#include "host/devices/AsioSampleConversion.h"
 #include "platform/asio/AsioDriver.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // input pairs, the fade of Stop, the message callback and the warm-up
 // block.
 
-#include "host/CASIOOut.h"
+#include "host/devices/CASIOOut.h"
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
 #include "support/RenderLog.h"

@@ -3,7 +3,7 @@
 // writes against what was rendered, the fade of Stop, and a device that
 // holds its blocks.
 
-#include "host/CMmeOut.h"
+#include "host/devices/CMmeOut.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 #include "platform/wave/WaveDeviceNames.h"

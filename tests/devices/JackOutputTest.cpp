@@ -9,9 +9,9 @@
 // capture sees, and the tone jumps there at a period's boundary; the tone
 // checks find those breaks and judge the tone between them.
 
-#include "host/AsioDriverList.h"
-#include "host/AsioHost.h"
-#include "host/CASIOOut.h"
+#include "host/devices/AsioDriverList.h"
+#include "host/devices/AsioHost.h"
+#include "host/devices/CASIOOut.h"
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"

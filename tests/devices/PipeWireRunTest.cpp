@@ -23,11 +23,11 @@
 // server, with every frame on either side exact: the output itself never
 // slips, repeats or loses a frame.
 
-#include "host/AsioHost.h"
-#include "host/CCachedWavFileIO.h"
-#include "host/EffectCatalog.h"
-#include "host/OutputRange.h"
-#include "host/RenderBlock.h"
+#include "host/core/CCachedWavFileIO.h"
+#include "host/core/EffectCatalog.h"
+#include "host/core/OutputRange.h"
+#include "host/core/RenderBlock.h"
+#include "host/devices/AsioHost.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "support/PlayRunEngine.h"

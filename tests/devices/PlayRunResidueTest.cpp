@@ -13,9 +13,9 @@
 // itself (its servers are probed by another process): the driver is the
 // only one that brings it in.
 
-#include "host/CCachedWavFileIO.h"
-#include "host/EffectCatalog.h"
-#include "host/RenderBlock.h"
+#include "host/core/CCachedWavFileIO.h"
+#include "host/core/EffectCatalog.h"
+#include "host/core/RenderBlock.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "support/AlsaTestDevices.h"

@@ -8,7 +8,7 @@
 // not finite as 0), none twice: all that was fed, or all that the limit let
 // in; and nothing else is left in the folder.
 
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 #include "platform/PostedMessages.h"
 
 #include <sys/resource.h>

@@ -2,7 +2,7 @@
 // consistent table of finite samples or refuse it with a message, and never
 // crash, hang, read out of bounds or allocate more than the input can back.
 
-#include "host/WaveFileReader.h"
+#include "host/core/WaveFileReader.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // plug-ins: what is listed and how, what is refused with which message, and
 // what the host calls in each plug-in.
 
-#include "host/EffectCatalog.h"
+#include "host/core/EffectCatalog.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
 #include "support/TempFolder.h"

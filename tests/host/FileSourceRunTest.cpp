@@ -4,7 +4,7 @@
 // the delay forest's feedback and silence it for the rest of the run.
 
 #include "EffectRender.h"
-#include "host/WaveFileReader.h"
+#include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
 #include "support/TempFolder.h"
 #include "support/WavFixtures.h"

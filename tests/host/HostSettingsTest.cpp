@@ -2,7 +2,7 @@
 // a load, wrong types, damaged files, the sentinel rectangle and buffer
 // sizes out of range.
 
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The 0.1 s fade-out both output devices end a run with, in the block
 // sizes they run: whatever the blocks, the same level frame by frame.
 
-#include "host/OutputFade.h"
+#include "host/core/OutputFade.h"
 
 #include <gtest/gtest.h>
 

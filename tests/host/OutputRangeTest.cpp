@@ -1,7 +1,7 @@
 // The output devices' number ranges, and the 16-bit integers the wave
 // devices and 16-bit recordings store.
 
-#include "host/OutputRange.h"
+#include "host/core/OutputRange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Discovery of the real plug-in in the program's own EFFECT/ folder, beside
 // this test program as beside the host.
 
-#include "host/EffectCatalog.h"
+#include "host/core/EffectCatalog.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/WideText.h"
 

@@ -2,7 +2,7 @@
 // The signal the recorder tests feed, as the render routine hands blocks
 // over, and what a file must hold of it.
 
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 #include "support/WavFileView.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // Each case prints its row of the recorder's fault table.
 
 #include "RecordedSignal.h"
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"

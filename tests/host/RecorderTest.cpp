@@ -4,7 +4,7 @@
 // has frames.
 
 #include "RecordedSignal.h"
-#include "host/CCachedWavFileIO.h"
+#include "host/core/CCachedWavFileIO.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
 #include "support/AllocationCounter.h"

@@ -1,7 +1,7 @@
 // The render routine: the engine's block, then the recording of it, then
 // the device's gain and clipping.
 
-#include "host/RenderBlock.h"
+#include "host/core/RenderBlock.h"
 #include "support/AllocationCounter.h"
 #include "support/TempFolder.h"
 #include "support/WavFileView.h"

@@ -2,7 +2,7 @@
 // rule (peak = square root of the largest square, in single precision; every
 // sample times 1 / peak), every malformed file its message.
 
-#include "host/WaveFileReader.h"
+#include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
 #include "support/AllocationCounter.h"

@@ -2,7 +2,7 @@
 // A play run's engine as the device tests need it: the engine client that
 // the outputs render through, and a network built on the same engine.
 
-#include "host/RenderBlock.h"
+#include "host/core/RenderBlock.h"
 #include "support/Network.h"
 
 #include <gtest/gtest.h>

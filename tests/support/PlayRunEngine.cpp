@@ -1,7 +1,7 @@
 #include "PlayRunEngine.h"
 
-#include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
+#include "host/core/RenderBlock.h"
+#include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
 
 #include <gtest/gtest.h>

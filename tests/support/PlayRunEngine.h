@@ -6,8 +6,8 @@
 // and then the client. The client's DoSample counts what the outputs render
 // through it, so that a test can wait until its output has played.
 
-#include "host/EffectPlugin.h"
-#include "host/WaveSource.h"
+#include "host/core/EffectPlugin.h"
+#include "host/core/WaveSource.h"
 
 #include "client/DSPEngineClient.h"
 

@@ -1,13 +1,10 @@
 #include "PlayRunOutput.h"
 
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
+#include "host/devices/AudioOutputFactory.h"
 
 std::unique_ptr<CWaveAPI> MakeOutput(Output output)
 {
-    if (output == Output::kWaveDevices)
-        return std::make_unique<CMmeOut>();
-    return std::make_unique<CASIOOut>();
+    return MakeAudioOutput(output == Output::kWaveDevices);
 }
 
 std::string OutputName(const testing::TestParamInfo<Output>& info)

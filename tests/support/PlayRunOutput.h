@@ -2,7 +2,7 @@
 // The two outputs a play run can play through, as the device tests'
 // parameter: the pro-audio driver ("JACK") or the wave devices (ALSA).
 
-#include "host/CWaveAPI.h"
+#include "host/core/CWaveAPI.h"
 
 #include <gtest/gtest.h>
 

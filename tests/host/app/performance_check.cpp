@@ -29,8 +29,8 @@
 // Prints what it found; exit status 1 when a check fails.
 
 #include "EffectRender.h"
-#include "host/OutputFade.h"
-#include "host/OutputRange.h"
+#include "host/core/OutputFade.h"
+#include "host/core/OutputRange.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "EffectControlRules.h"
+#include "host/ui/logic/EffectControlRules.h"
 
 #include <gtest/gtest.h>
 

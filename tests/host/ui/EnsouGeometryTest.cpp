@@ -1,4 +1,4 @@
-#include "EnsouGeometry.h"
+#include "host/ui/logic/EnsouGeometry.h"
 
 #include <gtest/gtest.h>
 

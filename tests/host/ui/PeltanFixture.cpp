@@ -12,7 +12,8 @@
 
 #include "CEnsouDlg.h"
 #include "CMorvashApp.h"
-#include "HostServices.h"
+#include "WxEffectPicture.h"
+#include "host/playrun/HostServices.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 
@@ -261,7 +262,7 @@ public:
     }
     AudioDeviceCatalog& Devices() override { return devices; }
     PlayRunServices& Play() override { return play; }
-    const wxImage* Picture(int) override { return prepared ? &picture : nullptr; }
+    const EffectPicture* Picture(int) override { return prepared ? &picture : nullptr; }
     bool Prepared(int) override { return prepared; }
 
 private:
@@ -269,7 +270,7 @@ private:
     bool prepared = false;
     FixtureDevices devices;
     FixturePlay play;
-    wxImage picture;
+    WxEffectPicture picture;
 };
 
 // One line per control a window shows, in creation order (the order of the

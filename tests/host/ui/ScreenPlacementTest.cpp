@@ -1,4 +1,4 @@
-#include "ScreenPlacement.h"
+#include "host/ui/logic/ScreenPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TapTempo.h"
-#include "TempoField.h"
+#include "host/ui/logic/TapTempo.h"
+#include "host/playrun/TempoField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WaveFileList.h"
+#include "host/ui/logic/WaveFileList.h"
 
 #include <gtest/gtest.h>
 

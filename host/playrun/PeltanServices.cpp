@@ -1,13 +1,16 @@
 #include "PeltanServices.h"
 
-#include "WxEffectPicture.h"
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 
-PeltanServices::PeltanServices()
+#include <utility>
+
+PeltanServices::PeltanServices(std::unique_ptr<AudioDeviceCatalog> devices,
+                               PictureLoader loadPicture, PlayRunParts::OutputFactory makeOutput)
     : programFolder(platform::ProgramFolder()), catalog(std::make_unique<EffectCatalog>()),
-      play([this](int effect) { return Entry(effect); })
+      devices(std::move(devices)), play([this](int effect) { return Entry(effect); },
+                                        std::move(loadPicture), std::move(makeOutput))
 {
 }
 
@@ -62,13 +65,12 @@ EffectEntry* PeltanServices::Entry(int effect) const
     return catalog->Entries()[static_cast<std::size_t>(effect)].get();
 }
 
-const wxImage* PeltanServices::Picture(int effect)
+const EffectPicture* PeltanServices::Picture(int effect)
 {
     const EffectEntry* entry = Entry(effect);
     if (entry == nullptr || !entry->prepared)
         return nullptr;
-    const auto* picture = dynamic_cast<const WxEffectPicture*>(entry->picture.get());
-    return picture != nullptr ? &picture->Image() : nullptr;
+    return entry->picture.get();
 }
 
 bool PeltanServices::Prepared(int effect)

@@ -1,4 +1,4 @@
-#include "PlayRun.h"
+#include "host/playrun/PlayRun.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // stop. The device state is process-wide, so one CASIOOut is open at a
 // time.
 
-#include "CWaveAPI.h"
+#include "host/core/CWaveAPI.h"
 
 #include <memory>
 

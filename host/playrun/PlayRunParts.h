@@ -6,12 +6,16 @@
 // audio thread reaches the engine client and the recorder through the
 // render routine's pointers, which are set before the output opens and
 // cleared only after the output object is deleted.
+//
+// The effect's picture and the output device are made by what the owner
+// hands in: the program's windows load pictures their way and the program
+// makes the real devices, while a test can load and make its own.
 
-#include "host/CCachedWavFileIO.h"
-#include "host/CWaveAPI.h"
-#include "host/EffectPlugin.h"
-#include "host/WaveSource.h"
-#include "host/ui/PlayRun.h"
+#include "PlayRun.h"
+#include "host/core/CCachedWavFileIO.h"
+#include "host/core/CWaveAPI.h"
+#include "host/core/EffectPlugin.h"
+#include "host/core/WaveSource.h"
 
 #include "client/DSPEngineClient.h"
 
@@ -22,8 +26,10 @@ class PlayRunParts final : public PlayRunServices, private PerformanceTarget {
 public:
     // The entry of item `effect` of the effect list, or null.
     using EntryLookup = std::function<EffectEntry*(int effect)>;
+    // A new, unopened output: the wave devices or the pro-audio driver.
+    using OutputFactory = std::function<std::unique_ptr<CWaveAPI>(bool waveDevices)>;
 
-    explicit PlayRunParts(EntryLookup entry);
+    PlayRunParts(EntryLookup entry, PictureLoader loadPicture, OutputFactory makeOutput);
     ~PlayRunParts() override;
 
     void LoadEngine() override;
@@ -50,6 +56,8 @@ private:
     void SetButtonUp(int button) override;
 
     EntryLookup entry;
+    PictureLoader loadPicture;
+    OutputFactory makeOutput;
     std::unique_ptr<dorve::DSPEngineClient> engine;
     WaveSource sources[2];
     EffectEntry* currentEffect = nullptr;

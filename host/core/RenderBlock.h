@@ -6,8 +6,8 @@
 // only in the recorder's hand-off when its writer is a whole half behind.
 
 #include "client/DSPEngineClient.h"
-#include "host/CCachedWavFileIO.h"
-#include "host/OutputRange.h"
+#include "host/core/CCachedWavFileIO.h"
+#include "host/core/OutputRange.h"
 
 #include <atomic>
 

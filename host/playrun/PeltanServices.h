@@ -1,31 +1,35 @@
 #pragma once
-// The program's services as the host core and the devices provide them:
-// the settings store, the effect catalog of the program's EFFECT/ folder
+// The services the program's windows call, over the host core: the settings
+// store, the effect catalog of the program's EFFECT/ folder
 // with the pictures of prepared effects, the hardware dialog's driver data,
 // the messages other threads post, and the pieces of a play run.
 // User-interface thread only.
+//
+// The audio devices come from the owner: the hardware dialog's catalog,
+// and the factory of the play run's output; so do the effect pictures, in
+// whatever form the owner's windows draw them.
 
-#include "DriverCatalog.h"
+#include "HostServices.h"
 #include "PlayRunParts.h"
-#include "host/EffectCatalog.h"
-#include "host/ui/HostServices.h"
+#include "host/core/EffectCatalog.h"
 
 #include <memory>
 #include <string>
 
 class PeltanServices final : public HostServices {
 public:
-    PeltanServices();
+    PeltanServices(std::unique_ptr<AudioDeviceCatalog> devices, PictureLoader loadPicture,
+                   PlayRunParts::OutputFactory makeOutput);
     ~PeltanServices() override;
 
     std::optional<ScreenRect> LoadSettings(HostSettings& settings) override;
     void SaveSettings(const HostSettings& settings, const ScreenRect& mainRect) override;
     ScanOutcome ScanEffects(std::vector<ListedEffect>& effects) override;
     void UnloadEffects() override;
-    AudioDeviceCatalog& Devices() override { return devices; }
+    AudioDeviceCatalog& Devices() override { return *devices; }
     PlayRunServices& Play() override { return play; }
     std::optional<RunFailure> TakePostedMessage() override;
-    const wxImage* Picture(int effect) override;
+    const EffectPicture* Picture(int effect) override;
     bool Prepared(int effect) override;
 
 private:
@@ -33,6 +37,6 @@ private:
 
     std::string programFolder; // ends with '/'
     std::unique_ptr<EffectCatalog> catalog;
-    DriverCatalog devices;
+    std::unique_ptr<AudioDeviceCatalog> devices;
     PlayRunParts play;
 };

@@ -1,15 +1,14 @@
 #include "PlayRunParts.h"
 
-#include "WxEffectPicture.h"
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
-#include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
+#include "host/core/RenderBlock.h"
+#include "host/core/WaveFileReader.h"
 #include "resources/HostStrings.h"
 
 #include <utility>
 
-PlayRunParts::PlayRunParts(EntryLookup entry) : entry(std::move(entry))
+PlayRunParts::PlayRunParts(EntryLookup entry, PictureLoader loadPicture, OutputFactory makeOutput)
+    : entry(std::move(entry)), loadPicture(std::move(loadPicture)),
+      makeOutput(std::move(makeOutput))
 {
 }
 
@@ -48,7 +47,7 @@ void PlayRunParts::PrepareEffect(int effect, const EffectParams& params)
     if (currentEffect == nullptr)
         throw RunFailure::Message(kIdsNoItemSelected);
     try {
-        ::PrepareEffect(*currentEffect, params, LoadEffectPicture);
+        ::PrepareEffect(*currentEffect, params, loadPicture);
     } catch (const Effect_Wrapper::EffectException& e) {
         throw RunFailure::Text(e.text);
     } catch (const HostError& e) {
@@ -58,10 +57,7 @@ void PlayRunParts::PrepareEffect(int effect, const EffectParams& params)
 
 void PlayRunParts::CreateOutput(bool waveDevices)
 {
-    if (waveDevices)
-        output = std::make_unique<CMmeOut>();
-    else
-        output = std::make_unique<CASIOOut>();
+    output = makeOutput(waveDevices);
 }
 
 void PlayRunParts::CreateRecorder()

@@ -1,6 +1,6 @@
 #include "CMmeOut.h"
 
-#include "RenderBlock.h"
+#include "host/core/RenderBlock.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 #include "platform/wave/WaveDeviceNames.h"

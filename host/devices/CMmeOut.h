@@ -10,9 +10,9 @@
 // owns the devices while it runs and closes them when it ends. The two
 // sides share only atomic words, polled with sleeps.
 
-#include "CWaveAPI.h"
-#include "OutputFade.h"
 #include "engine/include/DorveExports.h"
+#include "host/core/CWaveAPI.h"
+#include "host/core/OutputFade.h"
 #include "platform/wave/WaveDevice.h"
 
 #include <atomic>

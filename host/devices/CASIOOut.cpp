@@ -3,8 +3,8 @@
 #include "AsioDriverList.h"
 #include "AsioHost.h"
 #include "AsioSampleConversion.h"
-#include "OutputFade.h"
-#include "RenderBlock.h"
+#include "host/core/OutputFade.h"
+#include "host/core/RenderBlock.h"
 #include "platform/PostedMessages.h"
 
 #include <algorithm>

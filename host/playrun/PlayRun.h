@@ -7,7 +7,7 @@
 // the user-interface thread; the audio thread only runs between the
 // window's start and the deletion of the output.
 
-#include "host/HostSettings.h"
+#include "host/core/HostSettings.h"
 #include "plugins/EffectInterface.h"
 
 #include <optional>

@@ -5,14 +5,13 @@
 // run. The windows hold no other knowledge of them.
 
 #include "PlayRun.h"
-#include "host/HostSettings.h"
+#include "host/core/EffectPlugin.h"
+#include "host/core/HostSettings.h"
 #include "plugins/EffectInterface.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-class wxImage;
 
 // One item of the effect list.
 struct ListedEffect {
@@ -66,7 +65,8 @@ public:
     // The next message that another thread posted for the user (a
     // message id, or a text such as a file's error), or nothing.
     virtual std::optional<RunFailure> TakePostedMessage() = 0;
-    // The picture of effect `effect` while it is prepared, else null.
-    virtual const wxImage* Picture(int effect) = 0;
+    // The picture of effect `effect` while it is prepared, else null; the
+    // picture loader handed to the services made it.
+    virtual const EffectPicture* Picture(int effect) = 0;
     virtual bool Prepared(int effect) = 0;
 };

@@ -2,7 +2,7 @@
 // An effect's picture as the performance window draws it, loaded through
 // wxImage (JPEG, PNG and the other formats wxWidgets decodes).
 
-#include "host/EffectPlugin.h"
+#include "host/core/EffectPlugin.h"
 
 #include <wx/image.h>
 
