@@ -3,7 +3,7 @@
 // or noisy one, and the theremin's voices drawn to the probe's pitch.
 
 #include "PluginSuite.h"
-#include "tests/support/TeamSize.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // is heard.
 
 #include "PluginSuite.h"
-#include "tests/support/TeamSize.h"
+#include "support/TeamSize.h"
 
 #include <gtest/gtest.h>
 
