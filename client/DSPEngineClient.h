@@ -48,7 +48,7 @@ struct EngineApi {
 class DSPEngineClient {
 public:
     static constexpr const wchar_t* kSingleInstanceText = L"DSPEngine must be single instance.";
-    static constexpr const wchar_t* kNotLoadedText = L"DORVE is not loaded.";
+    static constexpr const wchar_t* kNotLoadedText = L"DORVEがロードされていません";
 
     // Registers this client as the module's one client; throws
     // kSingleInstanceText when the module has one already. `libraryName`

@@ -216,7 +216,9 @@ RegistryDocument RegistryDocument::Parse(std::string_view fileText)
         const std::size_t end = fileText.find('\n');
         std::string_view line = fileText.substr(0, end);
         fileText = end == std::string_view::npos ? std::string_view() : fileText.substr(end + 1);
-        if (line.ends_with('\r'))
+        // An editor may leave more than one carriage return before a line
+        // feed; kept in a comment, they would read back as another line.
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
         if (line.empty())
             continue;

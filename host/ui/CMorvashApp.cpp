@@ -31,8 +31,8 @@ int RunPeltan(int argc, char** argv, CMorvashApp::ServicesFactory makeServices)
 {
     // GTK aborts with a terse line when there is no display; say it plainly.
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        std::fputs("PELTAN needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is "
-                   "set. Start it from a desktop session (or under Xvfb).\n",
+        std::fputs("ペルタンの起動には画面が必要です（DISPLAYもWAYLAND_DISPLAYも設定されていません）。"
+                   "デスクトップのセッション（またはXvfb）から起動してください。\n",
                    stderr);
         return 2;
     }

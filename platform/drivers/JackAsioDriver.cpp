@@ -77,13 +77,13 @@ bool JackAsioDriver::init(void*)
     jack_status_t status{};
     client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (client == nullptr) {
-        SetError("The JACK server is not running");
+        SetError("JACKサーバが起動していません");
         return false;
     }
     captureNames = PhysicalPorts(client, JackPortIsOutput);
     playbackNames = PhysicalPorts(client, JackPortIsInput);
     if (jack_set_process_callback(client, ProcessThunk, this) != 0) {
-        SetError("The JACK server refused the driver's callbacks");
+        SetError("JACKサーバがドライバのコールバックを受け付けませんでした");
         jack_client_close(client);
         client = nullptr;
         return false;

@@ -49,7 +49,7 @@ ObjectPair SecondLivePair(DSPEngineClient& engine, const std::optional<ObjectPai
     if (noSecondLiveInput == 0)
         return MakeLivePair(engine);
     if (!firstPair)
-        throw dorve::Exception(L"Source 2 has no live input of its own to share with source 1");
+        throw dorve::Exception(L"オーディオソース2が使用できるオーディオ入力がありません");
     return *firstPair;
 }
 

@@ -10,8 +10,7 @@
 
 class CalcObjectHandle {
 public:
-    static constexpr const wchar_t* kNeverMadeText =
-        L"A network object was used before it was made";
+    static constexpr const wchar_t* kNeverMadeText = L"作成前の計算オブジェクトが使用されました";
 
     CalcObjectHandle() = default;
     // Makes an object of the registered class `classKey`.

@@ -2,16 +2,17 @@
 // VARNO1's 20 effects: what the host lists and shows, and who builds them.
 
 #include "BuildParams.h"
+#include "EffectIndex.h"
 
 #include "plugins/EffectInterface.h"
 
+#include <array>
+
 struct EffectDefinition {
     EffectInfo info;
-    // Null for an effect whose network is not part of this build yet:
-    // Prepare refuses it with kNotAvailableText.
-    EffectBuilder builder;
+    EffectBuilder builder; // never null: every row names its builder
     int variant;
 };
 
-inline constexpr int kEffectCount = 20;
-extern const EffectDefinition kEffectTable[kEffectCount];
+// Indexed by the names of EffectIndex.h.
+extern const std::array<EffectDefinition, kEffectCount> kEffectTable;

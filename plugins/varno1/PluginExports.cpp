@@ -59,8 +59,16 @@ int Guarded(Work&& work) noexcept
 
 BuildParams ToBuildParams(const EffectParams& p)
 {
-    return {p.table1,     p.table1Frames,      p.table1Rate, p.table2,         p.table2Frames,
-            p.table2Rate, p.noSecondLiveInput, p.tempo,      p.processingLoad, p.samplingRate};
+    return {.table1 = p.table1,
+            .table1Frames = p.table1Frames,
+            .table1Rate = p.table1Rate,
+            .table2 = p.table2,
+            .table2Frames = p.table2Frames,
+            .table2Rate = p.table2Rate,
+            .noSecondLiveInput = p.noSecondLiveInput,
+            .tempo = p.tempo,
+            .processingLoad = p.processingLoad,
+            .samplingRate = p.samplingRate};
 }
 
 // Builds and prepares the effect's network in an empty engine. Objects an

@@ -20,22 +20,21 @@ const wchar_t* SourceRefusal(std::uint32_t flags, const float* table, int frames
 const wchar_t* PrepareRefusal(const EffectDefinition& effect, const EffectParams* params)
 {
     if (params == nullptr)
-        return L"No parameters were given";
-    if (effect.builder == nullptr)
-        return L"This effect is not available in this version";
+        return L"パラメータが指定されていません";
     if (params->samplingRate < kLowestRateHz || params->samplingRate > kHighestRateHz)
         return L"サンプリング周波数が有効範囲(8000～192000Hz)に収まっていません";
     if (params->processingLoad < 0 || params->processingLoad > 2)
-        return L"The processing load must be 0, 1 or 2";
+        return L"処理負荷が有効範囲(0～2)に収まっていません";
     if ((effect.info.effectFlags & kEffectUsesTempo) != 0
         && !(std::isfinite(params->tempo) && params->tempo > 0.0f))
-        return L"The tempo must be a finite number above 0";
+        return L"BPMは0より大きい有限の値である必要があります";
     const EffectInfo& info = effect.info;
     if (const wchar_t* refusal = SourceRefusal(
             info.input1Flags, params->table1, params->table1Frames, params->table1Rate,
-            L"Source 1 must be a WAV file", L"Source 1's sound has no frames or no rate"))
+            L"オーディオソース1はファイルから指定する必要があります",
+            L"オーディオソース1の音声データが空か、サンプリング周波数が無効です"))
         return refusal;
     return SourceRefusal(info.input2Flags, params->table2, params->table2Frames, params->table2Rate,
-                         L"Source 2 must be a WAV file",
-                         L"Source 2's sound has no frames or no rate");
+                         L"オーディオソース2はファイルから指定する必要があります",
+                         L"オーディオソース2の音声データが空か、サンプリング周波数が無効です");
 }

@@ -1,4 +1,4 @@
-// The built effects of VARNO1 at each load, played as the host plays them
+// Every effect of VARNO1 at each load, played as the host plays them
 // (the plug-in prepares, blocks of 256 frames through the engine's
 // DoSample), with one and with two threads in the engine's team: real-time
 // factor, share of one core and the worst block.
@@ -15,7 +15,6 @@
 #include "support/TeamSize.h"
 
 #include "platform/WideText.h"
-#include "tests/tools/BuiltEffects.h"
 #include "tests/tools/EffectRender.h"
 
 #include <algorithm>
@@ -107,7 +106,7 @@ void BM_Effect(benchmark::State& state)
 void EffectArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"effect", "load", "threads"});
-    for (const int effect : kBuiltEffects)
+    for (int effect = 0; effect < Plugin().GetEffectCount(); ++effect)
         for (int load = 0; load <= 2; ++load)
             for (const int threads : {1, 2})
                 b->Args({effect, load, threads});

@@ -8,15 +8,6 @@
 
 namespace {
 
-int MakeOscillator(Network& net, float pitchHz)
-{
-    const int osc = net.Make(L"OSCILLATOR");
-    net.SetInt(osc, L"WAVEFORM", 2);
-    net.Base(osc, L"PITCH", pitchHz);
-    net.Base(osc, L"PW", 0.0f);
-    return osc;
-}
-
 // Eight elements choosing among four oscillators; a click every 64 blocks
 // keeps a fade running.
 void BM_Switch8Elements(benchmark::State& state)
@@ -27,7 +18,7 @@ void BM_Switch8Elements(benchmark::State& state)
     net.SetInt(click, L"R_TRIGGER", 3);
     std::vector<int> oscs;
     for (int k = 0; k < 4; ++k)
-        oscs.push_back(MakeOscillator(net, 110.0f * static_cast<float>(k + 1)));
+        oscs.push_back(net.MakeSine(110.0f * static_cast<float>(k + 1)));
     const int sw = net.Make(L"SWITCH");
     const wchar_t* triggers[] = {L"TIRGGER_A", L"TIRGGER_B", L"TIRGGER_C", L"TIRGGER_D"};
     const wchar_t* inputs[] = {L"INPUT_A", L"INPUT_B", L"INPUT_C", L"INPUT_D"};
@@ -97,8 +88,8 @@ void BM_IIRFilters64MovingFreq(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     Network net;
-    const int lfo = MakeOscillator(net, 0.5f);
-    const int source = MakeOscillator(net, 220.0f);
+    const int lfo = net.MakeSine(0.5f);
+    const int source = net.MakeSine(220.0f);
     const int tx = net.Make(L"AUDIO_SEND");
     for (int i = 0; i < 64; ++i) {
         const int filter = net.Make(L"FILTER");

@@ -439,4 +439,22 @@ TEST(JackDriver, StopLetsTheBlockInProgressFinish)
     DeleteAsioDriverList();
 }
 
+// The driver's text for a missing server is whole within the 124 bytes a
+// host reads, a multi-byte character never cut.
+TEST(JackDriver, WithoutAServerInitFailsWithItsText)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    server.Kill();
+    ASSERT_TRUE(AsioLoadDriver("JACK", 0));
+    platform::asio::IAsioDriver& driver = *AsioHost::CurrentDriver();
+    EXPECT_FALSE(driver.init(nullptr));
+    char message[124];
+    std::fill(message, message + sizeof message, '#');
+    driver.getErrorMessage(message);
+    EXPECT_STREQ(message, "JACKサーバが起動していません");
+    AsioHost::Exit();
+    DeleteAsioDriverList();
+}
+
 } // namespace

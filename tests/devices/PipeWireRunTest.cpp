@@ -24,20 +24,16 @@
 // slips, repeats or loses a frame.
 
 #include "host/AsioHost.h"
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
+#include "host/CCachedWavFileIO.h"
 #include "host/EffectCatalog.h"
 #include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
-#include "host/WaveSource.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
-#include "platform/WideText.h"
+#include "support/PlayRunEngine.h"
+#include "support/PlayRunOutput.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFixtures.h"
-
-#include "client/DSPEngineClient.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -47,7 +43,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -165,29 +160,6 @@ bool ForcePeriod(int frames)
     }
     return frames == 0;
 }
-
-std::atomic<long> framesRendered{0};
-dorve::exports::DoSample engineDoSample = nullptr;
-
-int CountedDoSample(const float* input, float* output, int frames)
-{
-    framesRendered.fetch_add(frames);
-    return engineDoSample(input, output, frames);
-}
-
-// Waits until the output has rendered `frames` more frames.
-bool PlayFor(long frames)
-{
-    const long until = framesRendered.load() + frames;
-    for (int i = 0; i < kPatienceMs; ++i) {
-        if (framesRendered.load() >= until)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-class NoPicture final : public EffectPicture { };
 
 // What the sink should have received of a rendered sample.
 using OutputStage = float (*)(float rendered);
@@ -334,8 +306,6 @@ double Decibels(double rms)
     return 20.0 * std::log10(std::max(rms, 1e-12));
 }
 
-enum class Output { kJackDriver, kWaveDevices };
-
 class PipeWireRun : public testing::TestWithParam<Output> {
 protected:
     static void SetUpTestSuite()
@@ -387,25 +357,8 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
     ASSERT_TRUE(ForcePeriod(256));
 
     EffectEntry& effect = *catalog->Entries()[kEffect];
-    dorve::DSPEngineClient engine;
-    ASSERT_EQ(engine.Load(), 0);
-    engineDoSample = engine.api.DoSample;
-    engine.api.DoSample = CountedDoSample;
-    activeEngineClient.store(&engine);
-    WaveSource source;
-    std::wstring sourceError;
-    ASSERT_TRUE(LoadWaveSource(source, (folder / "noise.wav").string(),
-                               (effect.info.input1Flags & 4) != 0, sourceError));
-    EffectParams params{};
-    params.table1 = source.samples.get();
-    params.table1Frames = source.frames;
-    params.table1Rate = source.samplingRate;
-    params.noSecondLiveInput = 1;
-    params.samplingRate = kRate;
-    params.tempo = 120.0f;
-    params.processingLoad = 0;
-    ASSERT_NO_THROW(PrepareEffect(
-        effect, params, [](const std::string&) { return std::make_unique<NoPicture>(); }));
+    PlayRunEngine engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Prepare(effect, (folder / "noise.wav").string(), 0));
 
     const std::string capturePath = (folder / "sink.wav").string();
     SinkCapture capture(sink, capturePath);
@@ -417,20 +370,16 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
     const std::string takePath = (folder / "take.wav").string();
     ASSERT_TRUE(recorder->OpenForRecording(CCachedWavFileIO::kFloat32, takePath, 256 * 1024));
     activeRecorder.store(recorder.get());
-    std::unique_ptr<CWaveAPI> output;
-    if (waveDevices)
-        output = std::make_unique<CMmeOut>();
-    else
-        output = std::make_unique<CASIOOut>();
+    std::unique_ptr<CWaveAPI> output = MakeOutput(GetParam());
     if (waveDevices)
         ASSERT_EQ(output->Open(4096, "MMEデバイス", "", "", "default"), 0);
     else
         ASSERT_EQ(output->Open(0, "JACK", "", "", Environment("DORVE_PIPEWIRE_JACK_PORT")), 0);
 
-    framesRendered.store(0);
+    PlayRunEngine::ResetCounts();
     ASSERT_EQ(output->Start(), 0);
-    engine.api.SetMousePos(0.3f, 0.6f);
-    ASSERT_TRUE(PlayFor(kRate));
+    engine.Api().SetMousePos(0.3f, 0.6f);
+    ASSERT_TRUE(PlayRunEngine::PlayFor(kRate));
     for (int period : {128, 512, 0}) {
         SCOPED_TRACE(period);
         ASSERT_TRUE(ForcePeriod(period));
@@ -439,9 +388,9 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
             ASSERT_EQ(AsioHost::GetLatencies(&input, &outputLatency), 0);
             EXPECT_EQ(input, period) << "the driver runs at the server's new period";
         }
-        ASSERT_TRUE(PlayFor(kRate));
+        ASSERT_TRUE(PlayRunEngine::PlayFor(kRate));
     }
-    const long renderedBeforeStop = framesRendered.load();
+    const long renderedBeforeStop = PlayRunEngine::FramesRendered();
     EXPECT_EQ(output->Stop(), 0);
     output.reset();
     activeRecorder.store(nullptr);
@@ -450,9 +399,7 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(capture.Stop());
     StopEffect(effect);
-    source = WaveSource{};
     engine.Release();
-    activeEngineClient.store(nullptr);
     EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message during the run";
 
     const std::vector<float> recording = ReadStereo(takePath);
@@ -487,10 +434,6 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PipeWireRun,
-                         testing::Values(Output::kJackDriver, Output::kWaveDevices),
-                         [](const testing::TestParamInfo<Output>& info) {
-                             return info.param == Output::kJackDriver ? "JackDriver"
-                                                                      : "WaveDevices";
-                         });
+                         testing::Values(Output::kJackDriver, Output::kWaveDevices), OutputName);
 
 } // namespace

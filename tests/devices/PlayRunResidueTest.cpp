@@ -13,21 +13,17 @@
 // itself (its servers are probed by another process): the driver is the
 // only one that brings it in.
 
-#include "host/CASIOOut.h"
-#include "host/CMmeOut.h"
+#include "host/CCachedWavFileIO.h"
 #include "host/EffectCatalog.h"
 #include "host/RenderBlock.h"
-#include "host/WaveFileReader.h"
-#include "host/WaveSource.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
-#include "platform/WideText.h"
 #include "support/AlsaTestDevices.h"
 #include "support/JackServer.h"
+#include "support/PlayRunEngine.h"
+#include "support/PlayRunOutput.h"
 #include "support/TempFolder.h"
 #include "support/WavFixtures.h"
-
-#include "client/DSPEngineClient.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +32,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 20;
-constexpr int kPatienceMs = 30000;
 // The echo scratch: a file source, a picture, and the engine's parallel
 // team, which each run's audio thread starts.
 constexpr int kEffect = 8;
@@ -140,46 +131,6 @@ std::string Changes(const std::vector<std::string>& then, const std::vector<std:
     return text;
 }
 
-std::atomic<int> blocksRendered{0};
-dorve::exports::DoSample engineDoSample = nullptr;
-
-int CountedDoSample(const float* input, float* output, int frames)
-{
-    blocksRendered.fetch_add(1);
-    return engineDoSample(input, output, frames);
-}
-
-bool WaitForBlocks(int count)
-{
-    for (int i = 0; i < kPatienceMs; ++i) {
-        if (blocksRendered.load() >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-// The picture as the window layer would keep it; here only its bytes.
-class PictureBytes final : public EffectPicture {
-public:
-    explicit PictureBytes(std::string bytes) : bytes(std::move(bytes)) { }
-
-private:
-    std::string bytes;
-};
-
-std::unique_ptr<EffectPicture> LoadPictureBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::make_unique<PictureBytes>(bytes.str());
-}
-
-enum class Output { kJackDriver, kWaveDevices };
-
 class PlayRunResidue : public testing::TestWithParam<Output> {
 protected:
     static void SetUpTestSuite()
@@ -214,36 +165,11 @@ protected:
     void PlayOnce(int run)
     {
         EffectEntry& effect = *catalog->Entries()[kEffect];
-        dorve::DSPEngineClient engine;
-        ASSERT_EQ(engine.Load(), 0);
-        engineDoSample = engine.api.DoSample;
-        engine.api.DoSample = CountedDoSample;
-        activeEngineClient.store(&engine);
-
-        WaveSource source;
-        std::wstring sourceError;
-        ASSERT_TRUE(LoadWaveSource(source, (folder / "tone.wav").string(),
-                                   (effect.info.input1Flags & 4) != 0, sourceError));
-        EffectParams params{};
-        params.table1 = source.samples.get();
-        params.table1Frames = source.frames;
-        params.table1Rate = source.samplingRate;
-        params.noSecondLiveInput = 1;
-        params.samplingRate = 48000;
-        params.tempo = 120.0f;
-        params.processingLoad = 1;
-        try {
-            PrepareEffect(effect, params, LoadPictureBytes);
-        } catch (const Effect_Wrapper::EffectException& e) {
-            FAIL() << platform::ToUtf8(e.text);
-        }
+        PlayRunEngine engine;
+        ASSERT_NO_FATAL_FAILURE(engine.Prepare(effect, (folder / "tone.wav").string(), 1));
 
         const bool waveDevices = GetParam() == Output::kWaveDevices;
-        std::unique_ptr<CWaveAPI> output;
-        if (waveDevices)
-            output = std::make_unique<CMmeOut>();
-        else
-            output = std::make_unique<CASIOOut>();
+        std::unique_ptr<CWaveAPI> output = MakeOutput(GetParam());
         auto recorder = std::make_unique<CCachedWavFileIO>();
         activeRecorder.store(recorder.get());
         const std::string take = (folder / ("take" + std::to_string(run) + ".wav")).string();
@@ -253,13 +179,13 @@ protected:
         else
             ASSERT_EQ(output->Open(0, "JACK", "", "", "system:playback_1"), 0);
 
-        blocksRendered.store(0);
+        PlayRunEngine::ResetCounts();
         ASSERT_EQ(output->Start(), 0);
-        ASSERT_TRUE(WaitForBlocks(4));
-        engine.api.SetMousePos(0.25f, 0.75f);
-        engine.api.SetButtonDown(0);
-        ASSERT_TRUE(WaitForBlocks(8));
-        engine.api.SetButtonUp(0);
+        ASSERT_TRUE(PlayRunEngine::WaitForBlocks(4));
+        engine.Api().SetMousePos(0.25f, 0.75f);
+        engine.Api().SetButtonDown(0);
+        ASSERT_TRUE(PlayRunEngine::WaitForBlocks(8));
+        engine.Api().SetButtonUp(0);
         EXPECT_EQ(output->Stop(), 0);
         StopEffect(effect);
 
@@ -267,9 +193,7 @@ protected:
         EXPECT_TRUE(recorder->Close());
         activeRecorder.store(nullptr);
         recorder.reset();
-        source = WaveSource{};
         engine.Release();
-        activeEngineClient.store(nullptr);
     }
 
     static EffectCatalog* catalog;
@@ -334,10 +258,6 @@ TEST_P(PlayRunResidue, RunsAfterTheFirstLeaveNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PlayRunResidue,
-                         testing::Values(Output::kJackDriver, Output::kWaveDevices),
-                         [](const testing::TestParamInfo<Output>& info) {
-                             return info.param == Output::kJackDriver ? "JackDriver"
-                                                                      : "WaveDevices";
-                         });
+                         testing::Values(Output::kJackDriver, Output::kWaveDevices), OutputName);
 
 } // namespace

@@ -114,10 +114,7 @@ int BuildOscillators(Network& net, int waveform)
         {0.0f, 100.0f, 0.0f, 2},  {1.0e30f, -100.0f, 0.0f, 1},   {kNaN, 0.0f, 45.0f, 0},
         {7000.0f, kNaN, 0.0f, 2}, {23999.0f, 150.0f, 360.0f, 1}, {-kInf, 25.0f, 10.0f, 0},
     };
-    const int lfo = net.Make(L"OSCILLATOR");
-    net.SetInt(lfo, L"WAVEFORM", 2);
-    net.Base(lfo, L"PITCH", 300.0f);
-    net.Base(lfo, L"PW", 0.0f);
+    const int lfo = net.MakeSine(300.0f);
     int planes = 0;
     std::vector<int> oscs;
     for (const OscRow& row : rows) {
@@ -176,10 +173,7 @@ int BuildFilters(Network& net, int type)
         {-500.0f, 3.0f, 1.0f}, {24000.0f, 0.7f, 2.0f}, {150.0f, 40.0f, 1.0f},
     };
     const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int lfo = net.Make(L"OSCILLATOR");
-    net.SetInt(lfo, L"WAVEFORM", 2);
-    net.Base(lfo, L"PITCH", 700.0f);
-    net.Base(lfo, L"PW", 0.0f);
+    const int lfo = net.MakeSine(700.0f);
     std::vector<int> filters;
     for (const FilterRow& row : rows) {
         const int filter = net.Make(L"FILTER");
@@ -265,10 +259,7 @@ TEST(StepGroups, GroupsFedByGroupsGiveTheSameBitsWhateverTheCellLayout)
     for (const bool inARow : {true, false}) {
         SCOPED_TRACE(inARow ? "cells in a row" : "cells interleaved");
         ExpectSameBits([inARow](Network& net) {
-            const int lfo = net.Make(L"OSCILLATOR");
-            net.SetInt(lfo, L"WAVEFORM", 2);
-            net.Base(lfo, L"PITCH", 3.0f);
-            net.Base(lfo, L"PW", 0.0f);
+            const int lfo = net.MakeSine(3.0f);
             const float pitches[] = {220.0f, kNaN, 0.0f, 5000.0f, -330.0f, 1.0e9f, 60.0f, 12000.0f};
             std::vector<int> oscs;
             std::vector<int> filters;
@@ -339,15 +330,6 @@ TEST(StepGroups, MixedNetworksGiveTheSameBits)
     });
 }
 
-int MakeSine(Network& net, float pitchHz)
-{
-    const int osc = net.Make(L"OSCILLATOR");
-    net.SetInt(osc, L"WAVEFORM", 2);
-    net.Base(osc, L"PITCH", pitchHz);
-    net.Base(osc, L"PW", 0.0f);
-    return osc;
-}
-
 // One delay line of 3 ms (145 values, so that reads wrap round it) fed by a
 // tone, with `linear` linear taps, two constant and two sinc taps appended
 // among them, every tap and THRU to a plane of its own. The linear taps'
@@ -362,8 +344,8 @@ int BuildDelayTaps(Network& net, int linear, int firstKind)
     const int rx = net.Make(L"AUDIO_RECEIVE");
     std::vector<int> sines;
     for (int k = 0; k < 4; ++k)
-        sines.push_back(MakeSine(net, 30.0f + 70.0f * static_cast<float>(k)));
-    const int tone = MakeSine(net, 440.0f);
+        sines.push_back(net.MakeSine(30.0f + 70.0f * static_cast<float>(k)));
+    const int tone = net.MakeSine(440.0f);
     const int delay = net.Make(L"DELAY_BODY");
     net.Set(delay, L"MAX_TIME", 3.0f);
     net.Patch(tone, L"OUTPUT", delay, L"INPUT", 0.5f);

@@ -241,7 +241,7 @@ private:
             inputPlanes = 2 * (live1 ? 1 : 0) + 2 * (live2 ? 1 : 0);
             return;
         }
-        if (initialised && ErrorText() == L"DORVE is not loaded.")
+        if (initialised && ErrorText() == L"DORVEがロードされていません")
             Broken("the plug-in lost its engine");
         // Nothing of the refused network may stay behind. The probe object
         // is refused while a network runs, and cleared again otherwise.

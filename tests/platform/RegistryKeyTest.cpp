@@ -199,6 +199,18 @@ TEST_F(RegistryKeyTest, ARewriteDropsDamagedLinesAndWritesEachValueOnce)
                                    "[Other]\n");
 }
 
+TEST_F(RegistryKeyTest, CarriageReturnsBeforeALineFeedEndTheLine)
+{
+    WriteText(root.file, "; note\r\r\n[AppInfo]\r\n\"A\"=dword:00000001\r\r\n");
+    {
+        RegistryKey key = RegistryKey::Create(root, "AppInfo");
+        EXPECT_EQ(key.ReadDword("A"), 1u);
+        key.WriteDword("B", 2);
+    }
+    const std::string rewritten = "; note\n[AppInfo]\n\"A\"=dword:00000001\n\"B\"=dword:00000002\n";
+    EXPECT_EQ(ReadText(root.file), rewritten);
+}
+
 TEST_F(RegistryKeyTest, AStoreThatCannotBeReadIsNeverOverwritten)
 {
     std::filesystem::create_directory(root.file); // a folder where the file should be

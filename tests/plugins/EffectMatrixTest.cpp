@@ -1,10 +1,9 @@
-// Every built effect of the plug-in at every load with every kind of source
+// Every effect of the plug-in at every load with every kind of source
 // its flags allow, played as the host plays it for two seconds with the
 // mouse moving and both buttons clicked: Prepare accepts it and no sample
 // is NaN or infinite. One ctest entry per case, so they spread over the
 // cores and a crash names its case.
 
-#include "BuiltEffects.h"
 #include "PluginSuite.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +58,16 @@ std::vector<Kind> KindsOf(std::uint32_t flags)
     return kinds;
 }
 
-// The flags come from the plug-in itself, as the host reads them.
+// The effects and their flags come from the plug-in itself, as the host
+// reads them.
 std::vector<Case> AllCases()
 {
     PluginLibrary plugin;
     std::vector<Case> cases;
-    for (const int effect : kBuiltEffects) {
+    for (int effect = 0; effect < plugin.GetEffectCount(); ++effect) {
         EffectInfo info{};
         if (plugin.GetEffectInfo(static_cast<unsigned>(effect), &info) != 0)
-            continue; // the matrix then lacks the row, which RowsAreListed reports
+            continue; // the matrix then lacks the row, which EveryRowIsPlayed reports
         const bool stereo1 = (info.input1Flags & kSourceStereoFile) != 0;
         const bool stereo2 = (info.input2Flags & kSourceStereoFile) != 0;
         for (int load = 0; load <= 2; ++load)
@@ -124,49 +124,23 @@ TEST_P(EffectMatrix, PlaysTwoSecondsOfFiniteSound)
     EXPECT_EQ(r.nonFinite, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltEffects, EffectMatrix, ::testing::ValuesIn(AllCases()),
+INSTANTIATE_TEST_SUITE_P(AllEffects, EffectMatrix, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return Name(info.param);
                          });
 
-// Every listed row is in the matrix at every load; every row left out is
-// one the plug-in does not build yet, so a builder that lands without
-// joining the list is noticed.
-TEST(EffectMatrixRows, RowsAreListedExactlyWhenBuilt)
+// Every row of the plug-in's table is in the matrix at every load.
+TEST(EffectMatrixRows, EveryRowIsPlayedAtEveryLoad)
 {
     const std::vector<Case> cases = AllCases();
     PluginLibrary plugin;
-    ASSERT_EQ(plugin.Initialize(), 0) << plugin.LastErrorText();
     ASSERT_EQ(plugin.GetEffectCount(), 20);
-    for (int effect = 0; effect < 20; ++effect) {
-        SCOPED_TRACE(effect);
-        const bool listed = std::find(kBuiltEffects.begin(), kBuiltEffects.end(), effect)
-                            != kBuiltEffects.end();
-        if (listed) {
-            for (int load = 0; load <= 2; ++load)
-                EXPECT_TRUE(std::any_of(
-                    cases.begin(), cases.end(),
-                    [&](const Case& c) { return c.effect == effect && c.load == load; }))
-                    << "load " << load;
-            continue;
-        }
-        // Parameters that suit every row: a stereo file for each source.
-        const std::vector<float> table(2 * 4800, 0.0f);
-        EffectParams params{};
-        params.table1 = table.data();
-        params.table1Frames = 4800;
-        params.table1Rate = 48000;
-        params.table2 = table.data();
-        params.table2Frames = 4800;
-        params.table2Rate = 48000;
-        params.noSecondLiveInput = 1;
-        params.samplingRate = kRenderRateHz;
-        params.tempo = 120.0f;
-        params.processingLoad = 1;
-        EXPECT_EQ(plugin.Prepare(effect, &params), -1);
-        EXPECT_EQ(plugin.LastErrorText(), L"This effect is not available in this version");
-        plugin.Stop();
-    }
+    for (int effect = 0; effect < 20; ++effect)
+        for (int load = 0; load <= 2; ++load)
+            EXPECT_TRUE(
+                std::any_of(cases.begin(), cases.end(),
+                            [&](const Case& c) { return c.effect == effect && c.load == load; }))
+                << "effect " << effect << ", load " << load;
 }
 
 } // namespace

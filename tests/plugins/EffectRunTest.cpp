@@ -5,10 +5,13 @@
 
 #include "PluginSuite.h"
 
+#include "plugins/varno1/EffectIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,7 +24,10 @@ struct Case {
     int effect;
     int load;
     Kind source1;
-    Kind source2; // Live with noSecondLiveInput 0; Impulse: a stereo response
+    // Live with noSecondLiveInput 0 (and where the effect takes no source 2);
+    // Impulse: a stereo response.
+    Kind source2;
+    bool takesSecond;
     bool secondLiveShared = false;
 };
 
@@ -67,28 +73,45 @@ Source MakeSource(Kind kind, bool silent, unsigned seed)
     }
 }
 
+// Live where the flags allow it, then a file loaded as the flags say.
+std::vector<Kind> KindsOf(std::uint32_t flags)
+{
+    std::vector<Kind> kinds;
+    if ((flags & kSourceLive) != 0)
+        kinds.push_back(Kind::Live);
+    if ((flags & kSourceFile) != 0)
+        kinds.push_back((flags & kSourceStereoFile) != 0 ? Kind::StereoFile : Kind::MonoFile);
+    return kinds;
+}
+
+// Every effect that takes a source, with each kind its flags allow, read
+// from the plug-in as the host reads them. The evolutionary effects have a
+// suite of their own, with material made for their worlds.
 std::vector<Case> AllCases()
 {
+    PluginLibrary plugin;
     std::vector<Case> cases;
-    for (int load = 0; load <= 2; ++load) {
-        for (const Kind k : {Kind::Live, Kind::StereoFile}) {
-            cases.push_back({8, load, k, Kind::Live});
-            cases.push_back({9, load, k, Kind::Impulse});
-            cases.push_back({10, load, k, Kind::Impulse});
-            cases.push_back({17, load, k, Kind::Live});
-            cases.push_back({18, load, k, Kind::Live});
-        }
-        for (const Kind k1 : {Kind::Live, Kind::MonoFile}) {
-            cases.push_back({13, load, k1, Kind::Live});
-            for (const Kind k2 : {Kind::Live, Kind::MonoFile})
-                cases.push_back({12, load, k1, k2});
-        }
-        cases.push_back({12, load, Kind::Live, Kind::Live, true});
-        for (const Kind k : {Kind::Live, Kind::MonoFile})
-            for (const int effect : {14, 15, 16})
-                cases.push_back({effect, load, k, Kind::Live});
-        for (const Kind k : {Kind::Live, Kind::StereoFile})
-            cases.push_back({19, load, k, Kind::Live});
+    for (int effect = 0; effect < plugin.GetEffectCount(); ++effect) {
+        if (effect == effect_row::kEvoVocoderVocal || effect == effect_row::kEvoVocoderPercussion
+            || effect == effect_row::kEvoTheremin)
+            continue;
+        EffectInfo info{};
+        if (plugin.GetEffectInfo(static_cast<unsigned>(effect), &info) != 0
+            || info.input1Flags == 0)
+            continue;
+        const bool takesSecond = info.input2Flags != 0;
+        // A second source that must be a file is a box's impulse response.
+        const std::vector<Kind> seconds = !takesSecond ? std::vector<Kind>{Kind::Live}
+                                          : (info.input2Flags & kSourceLive) == 0
+                                              ? std::vector<Kind>{Kind::Impulse}
+                                              : KindsOf(info.input2Flags);
+        for (int load = 0; load <= 2; ++load)
+            for (const Kind k1 : KindsOf(info.input1Flags))
+                for (const Kind k2 : seconds) {
+                    cases.push_back({effect, load, k1, k2, takesSecond});
+                    if (takesSecond && k1 == Kind::Live && k2 == Kind::Live)
+                        cases.push_back({effect, load, k1, k2, takesSecond, true});
+                }
     }
     return cases;
 }
@@ -103,11 +126,9 @@ protected:
         job.load = c.load;
         job.frames = frames;
         job.source1 = MakeSource(c.source1, silent, 1);
-        // Effects with one source ignore the second.
-        const bool takesSecond = c.effect == 9 || c.effect == 10 || c.effect == 12;
-        job.source2 = takesSecond ? MakeSource(c.source2, silent && c.source2 != Kind::Impulse, 2)
-                                  : NoSource();
-        job.noSecondLiveInput = c.secondLiveShared || !takesSecond ? 1 : 0;
+        job.source2 = c.takesSecond ? MakeSource(c.source2, silent && c.source2 != Kind::Impulse, 2)
+                                    : NoSource();
+        job.noSecondLiveInput = c.secondLiveShared || !c.takesSecond ? 1 : 0;
         job.mouse.push_back({0, MouseEvent::Type::Move, 0.2f, 0.15f});
         return job;
     }

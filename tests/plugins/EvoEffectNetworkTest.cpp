@@ -380,7 +380,7 @@ TEST_F(EffectNetwork, EvoVocoderRefusesALiveMaterialWithoutAnInput)
             kind.builder(p, &engine, 0);
             ADD_FAILURE() << "built";
         } catch (const dorve::Exception& e) {
-            EXPECT_STREQ(e.text, L"Source 2 has no live input of its own to share with source 1");
+            EXPECT_STREQ(e.text, L"オーディオソース2が使用できるオーディオ入力がありません");
         }
     }
 }

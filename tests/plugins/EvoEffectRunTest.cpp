@@ -3,7 +3,9 @@
 // or noisy one, and the theremin's voices drawn to the probe's pitch.
 
 #include "PluginSuite.h"
-#include "support/TeamSize.h"
+
+#include "plugins/varno1/EffectIndex.h"
+#include "tests/support/TeamSize.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,8 @@
 
 namespace {
 
-constexpr int kVocal = 0, kPercussion = 1, kTheremin = 11;
+constexpr int kVocal = effect_row::kEvoVocoderVocal,
+              kPercussion = effect_row::kEvoVocoderPercussion, kTheremin = effect_row::kEvoTheremin;
 
 // A sung vowel: harmonics of a 140 Hz voice with a slight vibrato, shaped
 // by formants near 700, 1200 and 2600 Hz, in syllables four times a second.

@@ -6,6 +6,8 @@
 
 #include "PluginSuite.h"
 
+#include "plugins/varno1/EffectIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,9 @@
 
 namespace {
 
-constexpr int kDelayGrove = 14, kDelayForest = 15, kTransformingDelay = 16, kBubbleDelay = 19;
+constexpr int kDelayGrove = effect_row::kDelayGrove, kDelayForest = effect_row::kDelayForest,
+              kTransformingDelay = effect_row::kMorphingDelay,
+              kBubbleDelay = effect_row::kBubbleDelay;
 
 struct Case {
     int effect;

@@ -4,7 +4,9 @@
 // it is.
 
 #include "PluginSuite.h"
-#include "support/TeamSize.h"
+
+#include "plugins/varno1/EffectIndex.h"
+#include "tests/support/TeamSize.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,8 @@
 
 namespace {
 
-constexpr int kMotor = 2, kMotor2 = 3, kMotor3 = 4;
+constexpr int kMotor = effect_row::kMotor, kMotor2 = effect_row::kMotor2,
+              kMotor3 = effect_row::kMotor3;
 
 struct Case {
     int effect;

@@ -274,9 +274,9 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
     const EffectParams live = LiveParams();
     const Case cases[] = {
         {"load 3", 8, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
-         L"The processing load must be 0, 1 or 2"},
+         L"処理負荷が有効範囲(0～2)に収まっていません"},
         {"load -1", 12, with(live, [](EffectParams& p) { p.processingLoad = -1; }),
-         L"The processing load must be 0, 1 or 2"},
+         L"処理負荷が有効範囲(0～2)に収まっていません"},
         {"rate 0", 13, with(live, [](EffectParams& p) { p.samplingRate = 0; }), kRateRangeText},
         {"rate -48000", 17, with(live, [](EffectParams& p) { p.samplingRate = -48000; }),
          kRateRangeText},
@@ -291,28 +291,28 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
         {"vocoder at 22050 Hz", 12, with(live, [](EffectParams& p) { p.samplingRate = 22050; }),
          L"このエフェクトには27032Hz以上のサンプリング周波数が必要です"},
         {"tempo NaN", 17, with(live, [&](EffectParams& p) { p.tempo = nan; }),
-         L"The tempo must be a finite number above 0"},
+         L"BPMは0より大きい有限の値である必要があります"},
         {"tempo inf", 18, with(live, [&](EffectParams& p) { p.tempo = inf; }),
-         L"The tempo must be a finite number above 0"},
+         L"BPMは0より大きい有限の値である必要があります"},
         {"tempo 0", 18, with(live, [](EffectParams& p) { p.tempo = 0.0f; }),
-         L"The tempo must be a finite number above 0"},
+         L"BPMは0より大きい有限の値である必要があります"},
         {"tempo -120", 17, with(live, [](EffectParams& p) { p.tempo = -120.0f; }),
-         L"The tempo must be a finite number above 0"},
-        {"no impulse response", 9, live, L"Source 2 must be a WAV file"},
+         L"BPMは0より大きい有限の値である必要があります"},
+        {"no impulse response", 9, live, L"オーディオソース2はファイルから指定する必要があります"},
         {"impulse response of 0 frames", 10,
          with(live,
               [&](EffectParams& p) {
                   p.table2 = stereo;
                   p.table2Rate = 48000;
               }),
-         L"Source 2's sound has no frames or no rate"},
+         L"オーディオソース2の音声データが空か、サンプリング周波数が無効です"},
         {"impulse response at rate 0", 9,
          with(live,
               [&](EffectParams& p) {
                   p.table2 = stereo;
                   p.table2Frames = 2;
               }),
-         L"Source 2's sound has no frames or no rate"},
+         L"オーディオソース2の音声データが空か、サンプリング周波数が無効です"},
         {"source 1 of -1 frames", 12,
          with(live,
               [&](EffectParams& p) {
@@ -320,7 +320,7 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
                   p.table1Frames = -1;
                   p.table1Rate = 44100;
               }),
-         L"Source 1's sound has no frames or no rate"},
+         L"オーディオソース1の音声データが空か、サンプリング周波数が無効です"},
         {"source 1 at rate -1", 8,
          with(live,
               [&](EffectParams& p) {
@@ -328,22 +328,28 @@ TEST_F(PluginExports, PrepareRefusesWhatWouldCorruptOrDivide)
                   p.table1Frames = 2;
                   p.table1Rate = -1;
               }),
-         L"Source 1's sound has no frames or no rate"},
+         L"オーディオソース1の音声データが空か、サンプリング周波数が無効です"},
         // The motors take their grain counts from a table by load.
         {"motor at load 3", 2, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
-         L"The processing load must be 0, 1 or 2"},
-        {"evolutionary theremin without its file", 11, live, L"Source 1 must be a WAV file"},
+         L"処理負荷が有効範囲(0～2)に収まっていません"},
+        {"evolutionary theremin without its file", 11, live,
+         L"オーディオソース1はファイルから指定する必要があります"},
         {"bubbly delay at load 3", 19, with(live, [](EffectParams& p) { p.processingLoad = 3; }),
-         L"The processing load must be 0, 1 or 2"},
+         L"処理負荷が有効範囲(0～2)に収まっていません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(plugin->Prepare(c.effect, &c.params), -1);
         EXPECT_EQ(plugin->LastErrorText(), c.text);
+        // Whole and terminated within the plug-in's own 100 characters.
+        wchar_t buffer[100];
+        std::wmemset(buffer, L'#', 100);
+        EXPECT_EQ(plugin->LastError(buffer, 100), 0);
+        EXPECT_EQ(std::wstring(buffer), c.text);
         EXPECT_EQ(ObjectsInEngine(), 0);
     }
     EXPECT_EQ(plugin->Prepare(8, nullptr), -1);
-    EXPECT_EQ(plugin->LastErrorText(), L"No parameters were given");
+    EXPECT_EQ(plugin->LastErrorText(), L"パラメータが指定されていません");
 }
 
 TEST_F(PluginExports, TempoMattersOnlyWhereTheEffectUsesIt)
@@ -447,8 +453,7 @@ TEST_F(PluginExports, ASecondLiveSourceWithNothingToShareIsRefusedClearly)
     params.table1Frames = 4410;
     params.table1Rate = 44100;
     EXPECT_EQ(plugin->Prepare(12, &params), -1);
-    EXPECT_EQ(plugin->LastErrorText(),
-              L"Source 2 has no live input of its own to share with source 1");
+    EXPECT_EQ(plugin->LastErrorText(), L"オーディオソース2が使用できるオーディオ入力がありません");
     EXPECT_EQ(plugin->Stop(), 0);
     params.noSecondLiveInput = 0;
     EXPECT_EQ(plugin->Prepare(12, &params), 0) << plugin->LastErrorText();

@@ -4,7 +4,9 @@
 // is heard.
 
 #include "PluginSuite.h"
-#include "support/TeamSize.h"
+
+#include "plugins/varno1/EffectIndex.h"
+#include "tests/support/TeamSize.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,8 @@
 
 namespace {
 
-constexpr int kSeaSpray = 5, kKoto = 6, kCretaceous = 7;
+constexpr int kSeaSpray = effect_row::kSeaSpray, kKoto = effect_row::kKoto,
+              kCretaceous = effect_row::kCretaceous;
 constexpr long kTwoSeconds = 2 * kRenderRateHz;
 // A block boundary about one second in: events apply before their block.
 constexpr long kEventAt = 188 * kRenderBlock;

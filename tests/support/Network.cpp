@@ -39,6 +39,15 @@ int Network::Make(const wchar_t* classKey)
     return object;
 }
 
+int Network::MakeSine(float pitchHz)
+{
+    const int osc = Make(L"OSCILLATOR");
+    SetInt(osc, L"WAVEFORM", 2);
+    Base(osc, L"PITCH", pitchHz);
+    Base(osc, L"PW", 0.0f);
+    return osc;
+}
+
 int Network::Prop(int object, const wchar_t* propName) const
 {
     const auto found = classOf.find(object);

@@ -24,6 +24,8 @@ public:
     std::wstring LastErrorText() const { return engine.LastErrorText(); }
 
     int Make(const wchar_t* classKey);
+    // An OSCILLATOR giving a sine of `pitchHz`, its ports otherwise free.
+    int MakeSine(float pitchHz);
     int Prop(int object, const wchar_t* propName) const;
     void Set(int object, const wchar_t* prop, float value);
     void SetInt(int object, const wchar_t* prop, int value);

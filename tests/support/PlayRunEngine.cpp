@@ -1,0 +1,121 @@
+#include "PlayRunEngine.h"
+
+#include "host/RenderBlock.h"
+#include "host/WaveFileReader.h"
+#include "platform/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr int kPatienceMs = 30000;
+
+std::atomic<int> blocksRendered{0};
+std::atomic<long> framesRendered{0};
+dorve::exports::DoSample engineDoSample = nullptr;
+
+int CountedDoSample(const float* input, float* output, int frames)
+{
+    blocksRendered.fetch_add(1);
+    framesRendered.fetch_add(frames);
+    return engineDoSample(input, output, frames);
+}
+
+template <typename Done>
+bool WaitUntil(Done done)
+{
+    for (int i = 0; i < kPatienceMs; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The picture as the window layer would keep it; here only its bytes.
+class PictureBytes final : public EffectPicture {
+public:
+    explicit PictureBytes(std::string bytes) : bytes(std::move(bytes)) { }
+
+private:
+    std::string bytes;
+};
+
+std::unique_ptr<EffectPicture> LoadPictureBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::make_unique<PictureBytes>(bytes.str());
+}
+
+} // namespace
+
+PlayRunEngine::~PlayRunEngine()
+{
+    if (activeEngineClient.load() == &engine)
+        activeEngineClient.store(nullptr);
+}
+
+void PlayRunEngine::Prepare(EffectEntry& effect, const std::string& wavPath, int processingLoad)
+{
+    ASSERT_EQ(engine.Load(), 0);
+    engineDoSample = engine.api.DoSample;
+    engine.api.DoSample = CountedDoSample;
+    activeEngineClient.store(&engine);
+
+    std::wstring sourceError;
+    ASSERT_TRUE(LoadWaveSource(source, wavPath, (effect.info.input1Flags & 4) != 0, sourceError))
+        << platform::ToUtf8(sourceError);
+    EffectParams params{};
+    params.table1 = source.samples.get();
+    params.table1Frames = source.frames;
+    params.table1Rate = source.samplingRate;
+    params.noSecondLiveInput = 1;
+    params.samplingRate = 48000;
+    params.tempo = 120.0f;
+    params.processingLoad = processingLoad;
+    try {
+        PrepareEffect(effect, params, LoadPictureBytes);
+    } catch (const Effect_Wrapper::EffectException& e) {
+        FAIL() << platform::ToUtf8(e.text);
+    }
+}
+
+void PlayRunEngine::Release()
+{
+    source = WaveSource{};
+    engine.Release();
+    activeEngineClient.store(nullptr);
+}
+
+void PlayRunEngine::ResetCounts()
+{
+    blocksRendered.store(0);
+    framesRendered.store(0);
+}
+
+long PlayRunEngine::FramesRendered()
+{
+    return framesRendered.load();
+}
+
+bool PlayRunEngine::WaitForBlocks(int count)
+{
+    return WaitUntil([count] { return blocksRendered.load() >= count; });
+}
+
+bool PlayRunEngine::PlayFor(long frames)
+{
+    const long until = framesRendered.load() + frames;
+    return WaitUntil([until] { return framesRendered.load() >= until; });
+}
