@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -28,41 +29,32 @@ void FreeAligned(void* block) noexcept
 
 } // namespace
 
-float* AllocAlignedFloats(std::size_t count) noexcept
-{
-    return AllocAligned<float>(count);
-}
-
-void FreeAlignedFloats(float* block) noexcept
+void AlignedFloatsDeleter::operator()(float* block) const noexcept
 {
     FreeAligned(block);
 }
 
-int* AllocAlignedInts(std::size_t count) noexcept
-{
-    return AllocAligned<int>(count);
-}
-
-void FreeAlignedInts(int* block) noexcept
+void AlignedIntsDeleter::operator()(int* block) const noexcept
 {
     FreeAligned(block);
 }
 
-int AllocZeroedFloats(float** block, std::size_t count)
+AlignedFloatPtr AllocAlignedFloats(std::size_t count) noexcept
 {
-    float* p = AllocAlignedFloats(count);
-    if (p == nullptr)
-        return SetErrorMessage(kErrInternal);
-    std::fill(p, p + count, 0.0f);
-    *block = p;
-    return 0;
+    return AlignedFloatPtr(AllocAligned<float>(count));
+}
+
+AlignedIntPtr AllocAlignedInts(std::size_t count) noexcept
+{
+    return AlignedIntPtr(AllocAligned<int>(count));
 }
 
 int AllocZeroedFloats(AlignedFloatPtr& block, std::size_t count)
 {
-    float* p = nullptr;
-    if (AllocZeroedFloats(&p, count) != 0)
-        return -1;
-    block.reset(p);
+    AlignedFloatPtr zeroed = AllocAlignedFloats(count);
+    if (zeroed == nullptr)
+        return SetErrorMessage(kErrInternal);
+    std::fill(zeroed.get(), zeroed.get() + count, 0.0f);
+    block = std::move(zeroed);
     return 0;
 }

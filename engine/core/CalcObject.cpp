@@ -5,8 +5,10 @@
 #include "DSPBuildContext.h"
 #include "EngineErrors.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -188,19 +190,18 @@ BulkValue* CalcObject::MakeBulkValue(int prop, const float* values, int count)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    auto* bulk = new (std::nothrow) BulkValue;
+    std::unique_ptr<BulkValue> bulk(new (std::nothrow) BulkValue);
     if (bulk == nullptr)
         return nullptr;
     bulk->data = AllocAlignedFloats(static_cast<std::size_t>(count));
-    if (bulk->data == nullptr) {
-        delete bulk;
+    if (bulk->data == nullptr)
         return nullptr;
-    }
     bulk->count = count;
-    std::copy(values, values + count, bulk->data);
-    StoreValue(prop, ValueCell{.bulk = bulk});
-    manager.AddBulkValue(bulk);
-    return bulk;
+    std::copy(values, values + count, bulk->data.get());
+    BulkValue* const stored = bulk.get();
+    StoreValue(prop, ValueCell{.bulk = stored});
+    manager.AddBulkValue(std::move(bulk));
+    return stored;
 }
 
 int CalcObject::CheckPatchSource(int prop)

@@ -1,16 +1,10 @@
 #include "CalcObjectManager.h"
 
-#include "AlignedFloats.h"
 #include "DSPBuildContext.h"
 #include "EngineErrors.h"
 
 #include <algorithm>
 #include <new>
-
-CalcObjectManager::~CalcObjectManager()
-{
-    ClearCalcObjects();
-}
 
 CalcObject* CalcObjectManager::ObjectAt(int index) const
 {
@@ -46,10 +40,6 @@ void CalcObjectManager::DeleteBulkRecords()
 {
     for (const std::unique_ptr<CalcObject>& object : objects)
         object->ForgetBulkValues();
-    for (BulkValue* bulk : bulkValues) {
-        FreeAlignedFloats(bulk->data);
-        delete bulk;
-    }
     bulkValues.clear();
 }
 

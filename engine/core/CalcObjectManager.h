@@ -44,7 +44,6 @@ public:
     CalcObjectManager() = default;
     CalcObjectManager(const CalcObjectManager&) = delete;
     CalcObjectManager& operator=(const CalcObjectManager&) = delete;
-    ~CalcObjectManager();
 
     int Initialize();
     int ClearCalcObjects();
@@ -71,7 +70,7 @@ public:
     // Bulk copies are listed here and freed together; the reservation
     // lets a setter append without a failure after the copy is made.
     void ReserveBulkValue() { ReserveOneMore(bulkValues); }
-    void AddBulkValue(BulkValue* bulk) { bulkValues.push_back(bulk); }
+    void AddBulkValue(std::unique_ptr<BulkValue> bulk) { bulkValues.push_back(std::move(bulk)); }
     void DeleteBulkRecords();
 
 private:
@@ -80,10 +79,12 @@ private:
 
     ClassRegistry registry;
     std::multimap<PatchKey, PatchRecord> patches;
+    // Declared before the objects, which refer to them, so that they
+    // outlive the objects.
+    std::vector<std::unique_ptr<BulkValue>> bulkValues;
     std::vector<CalcObject*> unattached;
     std::vector<CalcObject*> topLevel;
     std::vector<std::unique_ptr<CalcObject>> objects;
-    std::vector<BulkValue*> bulkValues;
     int samplingRate = 0;
 };
 

@@ -2,6 +2,8 @@
 // One declared property of a calculation object: its value type, role,
 // optional bounds, signal slot and value.
 
+#include "AlignedFloats.h"
+
 #include <string>
 
 enum PropType : int {
@@ -68,7 +70,7 @@ constexpr FloatRange NoRange()
 // The engine's own 16-byte-aligned copy of a bulk-float value, owned by the
 // object manager.
 struct BulkValue {
-    float* data = nullptr;
+    AlignedFloatPtr data;
     int count = 0;
 };
 

@@ -50,12 +50,12 @@ float RaisedCosineEntry(int i)
 }
 
 template <typename Entry>
-void FillTable(LookupTable& table, TableShape shape, Entry entry)
+void FillTable(LookupTable& table, AlignedFloatPtr& data, TableShape shape, Entry entry)
 {
     if (table.data != nullptr)
         return;
     table.scale = shape.scale;
-    table.Allocate(shape.n);
+    data = table.Allocate(shape.n);
     table.data[0] = 1.0f;
     table.data[shape.n] = 0.0f;
     for (int i = 1; i < shape.n; ++i) {
@@ -85,9 +85,10 @@ void DSPBuildContext::Begin(DSPEngine* runObject, int rate)
 
 int DSPBuildContext::BuildLookupTables()
 {
-    FillTable(engine->sinc, kSincShape, SincEntry);
-    FillTable(engine->gaussian, kGaussianShape, GaussianEntry);
-    FillTable(engine->raisedCosine, kRaisedCosineShape, RaisedCosineEntry);
+    FillTable(engine->sinc, engine->sincData, kSincShape, SincEntry);
+    FillTable(engine->gaussian, engine->gaussianData, kGaussianShape, GaussianEntry);
+    FillTable(engine->raisedCosine, engine->raisedCosineData, kRaisedCosineShape,
+              RaisedCosineEntry);
     return 0;
 }
 
@@ -96,10 +97,10 @@ int DSPBuildContext::AssignSlots()
     // Rounded up to whole groups of four, so that four-wide reads of the
     // last group stay inside the area.
     const std::size_t cells = (static_cast<std::size_t>(nextSlot) + 3) & ~std::size_t{3};
-    if (AllocZeroedFloats(&engine->values, cells) != 0)
+    if (AllocZeroedFloats(engine->values, cells) != 0)
         return -1;
     for (BuildStep& step : steps)
-        step.output = step.outputSlot >= 0 ? engine->values + step.outputSlot : nullptr;
+        step.output = step.outputSlot >= 0 ? Cell(step.outputSlot) : nullptr;
     return mouse.Commit();
 }
 
@@ -185,15 +186,15 @@ int DSPBuildContext::RunPass(const std::vector<CalcObject*>& objects, Pass pass)
 int DSPBuildContext::CompileProgram()
 {
     const std::size_t termCount = terms.size();
-    engine->terms = new (std::nothrow)
-        DSPEngine::structPATCHING_ROW[std::max<std::size_t>(termCount, 1)];
+    engine->terms.reset(new (std::nothrow)
+                            DSPEngine::structPATCHING_ROW[std::max<std::size_t>(termCount, 1)]);
     if (engine->terms == nullptr)
         return SetErrorMessage(kErrInternal);
     if (!weights.empty()) {
         engine->weights = AllocAlignedFloats(weights.size());
         if (engine->weights == nullptr)
             return SetErrorMessage(kErrInternal);
-        std::copy(weights.begin(), weights.end(), engine->weights);
+        std::copy(weights.begin(), weights.end(), engine->weights.get());
     }
     for (std::size_t k = 0; k < termCount; ++k) {
         const BuiltTerm& b = terms[k];
@@ -201,20 +202,21 @@ int DSPBuildContext::CompileProgram()
         if (b.source < -1)
             throw std::logic_error("term source below -1");
         t.count = b.count;
-        t.source = b.source < 0 ? nullptr : engine->values + b.source;
+        t.source = b.source < 0 ? nullptr : Cell(b.source);
         if (b.count <= 1)
             t.gain = b.gain;
         else
-            t.weights = engine->weights + b.weightIndex;
+            t.weights = engine->weights.get() + b.weightIndex;
     }
     for (BuildStep& step : steps)
-        step.inputs = step.firstTermIndex < 0 ? nullptr : engine->terms + step.firstTermIndex;
+        step.inputs = step.firstTermIndex < 0 ? nullptr : Term(step.firstTermIndex);
 
     const std::size_t length = steps.size() + static_cast<std::size_t>(maxLevel) + 1;
-    engine->programStorage = new (std::nothrow) DSPEngine::structDSP_STEP[length]();
+    engine->programStorage.reset(new (std::nothrow) DSPEngine::structDSP_STEP[length]());
     if (engine->programStorage == nullptr)
         return SetErrorMessage(kErrInternal);
-    DSPEngine::structDSP_STEP* out = engine->programStorage;
+    DSPEngine::structDSP_STEP* const program = engine->programStorage.get();
+    DSPEngine::structDSP_STEP* out = program;
     for (int l = 0; l <= maxLevel; ++l) {
         for (BuildStep& step : steps) {
             if (step.level != l)
@@ -226,10 +228,10 @@ int DSPBuildContext::CompileProgram()
         *out++ = {0, nullptr, nullptr, nullptr};
     }
     // After the addresses are handed out: groups keep every step in place.
-    if (step_groups::Enabled() && step_groups::Form(*engine, engine->programStorage, length) != 0)
+    if (step_groups::Enabled() && step_groups::Form(*engine, program, length) != 0)
         return SetErrorMessage(kErrInternal);
     for (std::size_t i = 0; i < length; ++i)
-        engine->programStorage[i].route = RouteOf(engine->programStorage[i].opcode);
-    engine->program = engine->programStorage;
+        program[i].route = RouteOf(program[i].opcode);
+    engine->program = program;
     return 0;
 }

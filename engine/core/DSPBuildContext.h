@@ -99,9 +99,9 @@ public:
     // outputs taken next are read together as four-wide groups.
     void AlignSlots() { nextSlot = (nextSlot + 3) & ~3; }
     // The cell of a slot; valid once AssignSlots has run.
-    float* Cell(int slot) const { return engine->values + slot; }
+    float* Cell(int slot) const { return engine->values.get() + slot; }
     // The compiled term of index k; valid in the third pass.
-    const DSPEngine::structPATCHING_ROW* Term(int k) const { return engine->terms + k; }
+    const DSPEngine::structPATCHING_ROW* Term(int k) const { return engine->terms.get() + k; }
 
 private:
     void CloseGroup(int groupStart, const float (&gains)[4], int distinctSlots, int lastSlot);

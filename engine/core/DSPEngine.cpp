@@ -26,17 +26,7 @@
 
 DSPEngine::DSPEngine() noexcept = default;
 
-DSPEngine::~DSPEngine()
-{
-    delete[] programStorage;
-    delete[] groups;
-    FreeAlignedFloats(values);
-    delete[] terms;
-    FreeAlignedFloats(weights);
-    sinc.Free();
-    gaussian.Free();
-    raisedCosine.Free();
-}
+DSPEngine::~DSPEngine() = default;
 
 std::uint32_t DSPEngine::TakeClickEdges() noexcept
 {
@@ -60,7 +50,8 @@ template <void (*kRun)(StepGroup*, int)>
 }
 
 template <void (*kRun)(StepGroup*, int, std::uint32_t)>
-[[gnu::always_inline]] inline std::ptrdiff_t RunGroups(void* body, std::uint32_t clickEdges) noexcept
+[[gnu::always_inline]] inline std::ptrdiff_t RunGroups(void* body,
+                                                       std::uint32_t clickEdges) noexcept
 {
     StepGroup* const groups = static_cast<StepGroup*>(body);
     kRun(groups, groups->run, clickEdges);

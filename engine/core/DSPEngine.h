@@ -5,11 +5,15 @@
 // DoSample runs on the audio thread, the mouse calls on the user-interface
 // thread, with the click word and the mouse targets as the only shared words.
 
+#include "AlignedFloats.h"
 #include "LookupTable.h"
 #include "MouseMapper.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+struct StepGroup;
 
 class DSPEngine {
 public:
@@ -38,7 +42,7 @@ public:
     DSPEngine() noexcept;
     DSPEngine(const DSPEngine&) = delete;
     DSPEngine& operator=(const DSPEngine&) = delete;
-    ~DSPEngine();
+    ~DSPEngine(); // out of line, where StepGroup is complete
 
     // Runs the current program for n samples over planar buffers.
     int DoSample(const float* in, float* out, int n, std::uint32_t clickEdges) noexcept;
@@ -56,9 +60,9 @@ public:
     int SetButtonUp(int button) noexcept;
 
     const structDSP_STEP* program = nullptr;
-    float* values = nullptr;
-    structPATCHING_ROW* terms = nullptr;
-    float* weights = nullptr;
+    AlignedFloatPtr values;
+    std::unique_ptr<structPATCHING_ROW[]> terms;
+    AlignedFloatPtr weights;
     LookupTable sinc;
     LookupTable gaussian;
     LookupTable raisedCosine;
@@ -67,9 +71,13 @@ public:
     MouseMapper mouse;
 
     // Storage of all levels' lists; `program` points into it.
-    structDSP_STEP* programStorage = nullptr;
+    std::unique_ptr<structDSP_STEP[]> programStorage;
     // The records of the group steps, or null.
-    struct StepGroup* groups = nullptr;
+    std::unique_ptr<StepGroup[]> groups;
+    // The lookup tables' data, which every copy of their descriptors reads.
+    AlignedFloatPtr sincData;
+    AlignedFloatPtr gaussianData;
+    AlignedFloatPtr raisedCosineData;
 };
 
 using PortTerm = DSPEngine::structPATCHING_ROW;

@@ -283,17 +283,17 @@ int Form(DSPEngine& engine, DSPEngine::structDSP_STEP* program, std::size_t leng
     EachGroup(program, length, [&count](std::size_t, const Groupable&, int) { ++count; });
     if (count == 0)
         return 0;
-    engine.groups = new (std::nothrow) StepGroup[count];
+    engine.groups.reset(new (std::nothrow) StepGroup[count]);
     if (engine.groups == nullptr)
         return -1;
-    StepGroup* next = engine.groups;
+    StepGroup* next = engine.groups.get();
     // The opcodes change only after every group is found: a group's first
     // step no longer carries the routine's own code.
     EachGroup(program, length, [&next, program](std::size_t i, const Groupable& g, int) {
         Describe(*next, program + i, g);
         ++next;
     });
-    next = engine.groups;
+    next = engine.groups.get();
     StepGroup* runStart = nullptr;
     std::size_t runFirst = 0;
     std::size_t runEnd = 0;

@@ -96,10 +96,10 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
         return SetErrorMessage(kErrInternal);
     if (AllocZeroedFloats(sums, pairs * kSumFloats) != 0)
         return -1;
-    twiddles.reset(AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints))));
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
     if (twiddles == nullptr)
         return SetErrorMessage(kErrInternal);
-    workArea.reset(AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints))));
+    workArea = AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
     if (workArea == nullptr)
         return SetErrorMessage(kErrInternal);
 

@@ -155,7 +155,7 @@ struct TapLanes {
         : maxTime(_mm_set1_ps(d.maxTime)), samplesPerMs(_mm_set1_ps(d.samplesPerMs)),
           writeNext(_mm_set1_ps(static_cast<float>(d.writePos + 1))),
           length(_mm_set1_ps(static_cast<float>(d.lineLength))), readEnd(_mm_set1_epi32(d.readEnd)),
-          line(d.line), outputs(d.tapOutputs)
+          line(d.line.get()), outputs(d.tapOutputs)
     {
     }
 
@@ -239,20 +239,12 @@ struct TapLanes {
 
 } // namespace
 
-Delay::~Delay()
-{
-    FreeAlignedFloats(line);
-    FreeAlignedInts(constDelays);
-    FreeAlignedFloats(constFeedbacks);
-    delete[] linearGroups;
-}
-
 float Delay::DoDSP(const PortTerm* inputs) noexcept
 {
     const PortTerm* port = inputs;
     const int w = writePos;
     const int n = lineLength;
-    float* const l = line;
+    float* const l = line.get();
     float s = EvaluatePort(port);
 
     for (int k = 0; k < constTapEnd; ++k) {
@@ -330,7 +322,7 @@ float Delay::GroupedLinearTaps(float s) noexcept
     const PortTerm* port = portsAfterGroups;
     const float writeNext = static_cast<float>(writePos + 1);
     for (; k < linearTapEnd; ++k)
-        s = LinearTap(*this, line, lineLength, writeNext, k, port, s);
+        s = LinearTap(*this, line.get(), lineLength, writeNext, k, port, s);
     return s;
 }
 
@@ -354,8 +346,7 @@ int Delay::FormTapGroups(const PortTerm* inputs) noexcept
     const int count = (linearTapEnd - constTapEnd) / kLanes;
     if (count == 0)
         return 0;
-    delete[] linearGroups;
-    linearGroups = new (std::nothrow) LinearTapGroup[static_cast<std::size_t>(count)];
+    linearGroups.reset(new (std::nothrow) LinearTapGroup[static_cast<std::size_t>(count)]);
     if (linearGroups == nullptr)
         return -1;
     const PortTerm* port = inputs;

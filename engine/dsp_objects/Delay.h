@@ -3,9 +3,12 @@
 // constant taps' delays and feedbacks, and the sinc kernel every windowed
 // tap reads. DoDSP runs on the audio thread, once per sample.
 
+#include "engine/core/AlignedFloats.h"
 #include "engine/core/LookupTable.h"
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/StepGroup.h"
+
+#include <memory>
 
 namespace DSP_OBJECTS {
 
@@ -22,12 +25,12 @@ struct Delay {
     static constexpr int kGuardCount = 24;
     static constexpr int kSincPoints = 24;
 
-    float* line = nullptr;           // lineLength + kGuardCount values
-    float* tapOutputs = nullptr;     // cell of the first tap in body order
-    int* constDelays = nullptr;      // whole samples, one per constant tap
-    float* constFeedbacks = nullptr; // fractions, one per constant tap
-    LookupTable sinc;                // descriptor only; the run object owns the data
-    float maxTime = 0.0f;            // ms
+    AlignedFloatPtr line;           // lineLength + kGuardCount values
+    float* tapOutputs = nullptr;    // cell of the first tap in body order
+    AlignedIntPtr constDelays;      // whole samples, one per constant tap
+    AlignedFloatPtr constFeedbacks; // fractions, one per constant tap
+    LookupTable sinc;               // descriptor only; the run object owns the data
+    float maxTime = 0.0f;           // ms
     float samplesPerMs = 0.0f;
     int writePos = 0;
     int lineLength = 0;
@@ -42,7 +45,7 @@ struct Delay {
     // by FormTapGroups when steps are grouped: the rest of the linear taps
     // read their ports from portsAfterGroups on, the sinc taps from
     // portsAfterLinearTaps on.
-    LinearTapGroup* linearGroups = nullptr;
+    std::unique_ptr<LinearTapGroup[]> linearGroups;
     int linearGroupCount = 0;
     const PortTerm* portsAfterGroups = nullptr;
     const PortTerm* portsAfterLinearTaps = nullptr;
@@ -50,13 +53,6 @@ struct Delay {
     // where the processor has it (float_sine::kWideLanes). Both ways give
     // the same bits.
     bool wideGroups = false;
-
-    Delay() = default;
-    Delay(const Delay&) = delete;
-    Delay& operator=(const Delay&) = delete;
-    // Frees the line, the constant taps' arrays and the groups; the lookup
-    // data stays the run object's.
-    ~Delay();
 
     // Writes the input plus every tap's feedback into the line and returns
     // that value (THRU); the taps' outputs go to their cells. Ports, read in

@@ -28,7 +28,7 @@ struct PairLanes {
         : maxTime(_mm256_set1_ps(d.maxTime)), samplesPerMs(_mm256_set1_ps(d.samplesPerMs)),
           writeNext(_mm256_set1_ps(static_cast<float>(d.writePos + 1))),
           length(_mm256_set1_ps(static_cast<float>(d.lineLength))),
-          readEnd(_mm256_set1_epi32(d.readEnd)), line(d.line), outputs(d.tapOutputs)
+          readEnd(_mm256_set1_epi32(d.readEnd)), line(d.line.get()), outputs(d.tapOutputs)
     {
     }
 
@@ -134,7 +134,7 @@ struct PairLanes {
 float Delay::LinearTapPairsWide(float s) noexcept
 {
     const PairLanes lanes(*this);
-    const LinearTapGroup* const groups = linearGroups;
+    const LinearTapGroup* const groups = linearGroups.get();
     int k = constTapEnd;
     for (int g = 0; g + 2 <= linearGroupCount; g += 2, k += 2 * StepGroup::kLanes)
         s = EightTaps(*this, lanes, groups[g], groups[g + 1], k, s);

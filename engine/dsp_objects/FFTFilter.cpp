@@ -22,8 +22,8 @@ int FFTFilter::Init(const float* kernels, int log2N, int elements)
     const std::size_t pairs = static_cast<std::size_t>(pairCount);
     if (AllocZeroedFloats(store, (3 * pairs + 1) * arrayFloats) != 0)
         return -1;
-    twiddles.reset(AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints))));
-    workArea.reset(AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints))));
+    twiddles = AllocAlignedFloats(static_cast<std::size_t>(FftTwiddleFloats(fftPoints)));
+    workArea = AllocAlignedInts(static_cast<std::size_t>(FftWorkAreaInts(fftPoints)));
     if (twiddles == nullptr || workArea == nullptr)
         return SetErrorMessage(kErrInternal);
 

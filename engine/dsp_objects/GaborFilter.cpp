@@ -61,7 +61,7 @@ int GaborFilter::Init(float freqHz, float widthPeriods, int channels, int averag
     if (!(floats <= kMaxWorkFloats))
         return SetErrorMessage(kErrInternal);
 
-    oscTable.reset(AllocAlignedFloats(2 * static_cast<std::size_t>(period)));
+    oscTable = AllocAlignedFloats(2 * static_cast<std::size_t>(period));
     if (oscTable == nullptr)
         return SetErrorMessage(kErrInternal);
     for (int k = 0; k < period; ++k) {

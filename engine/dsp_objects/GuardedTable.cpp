@@ -8,7 +8,7 @@ namespace DSP_OBJECTS {
 AlignedFloatPtr MakeGuardedTable(const float* values, int count) noexcept
 {
     const std::size_t n = static_cast<std::size_t>(count);
-    AlignedFloatPtr table(AllocAlignedFloats(n + 16));
+    AlignedFloatPtr table = AllocAlignedFloats(n + 16);
     if (table == nullptr)
         return nullptr;
     std::copy(values + (n - 8), values + n, table.get());

@@ -46,7 +46,7 @@ int co_AbstractWaveTable::AllocateOutputs(DSPBuildContext& context)
     body->readerCount = autoCount + static_cast<int>(readers.size());
 
     if (autoCount > 0) {
-        body->phases.reset(AllocAlignedFloats(static_cast<std::size_t>(autoCount)));
+        body->phases = AllocAlignedFloats(static_cast<std::size_t>(autoCount));
         if (body->phases == nullptr)
             return SetErrorMessage(kErrInternal);
         for (int k = 0; k < autoCount; ++k) {

@@ -60,7 +60,7 @@ int co_Convolver::AllocateOutputs(DSPBuildContext& context)
         return -1;
     for (std::size_t i = 0; i < count; ++i) {
         const BulkValue* ir = elements[i]->GetBulk(co_ConvolverElement::kIr);
-        std::copy(ir->data, ir->data + ir->count, responses.get() + i * paddedLength);
+        std::copy(ir->data.get(), ir->data.get() + ir->count, responses.get() + i * paddedLength);
     }
     if (body->Init(responses.get(), log2N, partitions, static_cast<int>(count)) != 0)
         return -1;

@@ -68,7 +68,7 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
     const int lineLength = static_cast<int>(lineSamples) + 1;
     body->lineLength = lineLength;
     body->readEnd = lineLength + std::min(lineLength, Delay::kGuardCount);
-    if (AllocZeroedFloats(&body->line, static_cast<std::size_t>(lineLength) + Delay::kGuardCount)
+    if (AllocZeroedFloats(body->line, static_cast<std::size_t>(lineLength) + Delay::kGuardCount)
         != 0)
         return -1;
     body->writePos = 0;
@@ -80,7 +80,7 @@ int co_Delay::AllocateOutputs(DSPBuildContext& context)
         body->constDelays = AllocAlignedInts(constTaps.size());
         if (body->constDelays == nullptr)
             return SetErrorMessage(kErrInternal);
-        if (AllocZeroedFloats(&body->constFeedbacks, constTaps.size()) != 0)
+        if (AllocZeroedFloats(body->constFeedbacks, constTaps.size()) != 0)
             return -1;
         for (std::size_t k = 0; k < constTaps.size(); ++k) {
             const float timeMs = constTaps[k]->GetFloat(co_DelayTapCon::kTime);

@@ -135,7 +135,7 @@ int co_FFTFilter::AllocateOutputs(DSPBuildContext& context)
         const BulkValue* freqs = element->GetBulk(co_FFTElement::kFreq);
         const BulkValue* gains = element->GetBulk(co_FFTElement::kGain);
         DesignFFTKernel(kernels.get() + static_cast<std::size_t>(i) * kernelLength, kernelLength,
-                        context.samplingRate, freqs->data, gains->data, freqs->count);
+                        context.samplingRate, freqs->data.get(), gains->data.get(), freqs->count);
     }
     if (body->Init(kernels.get(), log2N, count) != 0)
         return -1;

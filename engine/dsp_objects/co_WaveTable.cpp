@@ -44,7 +44,7 @@ int co_WaveTable::BuildTable(DSPBuildContext& context)
     if (values->count < kMinTableValues || values->count > kMaxTableValues)
         return SetErrorMessage(kErrBadSize);
     body->lengthInt = values->count;
-    body->table = MakeGuardedTable(values->data, values->count);
+    body->table = MakeGuardedTable(values->data.get(), values->count);
     if (body->table == nullptr)
         return SetErrorMessage(kErrInternal);
     body->maskStep = 0.0f;

@@ -77,7 +77,7 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
     if (values->count < kMinTableValues || values->count > kMaxTableValues)
         return SetErrorMessage(kErrBadSize);
     body->lengthInt = values->count;
-    body->table = MakeGuardedTable(values->data, values->count);
+    body->table = MakeGuardedTable(values->data.get(), values->count);
     if (body->table == nullptr)
         return SetErrorMessage(kErrInternal);
     body->sinc = context.engine->sinc;
@@ -100,7 +100,7 @@ int co_WaveTableOSC::AllocateOutputs(DSPBuildContext& context)
 int co_WaveTableOSC::BuildVoices(DSPBuildContext& context)
 {
     const int count = static_cast<int>(voices.size());
-    body->phases.reset(AllocAlignedFloats(static_cast<std::size_t>(count)));
+    body->phases = AllocAlignedFloats(static_cast<std::size_t>(count));
     if (body->phases == nullptr)
         return SetErrorMessage(kErrInternal);
 

@@ -117,7 +117,7 @@ int co_AbstractWorld::CopySensorTable(int rate, bool lowDensity)
         return SetErrorMessage(kErrInternal);
     if (table->count < kMinSensorTable)
         return SetErrorMessage(kErrBadSize);
-    if (w.CopySensorTable(table->data, table->count) != 0)
+    if (w.CopySensorTable(table->data.get(), table->count) != 0)
         return -1;
     const float scale = sensor->GetFloat(co_Sensor::kScale);
     // The low-density world spans the table over the distance 0 to 1/SCALE;

@@ -130,7 +130,7 @@ public:
         opcode = steps[0].opcode;
         EXPECT_NE(engine.groups, nullptr);
         EXPECT_EQ(engine.groups[0].run, kGroups);
-        return {engine.groups, engine.groups + kGroups};
+        return {engine.groups.get(), engine.groups.get() + kGroups};
     }
 
     float input[kFilters] = {};

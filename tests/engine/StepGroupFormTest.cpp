@@ -274,7 +274,7 @@ public:
                              : '.';
         }
         if (groups != nullptr)
-            groups->assign(engine.groups, engine.groups + count);
+            groups->assign(engine.groups.get(), engine.groups.get() + count);
         return marks;
     }
 

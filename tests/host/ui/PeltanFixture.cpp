@@ -10,10 +10,10 @@
 // board with that rectangle instead, over the same logging performance, and
 // writes the rectangle the board kept when it closed to board.txt.
 
-#include "CEnsouDlg.h"
-#include "CMorvashApp.h"
-#include "WxEffectPicture.h"
 #include "host/playrun/HostServices.h"
+#include "host/ui/CEnsouDlg.h"
+#include "host/ui/CMorvashApp.h"
+#include "host/ui/WxEffectPicture.h"
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 
