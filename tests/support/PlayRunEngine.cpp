@@ -1,5 +1,6 @@
 #include "PlayRunEngine.h"
 
+#include "PictureBytes.h"
 #include "host/core/RenderBlock.h"
 #include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
@@ -8,8 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -37,25 +36,6 @@ bool WaitUntil(Done done)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
-}
-
-// The picture as the window layer would keep it; here only its bytes.
-class PictureBytes final : public EffectPicture {
-public:
-    explicit PictureBytes(std::string bytes) : bytes(std::move(bytes)) { }
-
-private:
-    std::string bytes;
-};
-
-std::unique_ptr<EffectPicture> LoadPictureBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::make_unique<PictureBytes>(bytes.str());
 }
 
 } // namespace

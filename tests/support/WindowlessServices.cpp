@@ -1,8 +1,5 @@
 #include "WindowlessServices.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 // Only the hardware dialog asks for devices.
@@ -14,16 +11,6 @@ public:
 };
 
 } // namespace
-
-std::unique_ptr<EffectPicture> LoadPictureBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::make_unique<PictureBytes>(path, bytes.str());
-}
 
 std::unique_ptr<PeltanServices> WindowlessServices(PlayRunParts::OutputFactory makeOutput,
                                                    PictureLoader loadPicture)
