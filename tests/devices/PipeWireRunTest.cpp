@@ -24,11 +24,9 @@
 // slips, repeats or loses a frame.
 
 #include "host/core/CCachedWavFileIO.h"
-#include "host/core/EffectCatalog.h"
 #include "host/core/OutputRange.h"
 #include "host/core/RenderBlock.h"
 #include "host/devices/AsioHost.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "support/PlayRunEngine.h"
 #include "support/PlayRunOutput.h"
@@ -50,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -307,18 +306,8 @@ double Decibels(double rms)
 
 class PipeWireRun : public testing::TestWithParam<Output> {
 protected:
-    static void SetUpTestSuite()
-    {
-        catalog = new EffectCatalog;
-        std::vector<ScanMessage> messages;
-        ASSERT_TRUE(catalog->ScanEffectFolder(platform::ProgramFolder(), messages));
-        ASSERT_GT(catalog->Entries().size(), static_cast<std::size_t>(kEffect));
-    }
-    static void TearDownTestSuite()
-    {
-        delete catalog;
-        catalog = nullptr;
-    }
+    static void SetUpTestSuite() { PlayRunEngine::ScanProgramEffects(catalog, kEffect); }
+    static void TearDownTestSuite() { catalog.reset(); }
 
     void SetUp() override
     {
@@ -343,12 +332,12 @@ protected:
 
     void TearDown() override { ForcePeriod(0); }
 
-    static EffectCatalog* catalog;
+    static std::unique_ptr<EffectCatalog> catalog;
     TempFolder folder;
     std::string sink;
 };
 
-EffectCatalog* PipeWireRun::catalog = nullptr;
+std::unique_ptr<EffectCatalog> PipeWireRun::catalog;
 
 TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
 {

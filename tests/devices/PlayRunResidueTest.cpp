@@ -14,9 +14,7 @@
 // only one that brings it in.
 
 #include "host/core/CCachedWavFileIO.h"
-#include "host/core/EffectCatalog.h"
 #include "host/core/RenderBlock.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
 #include "support/AlsaTestDevices.h"
 #include "support/JackServer.h"
@@ -35,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,15 +137,11 @@ protected:
         alsa_test::InstallDevices();
         // The program's start: the plug-ins are loaded once, and the
         // plug-in's engine client holds the engine library from then on.
-        catalog = new EffectCatalog;
-        std::vector<ScanMessage> messages;
-        ASSERT_TRUE(catalog->ScanEffectFolder(platform::ProgramFolder(), messages));
-        ASSERT_GT(catalog->Entries().size(), static_cast<std::size_t>(kEffect));
+        PlayRunEngine::ScanProgramEffects(catalog, kEffect);
     }
     static void TearDownTestSuite()
     {
-        delete catalog;
-        catalog = nullptr;
+        catalog.reset();
         alsa_test::RemoveDevices();
     }
 
@@ -154,7 +149,7 @@ protected:
     {
         std::vector<double> tone(48000);
         for (std::size_t i = 0; i < tone.size(); ++i)
-            tone[i] = 0.5 * std::sin(2.0 * M_PI * 220.0 * static_cast<double>(i) / 48000.0);
+            tone[i] = 16384.0 * std::sin(2.0 * M_PI * 220.0 * static_cast<double>(i) / 48000.0);
         const Bytes file = Riff(Join(
             {Chunk("fmt ", FormatBody(1, 1, 48000, 16)), Chunk("data", SampleBytes(tone, 1, 16))}));
         std::ofstream(folder / "tone.wav", std::ios::binary)
@@ -196,11 +191,11 @@ protected:
         engine.Release();
     }
 
-    static EffectCatalog* catalog;
+    static std::unique_ptr<EffectCatalog> catalog;
     TempFolder folder;
 };
 
-EffectCatalog* PlayRunResidue::catalog = nullptr;
+std::unique_ptr<EffectCatalog> PlayRunResidue::catalog;
 
 TEST_P(PlayRunResidue, RunsAfterTheFirstLeaveNothingBehind)
 {

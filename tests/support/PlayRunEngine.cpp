@@ -3,6 +3,7 @@
 #include "PictureBytes.h"
 #include "host/core/RenderBlock.h"
 #include "host/core/WaveFileReader.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/WideText.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,14 @@ bool WaitUntil(Done done)
 }
 
 } // namespace
+
+void PlayRunEngine::ScanProgramEffects(std::unique_ptr<EffectCatalog>& catalog, std::size_t index)
+{
+    catalog = std::make_unique<EffectCatalog>();
+    std::vector<ScanMessage> messages;
+    ASSERT_TRUE(catalog->ScanEffectFolder(platform::ProgramFolder(), messages));
+    ASSERT_GT(catalog->Entries().size(), index);
+}
 
 PlayRunEngine::~PlayRunEngine()
 {

@@ -6,11 +6,14 @@
 // and then the client. The client's DoSample counts what the outputs render
 // through it, so that a test can wait until its output has played.
 
+#include "host/core/EffectCatalog.h"
 #include "host/core/EffectPlugin.h"
 #include "host/core/WaveSource.h"
 
 #include "client/DSPEngineClient.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 class PlayRunEngine {
@@ -19,6 +22,11 @@ public:
     ~PlayRunEngine();
     PlayRunEngine(const PlayRunEngine&) = delete;
     PlayRunEngine& operator=(const PlayRunEngine&) = delete;
+
+    // The program's plug-ins as its start loads them, from EFFECT/ beside
+    // the test, into `catalog`; fails the test fatally unless they hold an
+    // effect at `index`.
+    static void ScanProgramEffects(std::unique_ptr<EffectCatalog>& catalog, std::size_t index);
 
     // Loads the client, reads `wavPath` and prepares `effect` at
     // `processingLoad`; a step that fails fails the test fatally (check
