@@ -17,13 +17,13 @@
 # pipewire-jack, pulseaudio-utils (pactl) and dbus-daemon
 # (dbus-run-session): the tests labelled "pipewire" play through a private
 # PipeWire session, a desktop's sound server, with its JACK library and its
-# ALSA device.
+# ALSA device. procps (pgrep): the scripts ask whether a sound server runs.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfftw3-dev libjpeg62-turbo-dev
   libsndfile1-dev sox clang libclang-rt-14-dev libwxgtk3.2-dev fonts-ipafont-gothic xvfb xauth
   xdotool x11-utils imagemagick jackd2 libjack-jackd2-dev libasound2-dev dbus at-spi2-core
   python3-pyatspi libgtk-3-dev pipewire wireplumber pipewire-pulse pipewire-alsa pipewire-jack
-  pulseaudio-utils dbus-daemon)
+  pulseaudio-utils dbus-daemon procps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

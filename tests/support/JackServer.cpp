@@ -1,6 +1,7 @@
 #include "JackServer.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ JackServer::JackServer(const Setup& setup) : setup(setup)
 
 JackServer::~JackServer()
 {
+    // JACK keeps a machine-wide table of 8 servers, and a killed server's
+    // entry is given back only when a server of the same name starts; one
+    // started and stopped in order leaves the table as the test found it.
+    if (killed && pid <= 0)
+        Launch();
     if (pid > 0) {
         kill(pid, SIGTERM);
         Reap();
@@ -56,6 +62,7 @@ void JackServer::Kill()
     if (pid > 0) {
         kill(pid, SIGKILL);
         Reap();
+        killed = true;
     }
     running = false;
 }
@@ -64,6 +71,7 @@ bool JackServer::Restart()
 {
     Kill();
     running = Launch();
+    killed = !running;
     return running;
 }
 
@@ -80,8 +88,13 @@ bool JackServer::Launch()
     const std::string period = std::to_string(setup.period);
     const std::string captures = std::to_string(setup.captures);
     const std::string playbacks = std::to_string(setup.playbacks);
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+        // A test that crashes takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         // A client late on a loaded machine (sanitizers, other tests) gets
         // 5 s instead of the default half second before the server counts
         // an xrun and drops its block: the tests compare what was played.

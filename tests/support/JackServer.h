@@ -1,7 +1,8 @@
 #pragma once
 // A JACK server with the dummy backend for one test: started under a name
 // of its own (so tests can run side by side), made the default server of
-// this process's clients, stopped when the object goes.
+// this process's clients, stopped when the object goes or the test process
+// ends.
 
 #include <string>
 #include <sys/types.h>
@@ -35,4 +36,5 @@ private:
     std::string name;
     pid_t pid = -1;
     bool running = false;
+    bool killed = false;
 };
