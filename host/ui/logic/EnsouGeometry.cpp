@@ -75,37 +75,12 @@ IntPoint LegendBoxOrigin(int position, const IntRect& r, int boxWidth, int boxHe
     const int topY = r.top + 10;
     const int middleY = r.top + (r.bottom - boxHeight - r.top) / 2;
     const int bottomY = r.bottom - boxHeight - 10;
-    IntPoint p;
-    switch (position) {
-    case 1:
-        p = {leftX, topY};
-        break;
-    case 2:
-        p = {centreX, topY};
-        break;
-    case 3:
-        p = {rightX, topY};
-        break;
-    case 4:
-        p = {leftX, middleY};
-        break;
-    case 5:
-        p = {centreX, middleY};
-        break;
-    case 6:
-        p = {rightX, middleY};
-        break;
-    case 7:
-        p = {leftX, bottomY};
-        break;
-    case 8:
-        p = {centreX, bottomY};
-        break;
-    default:
-        p = {rightX, bottomY};
-        break;
-    }
-    return {std::max(p.x, 0), std::max(p.y, 0)};
+    // Positions 1 to 9 run along the rows of a 3 x 3 grid; any other is
+    // the last.
+    const int cell = position >= 1 && position <= 9 ? position - 1 : 8;
+    const int xs[3] = {leftX, centreX, rightX};
+    const int ys[3] = {topY, middleY, bottomY};
+    return {std::max(xs[cell % 3], 0), std::max(ys[cell / 3], 0)};
 }
 
 LegendLayout LayOutLegend(int position, const IntRect& r, const std::vector<int>& widths,
