@@ -52,8 +52,6 @@ float RaisedCosineEntry(int i)
 template <typename Entry>
 void FillTable(LookupTable& table, AlignedFloatPtr& data, TableShape shape, Entry entry)
 {
-    if (table.data != nullptr)
-        return;
     table.scale = shape.scale;
     data = table.Allocate(shape.n);
     table.data[0] = 1.0f;

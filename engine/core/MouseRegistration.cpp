@@ -105,10 +105,8 @@ int MouseRegistration::Commit()
     AlignedFloatPtr targets;
     if (mapper->smoother.Setup(n, kSmoothingTime, kSmoothingLevelDb, rate, kFlushThreshold, false)
             != 0
-        || AllocZeroedFloats(targets, static_cast<std::size_t>(n)) != 0) {
-        mapper->smoother.Release();
+        || AllocZeroedFloats(targets, static_cast<std::size_t>(n)) != 0)
         return -1;
-    }
     std::copy(mappings.begin(), mappings.end(), committed.get());
     mapper->mappings = std::move(committed);
     mapper->targets = std::move(targets);

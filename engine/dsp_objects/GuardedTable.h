@@ -2,8 +2,9 @@
 // A cyclic table of N values stored with copies of its last eight values
 // before it and its first eight after it, so that B[m] is the value at
 // position (m - 8) modulo N for m from 0 to N + 15: both reads below run
-// past either end without a wrap test per tap. Shared by the wave tables
-// and the wavetable oscillator; the reads run on the audio thread.
+// past either end without a wrap test per tap. Shared by the wave tables,
+// the wavetable oscillator and the worlds' sensor table; the reads run on
+// the audio thread.
 
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/LookupTable.h"

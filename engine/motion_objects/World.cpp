@@ -6,12 +6,14 @@
 #include "engine/core/EngineErrors.h"
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/PortEvaluation.h"
+#include "engine/dsp_objects/GuardedTable.h"
 
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace MOTION_OBJECTS {
 
@@ -83,13 +85,10 @@ int World::AllocateLifeTable(int curve)
 
 int World::CopySensorTable(const float* values, int count)
 {
-    const std::size_t n = static_cast<std::size_t>(count);
-    if (AllocZeroedFloats(sensorTable, PaddedToFour(n + 16)) != 0)
-        return -1;
-    float* const table = sensorTable.get();
-    std::copy(values + n - 8, values + n, table);
-    std::copy(values, values + n, table + 8);
-    std::copy(values, values + 8, table + 8 + n);
+    AlignedFloatPtr table = DSP_OBJECTS::MakeGuardedTable(values, count);
+    if (table == nullptr)
+        return SetErrorMessage(kErrInternal);
+    sensorTable = std::move(table);
     sensorTableCount = count;
     sensorTableCountF = static_cast<float>(count);
     return 0;
