@@ -27,6 +27,21 @@ namespace {
     return r < 0 ? r + length : r;
 }
 
+// The values at positions i and i + 1 of d's line `l` of length n, either
+// of which may lie outside the line and its guard values: those are taken
+// modulo the length.
+[[gnu::always_inline]] inline void ReadPair(const Delay& d, const float* l, int n, int i,
+                                            float& early, float& late) noexcept
+{
+    if (i >= 0 && i + 1 < d.readEnd) {
+        early = l[i];
+        late = l[i + 1];
+    } else {
+        early = l[Wrap(i, n)];
+        late = l[Wrap(i + 1, n)];
+    }
+}
+
 [[gnu::always_inline]] inline float ClampTimeMs(float timeMs, float maxTimeMs) noexcept
 {
     if (!(timeMs >= 0.1f))
@@ -110,13 +125,7 @@ void SkipPort(const PortTerm*& t) noexcept
     const float a = pos - static_cast<float>(i);
     float early;
     float late;
-    if (i >= 0 && i + 1 < d.readEnd) {
-        early = l[i];
-        late = l[i + 1];
-    } else {
-        early = l[Wrap(i, n)];
-        late = l[Wrap(i + 1, n)];
-    }
+    ReadPair(d, l, n, i, early, late);
     const double ad = static_cast<double>(a);
     const float output = static_cast<float>(static_cast<double>(early) * (1.0 - ad)
                                             + static_cast<double>(late) * ad);
@@ -328,16 +337,8 @@ float Delay::GroupedLinearTaps(float s) noexcept
 
 void Delay::ReadNeighbours(const int* index, float* early, float* late) const noexcept
 {
-    for (int j = 0; j < 4; ++j) {
-        const int i = index[j];
-        if (i >= 0 && i + 1 < readEnd) {
-            early[j] = line[i];
-            late[j] = line[i + 1];
-        } else {
-            early[j] = line[Wrap(i, lineLength)];
-            late[j] = line[Wrap(i + 1, lineLength)];
-        }
-    }
+    for (int j = 0; j < 4; ++j)
+        ReadPair(*this, line.get(), lineLength, index[j], early[j], late[j]);
 }
 
 int Delay::FormTapGroups(const PortTerm* inputs) noexcept
