@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/SelectLanes.h"
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroups.h"
 
@@ -138,11 +139,6 @@ struct Neighbours {
     __m128 late;
 };
 
-[[gnu::always_inline]] inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 // The two adjacent values that one read position interpolates, as one
 // 64-bit load.
 [[gnu::always_inline]] inline __m128i Pair(const float* at) noexcept
@@ -208,7 +204,7 @@ struct TapLanes {
     const __m128 f = _mm_min_ps(_mm_set1_ps(99.9f),
                                 _mm_max_ps(EvaluateGroupPort(group.feedback), _mm_set1_ps(-99.9f)));
     __m128 pos = _mm_sub_ps(lanes.writeNext, _mm_mul_ps(t, lanes.samplesPerMs));
-    pos = Select(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
+    pos = SelectLanes(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
     const __m128i i = _mm_cvttps_epi32(pos);
     const __m128 a = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     const __m128i inside = _mm_and_si128(
