@@ -76,8 +76,7 @@ void Oscillator::AdoptState(StepGroup& group) noexcept
     }
     if (group.ports[1].kind == GroupPort::Kind::kConstant)
         for (int k = 0; k < StepGroup::kLanes; ++k)
-            group.state[kWidthRow][k] = static_cast<float>(
-                1.0 - 0.01 * static_cast<double>(group.ports[1].base[k]));
+            group.state[kWidthRow][k] = WidthOf(group.ports[1].base[k]);
 }
 
 void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
