@@ -9,22 +9,24 @@
 namespace {
 
 constexpr std::align_val_t kAlignment{16};
+constexpr std::align_val_t kLineAlignment{64};
 
-// `count` values of T, at least one, or null when the allocation fails or
-// its size in bytes is beyond reach.
-template <typename T>
+// `count` values of T, at least one, on a kAlign boundary, or null when the
+// allocation fails or its size in bytes is beyond reach.
+template <typename T, std::align_val_t kAlign = kAlignment>
 T* AllocAligned(std::size_t count) noexcept
 {
     const std::size_t n = std::max<std::size_t>(count, 1);
     if (n > static_cast<std::size_t>(-1) / sizeof(T))
         return nullptr;
-    return static_cast<T*>(::operator new[](n * sizeof(T), kAlignment, std::nothrow));
+    return static_cast<T*>(::operator new[](n * sizeof(T), kAlign, std::nothrow));
 }
 
+template <std::align_val_t kAlign = kAlignment>
 void FreeAligned(void* block) noexcept
 {
     if (block != nullptr)
-        ::operator delete[](block, kAlignment);
+        ::operator delete[](block, kAlign);
 }
 
 } // namespace
@@ -37,6 +39,11 @@ void AlignedFloatsDeleter::operator()(float* block) const noexcept
 void AlignedIntsDeleter::operator()(int* block) const noexcept
 {
     FreeAligned(block);
+}
+
+void CacheLineFloatsDeleter::operator()(float* block) const noexcept
+{
+    FreeAligned<kLineAlignment>(block);
 }
 
 AlignedFloatPtr AllocAlignedFloats(std::size_t count) noexcept
@@ -57,4 +64,12 @@ int AllocZeroedFloats(AlignedFloatPtr& block, std::size_t count)
     std::fill(zeroed.get(), zeroed.get() + count, 0.0f);
     block = std::move(zeroed);
     return 0;
+}
+
+CacheLineFloatPtr AllocZeroedLines(std::size_t count) noexcept
+{
+    CacheLineFloatPtr block(AllocAligned<float, kLineAlignment>(count));
+    if (block != nullptr)
+        std::fill(block.get(), block.get() + count, 0.0f);
+    return block;
 }

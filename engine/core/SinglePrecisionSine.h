@@ -41,6 +41,7 @@
 // SinglePrecisionSineAvx512.h hold their always-inlined bodies, for the
 // files built for those sets.
 
+#include "SelectLanes.h"
 #include "SineTable.h"
 
 #include <emmintrin.h>
@@ -319,11 +320,6 @@ inline __m128d Signed(__m128d y, __m128d shifted) noexcept
         _mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
 }
 
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
 // The lanes whose argument lies below 2^-12 (their sine is the argument
 // itself), and as bits 0 to 3 those beyond the fast path. Always inlined,
 // as the AVX2 file takes it too.
@@ -359,7 +355,7 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
     const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
     const ArgumentRanges ranges = RangesOf(x);
     const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = Select(ranges.tiny, x, rounded);
+    const __m128 y = SelectLanes(ranges.tiny, x, rounded);
     const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
                        & ~_mm_movemask_ps(ranges.tiny))
                       | ranges.slowLanes;

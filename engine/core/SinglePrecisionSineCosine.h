@@ -30,6 +30,7 @@
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
 // each, where the processor has it (kWideLanes).
 
+#include "SelectLanes.h"
 #include "SinglePrecisionSine.h"
 
 #include <emmintrin.h>
@@ -508,7 +509,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         Quadrant(shiftedLow, sl, cl);
         Quadrant(shiftedHigh, sh, ch);
     }
-    sine = detail::Select(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
+    sine = SelectLanes(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
     cosine = _mm_movelh_ps(_mm_cvtpd_ps(cl), _mm_cvtpd_ps(ch));
     // A tiny lane near a midpoint (a cosine just below 1) takes the slow
     // path, which gives the same x and 1.

@@ -1,6 +1,7 @@
 #include "AM_Matrix.h"
 
 #include "engine/core/PortEvaluation.h"
+#include "engine/core/SelectLanes.h"
 
 #include <cmath>
 #include <xmmintrin.h>
@@ -49,12 +50,6 @@ float SmallerMagnitude(float u, float v)
 __m128 Abs4(__m128 x)
 {
     return _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-}
-
-// u where the mask is set, else v.
-__m128 Select4(__m128 mask, __m128 u, __m128 v)
-{
-    return _mm_or_ps(_mm_and_ps(mask, u), _mm_andnot_ps(mask, v));
 }
 
 // Each port is evaluated once per sample, carriers first: the step's ports
@@ -146,7 +141,7 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
                     const __m128 u4 = _mm_load_ps(carrierValues + i + h);
-                    const __m128 pick = Select4(_mm_cmpgt_ps(Abs4(u4), Abs4(v4)), u4, v4);
+                    const __m128 pick = SelectLanes(_mm_cmpgt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }
@@ -157,7 +152,7 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
                     const __m128 u4 = _mm_load_ps(carrierValues + i + h);
-                    const __m128 pick = Select4(_mm_cmplt_ps(Abs4(u4), Abs4(v4)), u4, v4);
+                    const __m128 pick = SelectLanes(_mm_cmplt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }

@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <new>
 #include <utility>
 
 namespace DSP_OBJECTS {
@@ -28,21 +26,6 @@ namespace {
 // of the fork, and the governor keeps the calling thread alone where forks
 // lose. Smaller ranges run on the audio thread alone.
 constexpr std::size_t kMinPointsPerFork = 4096;
-
-constexpr std::align_val_t kLineAlignment{64};
-
-// `count` zeroed floats on a cache-line boundary, or null.
-float* AllocZeroedLines(std::size_t count) noexcept
-{
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(float))
-        return nullptr;
-    const std::size_t n = std::max<std::size_t>(count, 1);
-    auto* p = static_cast<float*>(
-        ::operator new[](n * sizeof(float), kLineAlignment, std::nothrow));
-    if (p != nullptr)
-        std::fill(p, p + n, 0.0f);
-    return p;
-}
 
 // The output sums' vectors in SSE2 registers.
 struct Sse2Lanes {
@@ -61,12 +44,6 @@ bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& pro
 }
 
 } // namespace
-
-void Convolver::CacheLineDeleter::operator()(float* block) const noexcept
-{
-    if (block != nullptr)
-        ::operator delete[](block, kLineAlignment);
-}
 
 int Convolver::Init(const float* responses, int log2N, int partitions, int elements)
 {
@@ -91,7 +68,7 @@ int Convolver::Init(const float* responses, int log2N, int partitions, int eleme
     if (!MultiplySizes(5 * pairs + 2, k, points, storeFloats)
         || __builtin_add_overflow(storeFloats, workFloats, &storeFloats))
         return SetErrorMessage(kErrInternal);
-    store.reset(AllocZeroedLines(storeFloats));
+    store = AllocZeroedLines(storeFloats);
     if (store == nullptr)
         return SetErrorMessage(kErrInternal);
     if (AllocZeroedFloats(sums, pairs * kSumFloats) != 0)

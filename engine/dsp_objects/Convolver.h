@@ -18,7 +18,6 @@
 #include "engine/core/PortEvaluation.h"
 
 #include <cstddef>
-#include <memory>
 
 namespace DSP_OBJECTS {
 
@@ -59,16 +58,12 @@ struct Convolver {
     static constexpr int kSumFloats = kSumBlocks * kBlockFloats;
     // The outputs of the running group of blocks, per pair.
     AlignedFloatPtr sums;
-    // Frees a block on a cache-line boundary.
-    struct CacheLineDeleter {
-        void operator()(float* block) const noexcept;
-    };
     // Response spectra, input history, sum sections, overlaps and the
     // transforms' work arrays: one allocation, on a cache-line boundary. The
     // spectra and the history's block spectra are kept in the FFT kernels'
     // lane order, so that their products go straight into the inverse
     // transforms.
-    std::unique_ptr<float[], CacheLineDeleter> store;
+    CacheLineFloatPtr store;
     // The sum section read for the running block's outputs, and the one
     // filled for the next block: for every block j of eight samples, the
     // shares of partitions 0 to K - 1, each with its pairs side by side, so

@@ -9,22 +9,24 @@
 // `Lanes::kWidth` floats per vector, `Lanes::Load(p)` (aligned),
 // `Lanes::Store(p, v)` and `Lanes::Add(a, b)`.
 
+#include "FftKernels.h"
+
 #include <cstddef>
 
 namespace DSP_OBJECTS {
 
 template <typename Lanes>
 struct ConvolverSums {
-    // For kBlocks blocks of 16 floats: out[16b + i] := the sum over
-    // k < count of shares[b x blockStride + k x stride + i], added in order
-    // of k. The blocks' sums are independent and run side by side, so that
-    // each addition's latency, which the order makes every partition wait
-    // for, is paid once for all of them.
+    // For kBlocks blocks of kFftLaneBlockFloats (16) floats: out[16b + i]
+    // := the sum over k < count of shares[b x blockStride + k x stride + i],
+    // added in order of k. The blocks' sums are independent and run side by
+    // side, so that each addition's latency, which the order makes every
+    // partition wait for, is paid once for all of them.
     template <int kBlocks>
     [[gnu::always_inline]] static void Run(const float* shares, std::size_t blockStride,
                                            std::size_t stride, int count, float* out) noexcept
     {
-        constexpr int kPerBlock = 16 / Lanes::kWidth;
+        constexpr int kPerBlock = kFftLaneBlockFloats / Lanes::kWidth;
         constexpr int kVectors = kBlocks * kPerBlock;
         const auto at = [blockStride](const float* p, int v) {
             return p + static_cast<std::size_t>(v / kPerBlock) * blockStride

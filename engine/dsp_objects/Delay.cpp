@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "engine/core/AlignedFloats.h"
+#include "engine/core/SelectLanes.h"
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroups.h"
 
@@ -25,6 +26,21 @@ namespace {
 {
     const int r = j % length;
     return r < 0 ? r + length : r;
+}
+
+// The values at positions i and i + 1 of d's line `l` of length n, either
+// of which may lie outside the line and its guard values: those are taken
+// modulo the length.
+[[gnu::always_inline]] inline void ReadPair(const Delay& d, const float* l, int n, int i,
+                                            float& early, float& late) noexcept
+{
+    if (i >= 0 && i + 1 < d.readEnd) {
+        early = l[i];
+        late = l[i + 1];
+    } else {
+        early = l[Wrap(i, n)];
+        late = l[Wrap(i + 1, n)];
+    }
 }
 
 [[gnu::always_inline]] inline float ClampTimeMs(float timeMs, float maxTimeMs) noexcept
@@ -110,13 +126,7 @@ void SkipPort(const PortTerm*& t) noexcept
     const float a = pos - static_cast<float>(i);
     float early;
     float late;
-    if (i >= 0 && i + 1 < d.readEnd) {
-        early = l[i];
-        late = l[i + 1];
-    } else {
-        early = l[Wrap(i, n)];
-        late = l[Wrap(i + 1, n)];
-    }
+    ReadPair(d, l, n, i, early, late);
     const double ad = static_cast<double>(a);
     const float output = static_cast<float>(static_cast<double>(early) * (1.0 - ad)
                                             + static_cast<double>(late) * ad);
@@ -128,11 +138,6 @@ struct Neighbours {
     __m128 early;
     __m128 late;
 };
-
-[[gnu::always_inline]] inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
 
 // The two adjacent values that one read position interpolates, as one
 // 64-bit load.
@@ -199,7 +204,7 @@ struct TapLanes {
     const __m128 f = _mm_min_ps(_mm_set1_ps(99.9f),
                                 _mm_max_ps(EvaluateGroupPort(group.feedback), _mm_set1_ps(-99.9f)));
     __m128 pos = _mm_sub_ps(lanes.writeNext, _mm_mul_ps(t, lanes.samplesPerMs));
-    pos = Select(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
+    pos = SelectLanes(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
     const __m128i i = _mm_cvttps_epi32(pos);
     const __m128 a = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     const __m128i inside = _mm_and_si128(
@@ -328,16 +333,8 @@ float Delay::GroupedLinearTaps(float s) noexcept
 
 void Delay::ReadNeighbours(const int* index, float* early, float* late) const noexcept
 {
-    for (int j = 0; j < 4; ++j) {
-        const int i = index[j];
-        if (i >= 0 && i + 1 < readEnd) {
-            early[j] = line[i];
-            late[j] = line[i + 1];
-        } else {
-            early[j] = line[Wrap(i, lineLength)];
-            late[j] = line[Wrap(i + 1, lineLength)];
-        }
-    }
+    for (int j = 0; j < 4; ++j)
+        ReadPair(*this, line.get(), lineLength, index[j], early[j], late[j]);
 }
 
 int Delay::FormTapGroups(const PortTerm* inputs) noexcept

@@ -359,16 +359,18 @@ void FftMakeTwiddles(int n, int* ip, float* w) noexcept
         return;
     // The eight-lane passes read every group's turns ready made, so that
     // each butterfly takes them straight from memory.
+    constexpr int kTurnsFloats = FftLanePasses<Sse2Lanes>::kTurnsFloats;
+    constexpr int kChunkFloats = FftLanePasses<Sse2Lanes>::kChunkFloats;
     float* turns = w + nw;
     for (int group = 0; 2 * group < nw; ++group)
-        PutTurns(turns + 48 * (group / 8), group % 8, TurnsOf(w, group));
+        PutTurns(turns + kTurnsFloats * (group / 8), group % 8, TurnsOf(w, group));
     float* halfTurns = w + n;
-    for (int chunk = 0; 64 * chunk < n; ++chunk) {
+    for (int chunk = 0; kChunkFloats * chunk < n; ++chunk) {
         GroupTurns even, odd;
         PairTurns(w, chunk, even, odd);
         for (int lane = 0; lane < 4; ++lane) {
-            PutTurns(halfTurns + 48 * chunk, lane, even);
-            PutTurns(halfTurns + 48 * chunk, lane + 4, odd);
+            PutTurns(halfTurns + kTurnsFloats * chunk, lane, even);
+            PutTurns(halfTurns + kTurnsFloats * chunk, lane + 4, odd);
         }
     }
 }

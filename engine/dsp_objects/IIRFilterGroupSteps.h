@@ -252,6 +252,17 @@ private:
         _mm_store_ps(g.state[IIRFilter::kX2Row], x1);
     }
 
+    // Lane k's recursion from its INPUT x: x b0 + x2 b2 - y2 a2 + x1 b1 -
+    // y1 a1, left to right, as the bodies sum it.
+    template <bool kX1Term>
+    [[gnu::always_inline]] static float Chain(const Terms& t, int k, float x) noexcept
+    {
+        float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
+        if constexpr (kX1Term)
+            y = y + t.rows[kX1B1][k];
+        return y - t.rows[kY1A1][k];
+    }
+
     // The recursions of four chain steps in order, each lane reading INPUT
     // (`read(k)`) after the lanes before it have written their outputs.
     template <bool kX1Term, typename Read>
@@ -261,10 +272,7 @@ private:
 #pragma GCC unroll 4
         for (int k = 0; k < StepGroup::kLanes; ++k) {
             const float x = read(k);
-            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
-            if constexpr (kX1Term)
-                y = y + t.rows[kX1B1][k];
-            y = y - t.rows[kY1A1][k];
+            const float y = Chain<kX1Term>(t, k, x);
             g.state[IIRFilter::kY1Row][k] = y;
             g.state[IIRFilter::kX1Row][k] = x;
             *g.outputs[k] = y;
@@ -290,16 +298,10 @@ private:
             carry = RecurOtherForms<kX1Term>(g, t, carry);
             return;
         }
-        const auto next = [&t](int k, float x) {
-            float y = x * t.rows[kB0][k] + t.rows[kX2B2][k] - t.rows[kY2A2][k];
-            if constexpr (kX1Term)
-                y = y + t.rows[kX1B1][k];
-            return y - t.rows[kY1A1][k];
-        };
-        const float y0 = next(0, carry.y);
-        const float y1 = next(1, y0);
-        const float y2 = next(2, y1);
-        const float y3 = next(3, y2);
+        const float y0 = Chain<kX1Term>(t, 0, carry.y);
+        const float y1 = Chain<kX1Term>(t, 1, y0);
+        const float y2 = Chain<kX1Term>(t, 2, y1);
+        const float y3 = Chain<kX1Term>(t, 3, y2);
         const __m128 y = _mm_setr_ps(y0, y1, y2, y3);
         // (carry, y0, y1, y2)
         const __m128 x = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y), 4)),

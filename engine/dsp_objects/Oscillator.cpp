@@ -1,6 +1,7 @@
 #include "Oscillator.h"
 
 #include "OscillatorLanes.h"
+#include "engine/core/SelectLanes.h"
 
 #include <emmintrin.h>
 
@@ -27,11 +28,6 @@ template <typename Operation>
 inline Wide Each(Wide x, Operation op) noexcept
 {
     return {op(x.low), op(x.high)};
-}
-
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
 // w = 1 - 0.01 PW in double, rounded to float.
@@ -80,8 +76,7 @@ void Oscillator::AdoptState(StepGroup& group) noexcept
     }
     if (group.ports[1].kind == GroupPort::Kind::kConstant)
         for (int k = 0; k < StepGroup::kLanes; ++k)
-            group.state[kWidthRow][k] = static_cast<float>(
-                1.0 - 0.01 * static_cast<double>(group.ports[1].base[k]));
+            group.state[kWidthRow][k] = WidthOf(group.ports[1].base[k]);
 }
 
 void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -90,8 +85,8 @@ void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const __m128 threshold = Narrow(Each(Widen(a.pw), [](__m128d v) {
         return _mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(0.005), v));
     }));
-    ScatterOutputs(group,
-                   Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f)));
+    ScatterOutputs(group, SelectLanes(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f),
+                                      _mm_set1_ps(1.0f)));
 }
 
 void Oscillator::RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -106,8 +101,8 @@ void Oscillator::RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const __m128 narrowed = Narrow(
         {_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.low, wide.low)),
          _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.high, wide.high))});
-    const __m128 shaped = Select(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
-    ScatterOutputs(group, Select(FullWidth(w), plain, shaped));
+    const __m128 shaped = SelectLanes(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
+    ScatterOutputs(group, SelectLanes(FullWidth(w), plain, shaped));
 }
 
 void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -125,7 +120,7 @@ void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const Wide wide = Widen(w);
     const __m128 squeezed = Narrow(
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
-    const __m128 sine = float_sine::Sine4(Select(full, Narrow(angle), squeezed));
+    const __m128 sine = float_sine::Sine4(SelectLanes(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }

@@ -18,6 +18,14 @@ struct Oscillator {
     float samplePeriod;
     std::uint32_t syncMask;
 
+    // The width of a ramp or sine wave, w = 1 - 0.01 PW in double, rounded
+    // to float. Always inlined, as the files built for wider instruction
+    // sets take it too.
+    [[gnu::always_inline]] static float WidthOf(float pw) noexcept
+    {
+        return static_cast<float>(1.0 - 0.01 * static_cast<double>(pw));
+    }
+
     // A width of 1 gives the plain waveform; so does one that is not a
     // number.
     static bool CountsAsFullWidth(float w) noexcept { return !(w < 1.0f) && !(w > 1.0f); }
@@ -66,7 +74,7 @@ struct Oscillator {
     {
         float pw;
         const float p = Advance(inputs, clickEdges, pw);
-        const float w = static_cast<float>(1.0 - 0.01 * pw);
+        const float w = WidthOf(pw);
         if (CountsAsFullWidth(w))
             *output = static_cast<float>(1.0 - 2.0 * p);
         else if (p > w)
@@ -82,7 +90,7 @@ struct Oscillator {
     {
         float pw;
         const float p = Advance(inputs, clickEdges, pw);
-        const float w = static_cast<float>(1.0 - 0.01 * pw);
+        const float w = WidthOf(pw);
         const float twoPhase = 2.0f * p;
         if (CountsAsFullWidth(w))
             *output = float_sine::Sine(static_cast<float>(twoPhase * kPi));
