@@ -336,10 +336,8 @@ bool CCachedWavFileIO::Close()
         errorText = platform::FileErrorText(error, fileName);
         return false;
     }
-    ::close(fd);
-    fd = -1;
-    if (!inPlace)
-        ::unlink(takePath.c_str()); // no frame: no take, the target as it was
+    // No frame: no take, the target as it was.
+    Abandon();
     Reset();
     return true;
 }
