@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -336,10 +335,8 @@ bool CCachedWavFileIO::Close()
         errorText = platform::FileErrorText(error, fileName);
         return false;
     }
-    ::close(fd);
-    fd = -1;
-    if (!inPlace)
-        ::unlink(takePath.c_str()); // no frame: no take, the target as it was
+    // No frame: no take, the target as it was.
+    Abandon();
     Reset();
     return true;
 }

@@ -13,13 +13,6 @@ platform::asio::IAsioDriver* CurrentDriver()
 
 namespace {
 
-// A driver is current only while the list exists.
-void ReleaseCurrent()
-{
-    if (AsioDriverList* list = TheAsioDriverList())
-        list->ReleaseCurrent();
-}
-
 // The current driver's result of `call`, or kAsioNoDriver without one.
 template <typename Call>
 int OnCurrent(Call&& call)
@@ -40,7 +33,7 @@ int Init(ASIODriverInfo* info)
     if (!driver->init(info->sysRef)) {
         driver->getErrorMessage(info->errorMessage);
         info->errorMessage[sizeof info->errorMessage - 1] = '\0';
-        ReleaseCurrent();
+        Exit();
         return kAsioNoDriver;
     }
     std::strcpy(info->errorMessage, "No ASIO Driver Error");
@@ -52,7 +45,9 @@ int Init(ASIODriverInfo* info)
 
 void Exit()
 {
-    ReleaseCurrent();
+    // A driver is current only while the list exists.
+    if (AsioDriverList* list = TheAsioDriverList())
+        list->ReleaseCurrent();
 }
 
 int Start()

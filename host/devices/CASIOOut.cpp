@@ -189,8 +189,6 @@ int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Nam
         return kIdsOutputPrepareFailed;
     ownsDevice = true;
     ResetDevice();
-    matchedInputs = matchedPorts = 0;
-    outputPort = input1Port = input2Port = -1;
     if (OpenSteps(deviceName, in1Name, in2Name, outName) != 0)
         return FailOpen();
     state = kOpen;
@@ -273,7 +271,7 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
             ++matched;
         }
     }
-    matchedInputs = matched;
+    const int matchedInputs = matched;
     for (int l = 0; l < device.outputBuffers; l += 2) {
         if (!outName.empty() && outName == device.channelInfos[usedInputs + l].name) {
             if (l == device.outputBuffers - 1)
@@ -282,8 +280,7 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
             ++matched;
         }
     }
-    matchedPorts = matched;
-    if (matchedPorts != NonEmptyCount(in1Name, in2Name, outName))
+    if (matched != NonEmptyCount(in1Name, in2Name, outName))
         return -1;
 
     device.postOutput = AsioHost::OutputReady() == 0;
@@ -341,17 +338,14 @@ int CASIOOut::CreateBuffers(const Ports& ports)
             continue;
         const int channel = info.channel;
         if (!info.isInput && channel == ports.output) {
-            outputPort = k;
             device.planes[k] = device.outputPlanes;
             device.planes[k + 1] = device.outputPlanes + n;
         }
         if (info.isInput && channel == ports.input1) {
-            input1Port = k;
             device.planes[k] = device.inputPair1;
             device.planes[k + 1] = device.inputPair1 + n;
         }
         if (info.isInput && channel == ports.input2) {
-            input2Port = k;
             // With input 1 not live, input 2 feeds the engine's first pair.
             float* pair = device.inputPair2 != nullptr ? device.inputPair2 : device.inputPair1;
             device.planes[k] = pair;

@@ -45,11 +45,6 @@ private:
     int FailOpen();
 
     int state = kClosed;
-    int matchedInputs = 0;
-    int matchedPorts = 0;
-    int outputPort = -1;
-    int input1Port = -1;
-    int input2Port = -1;
     std::unique_ptr<float[]> workBuffer;
     bool ownsDevice = false;
 };

@@ -244,9 +244,12 @@ bool CMmeOut::StreamSlot(int slot, OutputFade& fade) noexcept
             state.store(kIdle);
     }
     std::int16_t* out = slotBlocks + static_cast<std::size_t>(matchedInputs) * 2 * frames;
+    // The render left every sample in the range (a NaN as 0), and the fade
+    // only scales toward 0: the plain cast truncates as ToInt16Sample would,
+    // without clipping a second time.
     for (std::size_t i = 0; i < frames; ++i) {
-        out[2 * i] = ToInt16Sample(left[i]);
-        out[2 * i + 1] = ToInt16Sample(right[i]);
+        out[2 * i] = static_cast<std::int16_t>(left[i]);
+        out[2 * i + 1] = static_cast<std::int16_t>(right[i]);
     }
 
     for (int d = 0; d < devices; ++d) {

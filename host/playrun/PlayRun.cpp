@@ -18,11 +18,16 @@ void Show(const RunFailure& failure, PlayRunUi& ui)
         else
             ui.ShowText(failure.text);
     } else if (failure.messageId != 0) {
-        if (failure.reason.empty())
-            ui.ShowMessage(failure.messageId);
-        else
-            ui.ShowText(HostStringWithReason(failure.messageId, failure.reason));
+        ui.ShowMessage(failure.messageId);
     }
+}
+
+// The output's failure `id`, with the platform's reason when it gave one.
+RunFailure OutputFailure(int id, const std::wstring& reason)
+{
+    if (reason.empty())
+        return RunFailure::Message(id);
+    return RunFailure::Text(HostStringWithReason(id, reason));
 }
 
 // Steps from the engine's load to the end of the performance; a failing
@@ -75,11 +80,11 @@ void Perform(const PlayChoices& choices, const HostSettings& settings, float tem
     if (const int id = services.OpenOutput(settings.audioBufferSize, settings.audioDeviceName,
                                            inName[0], inName[1], settings.audioOutName);
         id != 0)
-        throw RunFailure::Message(id, services.OutputFailureReason());
+        throw OutputFailure(id, services.OutputFailureReason());
     if (const int id = ui.RunPerformance(choices.effect, settings.ensouWinSize,
                                          services.Performance());
         id != 0)
-        throw RunFailure::Message(id, services.OutputFailureReason());
+        throw OutputFailure(id, services.OutputFailureReason());
 }
 
 } // namespace

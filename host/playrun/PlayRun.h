@@ -13,20 +13,16 @@
 #include <optional>
 #include <string>
 
-// A failed step: a host message id (0: end without a message), with the
-// platform's reason when it gave one, or the text of the plug-in or engine
-// client (999 is shown when it is empty).
+// A failed step: a host message id (0: end without a message), or a text:
+// the plug-in's or engine client's (999 is shown when it is empty), or a
+// message with the platform's reason.
 struct RunFailure {
     int messageId = 0;
     std::wstring text;
     bool isText = false;
-    std::wstring reason;
 
-    static RunFailure Message(int id, std::wstring why = {})
-    {
-        return {id, {}, false, std::move(why)};
-    }
-    static RunFailure Text(std::wstring t) { return {0, std::move(t), true, {}}; }
+    static RunFailure Message(int id) { return {id, {}, false}; }
+    static RunFailure Text(std::wstring t) { return {0, std::move(t), true}; }
 };
 
 // A file source as the plug-in receives it: planar, normalised.

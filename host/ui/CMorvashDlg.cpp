@@ -38,6 +38,14 @@ constexpr int kLargeFacePixels = 16;
 constexpr int kPostedMessagesTimer = 1;
 constexpr int kPostedMessagesPollMs = 100;
 
+void ShowFailure(wxWindow* parent, const RunFailure& message)
+{
+    if (message.isText)
+        ShowHostText(parent, wxString(message.text.c_str()));
+    else
+        ShowHostMessage(parent, message.messageId);
+}
+
 } // namespace
 
 CMorvashDlg::CMorvashDlg(HostServices& services)
@@ -172,12 +180,8 @@ bool CMorvashDlg::Start()
     const auto stored = services.LoadSettings(settings);
 
     const HostServices::ScanOutcome scan = services.ScanEffects(effects);
-    for (const RunFailure& message : scan.messages) {
-        if (message.isText)
-            ShowText(message.text);
-        else
-            ShowMessage(message.messageId);
-    }
+    for (const RunFailure& message : scan.messages)
+        ShowFailure(this, message);
     if (scan.fatal) {
         Exit();
         return false;
@@ -251,13 +255,8 @@ void CMorvashDlg::OnPostedMessages(wxTimerEvent&)
     if (showingPosted)
         return;
     showingPosted = true;
-    while (const auto message = services.TakePostedMessage()) {
-        wxWindow* parent = wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this;
-        if (message->isText)
-            ShowHostText(parent, wxString(message->text.c_str()));
-        else
-            ShowHostMessage(parent, message->messageId);
-    }
+    while (const auto message = services.TakePostedMessage())
+        ShowFailure(wxGetActiveWindow() != nullptr ? wxGetActiveWindow() : this, *message);
     showingPosted = false;
 }
 

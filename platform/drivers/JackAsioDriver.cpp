@@ -237,10 +237,13 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
             || static_cast<std::size_t>(infos[i].channelNum) >= names.size())
             return asio::kAsioInvalidParameter;
     }
+    std::vector<PeriodAdapter::Halves> inputHalves, outputHalves;
     try {
         halfBuffers.assign(static_cast<std::size_t>(count) * 2 * static_cast<std::size_t>(frames),
                            0.0f);
         channels.reserve(static_cast<std::size_t>(count));
+        inputHalves.reserve(static_cast<std::size_t>(count));
+        outputHalves.reserve(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         halfBuffers.clear();
         return asio::kAsioNoMemory;
@@ -256,14 +259,12 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
             return asio::kAsioHardwareFault;
         }
         float* first = halfBuffers.data() + static_cast<std::size_t>(i) * 2 * frames;
-        channels.push_back({isInput, infos[i].channelNum, port, {first, first + frames}});
+        channels.push_back({isInput, infos[i].channelNum, port});
+        (isInput ? inputHalves : outputHalves).push_back({{first, first + frames}});
         infos[i].buffers[0] = first;
         infos[i].buffers[1] = first + frames;
     }
-    std::vector<PeriodAdapter::Halves> inputHalves, outputHalves;
     try {
-        for (const Channel& c : channels)
-            (c.isInput ? inputHalves : outputHalves).push_back({{c.halves[0], c.halves[1]}});
         cycleInputs.assign(inputHalves.size(), nullptr);
         cycleOutputs.assign(outputHalves.size(), nullptr);
     } catch (const std::bad_alloc&) {

@@ -59,7 +59,6 @@ private:
         bool isInput;
         int channel;
         jack_port_t* port;
-        float* halves[2];
     };
 
     static int ProcessThunk(jack_nframes_t frames, void* self);
