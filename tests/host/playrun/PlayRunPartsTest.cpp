@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -266,9 +265,8 @@ public:
         std::vector<double> tone(4800);
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] = 0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 48000.0);
-        Write("tone.wav", Riff(Join({Chunk("fmt ", FormatBody(3, 1, 48000, 32)),
-                                     Chunk("data", SampleBytes(tone, 3, 32))})));
-        Write("notes.wav", Bytes{'n', 'o', 't', 'e', 's'});
+        WriteFile(folder / "tone.wav", PlainWav(3, 1, 48000, 32, tone));
+        WriteFile(folder / "notes.wav", Bytes{'n', 'o', 't', 'e', 's'});
 
         std::vector<ListedEffect> effects;
         ASSERT_FALSE(services->ScanEffects(effects).fatal);
@@ -286,13 +284,6 @@ public:
         settings.audioOutName = "Out 1";
         settings.recDataType = 1; // 32-bit floats
         settings.recBufferSize = 64;
-    }
-
-    void Write(const char* name, const Bytes& bytes)
-    {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
     }
 
     // One press of the play button; the run leaves nothing held.
