@@ -1,13 +1,13 @@
 #include "WavFileView.h"
 
+#include "FileContents.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 WavFileView::WavFileView(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string contents = FileContents(path);
+    bytes.assign(contents.begin(), contents.end());
 }
 
 std::uint32_t WavFileView::U32(std::size_t at) const
