@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -164,8 +165,10 @@ TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptWhenFinite)
                 EXPECT_EQ(file.Int16Samples().at(2 * i), cases[i].stored16);
                 EXPECT_EQ(file.Int16Samples().at(2 * i + 1), 8192);
             } else {
-                EXPECT_EQ(file.Float32SampleBits().at(2 * i), Bits(cases[i].storedFloat));
-                EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), Bits(0.25f));
+                EXPECT_EQ(file.Float32SampleBits().at(2 * i),
+                          std::bit_cast<std::uint32_t>(cases[i].storedFloat));
+                EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1),
+                          std::bit_cast<std::uint32_t>(0.25f));
             }
         }
     }
@@ -207,7 +210,8 @@ TEST(Recorder, FloatRecordingsHoldOnlyFiniteSamples)
         ASSERT_EQ(stored.size(), 2u * frames);
         for (int n = 0; n < 2 * frames; ++n) {
             const float x = sample(n);
-            ASSERT_EQ(stored[n], std::isfinite(x) ? Bits(x) : 0u) << "sample " << n;
+            ASSERT_EQ(stored[n], std::isfinite(x) ? std::bit_cast<std::uint32_t>(x) : 0u)
+                << "sample " << n;
         }
     }
 }
