@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -246,13 +245,6 @@ private:
     std::optional<std::string> take;
 };
 
-std::vector<float> Floats(const unsigned char* bytes, std::size_t count)
-{
-    std::vector<float> values(count / 4);
-    std::memcpy(values.data(), bytes, values.size() * 4);
-    return values;
-}
-
 // The rows of the failure table arrange the fixture's choices themselves.
 class PlayRunPartsTest : public testing::Test {
 public:
@@ -334,14 +326,9 @@ TEST_F(PlayRunPartsTest, PlaysTheEffectRecordsItAndLetsGoOfOutputRecorderAndEngi
 
     // Every block the driver took was recorded, before the output's clipping
     // and fade: the blocks before Esc are what the driver played.
-    const std::vector<unsigned char> leftBytes = driver.Output(0);
-    const std::vector<unsigned char> rightBytes = driver.Output(1);
-    const std::vector<float> left = Floats(leftBytes.data(), leftBytes.size());
-    const std::vector<float> right = Floats(rightBytes.data(), rightBytes.size());
-    const WavFileView recording(take);
-    const std::vector<float> recorded = Floats(
-        recording.bytes.data() + CCachedWavFileIO::kHeaderBytes,
-        recording.bytes.size() - CCachedWavFileIO::kHeaderBytes);
+    const std::vector<float> left = driver.OutputFloats(0);
+    const std::vector<float> right = driver.OutputFloats(1);
+    const std::vector<float> recorded = WavFileView(take).Float32Samples();
     ASSERT_EQ(recorded.size(), 2 * left.size());
     const std::size_t beforeStop = Performer::kBlocksBeforeStop * 256u;
     ASSERT_GT(left.size(), beforeStop);
