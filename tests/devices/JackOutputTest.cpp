@@ -83,10 +83,10 @@ bool WaitForSound(const JackCapture& capture, int frames)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (std::chrono::steady_clock::now() < limit) {
         const int captured = capture.Frames();
-        const int first = std::min(FirstSound(capture.Left(), captured),
-                                   FirstSound(capture.Right(), captured));
-        const int last = std::max(FirstSound(capture.Left(), captured),
-                                  FirstSound(capture.Right(), captured));
+        const int left = FirstSound(capture.Left(), captured);
+        const int right = FirstSound(capture.Right(), captured);
+        const int first = std::min(left, right);
+        const int last = std::max(left, right);
         if (first >= 0 && captured >= last + frames)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
