@@ -48,10 +48,7 @@ void BM_DelayTaps(benchmark::State& state)
     const int accuracy = static_cast<int>(state.range(1));
     Network net;
     const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int lfo = net.Make(L"OSCILLATOR");
-    net.SetInt(lfo, L"WAVEFORM", 2);
-    net.Base(lfo, L"PITCH", 0.5f);
-    net.Base(lfo, L"PW", 0.0f);
+    const int lfo = net.MakeSine(0.5f);
     const int delay = net.Make(L"DELAY_BODY");
     net.Set(delay, L"MAX_TIME", 1000.0f);
     net.Patch(rx, L"RECEIVE", delay, L"INPUT");

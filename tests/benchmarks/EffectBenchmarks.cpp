@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -38,14 +37,7 @@ PluginLibrary& Plugin()
 
 Source BenchSource(std::uint32_t flags, unsigned seed)
 {
-    if (flags == 0)
-        return NoSource();
-    if ((flags & kSourceLive) != 0)
-        return LiveSource(Noise(seed));
-    const int planes = (flags & kSourceStereoFile) != 0 ? 2 : 1;
-    return FileSource(4800, 48000, planes, [](int plane, long frame) {
-        return Noise(7)(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
-    });
+    return SourceForFlags(flags, Noise(seed), 4800, 48000, DecayingResponse());
 }
 
 EffectInfo Info(int effect)

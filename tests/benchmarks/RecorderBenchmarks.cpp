@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -29,24 +27,6 @@ constexpr int kBlock = 256;
 constexpr int kBlocksPerFile = 1024;       // 2 MB of floats
 constexpr unsigned kBufferBytes = 8 << 20; // halves of 4 MB
 
-// A folder in memory, removed when done.
-class MemoryFolder {
-public:
-    MemoryFolder()
-    {
-        std::string pattern = "/dev/shm/peltan-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~MemoryFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    std::filesystem::path path;
-};
-
 void BM_StoreBlock(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
@@ -56,10 +36,10 @@ void BM_StoreBlock(benchmark::State& state)
     planes[7] = std::numeric_limits<float>::quiet_NaN();
     planes[kBlock + 9] = std::numeric_limits<float>::infinity();
 
-    const MemoryFolder memory;
-    const TempFolder disk;
-    const std::string path =
-        ((memory.path.empty() ? disk.Path() : memory.path) / "bench.wav").string();
+    const TempFolder folder(std::filesystem::is_directory("/dev/shm")
+                                ? "/dev/shm"
+                                : std::filesystem::temp_directory_path());
+    const std::string path = (folder / "bench.wav").string();
     auto recorder = std::make_unique<CCachedWavFileIO>();
     if (!recorder->OpenForRecording(kind, path, kBufferBytes))
         state.SkipWithError("the recording did not open");

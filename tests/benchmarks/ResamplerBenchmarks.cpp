@@ -30,18 +30,12 @@ void Build(Network& net, const Setup& s, float targetRate)
     if (targetRate > 0) {
         net.Base(resampler, L"SAMPLING_RATE", targetRate);
     } else {
-        const int lfo = net.Make(L"OSCILLATOR");
-        net.SetInt(lfo, L"WAVEFORM", 2);
-        net.Base(lfo, L"PITCH", 2);
-        net.Base(lfo, L"PW", 0);
+        const int lfo = net.MakeSine(2.0f);
         net.Base(resampler, L"SAMPLING_RATE", 0.5f * (s.minRate + s.maxRate));
         net.Patch(lfo, L"OUTPUT", resampler, L"SAMPLING_RATE", 0.5f * (s.maxRate - s.minRate));
     }
     // Inside: a quiet sine mixed into every channel.
-    const int tone = net.Make(L"OSCILLATOR");
-    net.SetInt(tone, L"WAVEFORM", 2);
-    net.Base(tone, L"PITCH", 440);
-    net.Base(tone, L"PW", 0);
+    const int tone = net.MakeSine(440.0f);
     net.Append(resampler, tone);
     for (int c = 0; c < s.channels; ++c) {
         const int rx = net.Make(L"AUDIO_RECEIVE");

@@ -77,7 +77,7 @@ void BM_BiquadSeries(benchmark::State& state)
 {
     Network net;
     const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int lfo = MakeOscillator(net, 2, 0.5f);
+    const int lfo = net.MakeSine(0.5f);
     int previous = rx;
     const wchar_t* previousOut = L"RECEIVE";
     for (int i = 0; i < 64; ++i) {
@@ -101,7 +101,7 @@ void BM_BiquadParallel(benchmark::State& state)
     const int type = static_cast<int>(state.range(0));
     Network net;
     const int rx = net.Make(L"AUDIO_RECEIVE");
-    const int lfo = MakeOscillator(net, 2, 0.5f);
+    const int lfo = net.MakeSine(0.5f);
     const int tx = net.Make(L"AUDIO_SEND");
     for (int i = 0; i < 256; ++i) {
         const int filter = net.Make(L"FILTER");
@@ -126,7 +126,7 @@ void BM_DelayTaps32(benchmark::State& state)
     const int rx = net.Make(L"AUDIO_RECEIVE");
     std::vector<int> lfos;
     for (int k = 0; k < kTaps; ++k)
-        lfos.push_back(MakeOscillator(net, 2, static_cast<float>(0.1 + 0.05 * k)));
+        lfos.push_back(net.MakeSine(static_cast<float>(0.1 + 0.05 * k)));
     const int delay = net.Make(L"DELAY_BODY");
     net.Set(delay, L"MAX_TIME", 1000.0f);
     net.Patch(rx, L"RECEIVE", delay, L"INPUT", 0.1f);

@@ -43,13 +43,6 @@ protected:
         ASSERT_EQ(out.Start(), 0);
     }
 
-    static std::vector<float> Floats(const std::vector<unsigned char>& bytes)
-    {
-        std::vector<float> values(bytes.size() / 4);
-        std::memcpy(values.data(), bytes.data(), values.size() * 4);
-        return values;
-    }
-
     TestDriverControl control;
     ActiveEngine engine;
 };
@@ -117,7 +110,7 @@ TEST_F(CASIOOutTest, ASecondOpenIsRefusedAndTheFirstStaysUsable)
     EXPECT_EQ(other.Open(0, "Test", "", "", "Out 1"), 1007) << "one device state per process";
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(control.Step(2));
-    EXPECT_EQ(Floats(control.Output(0)).at(kFrames + 1), 0.5f);
+    EXPECT_EQ(control.OutputFloats(0).at(kFrames + 1), 0.5f);
     EXPECT_EQ(out.Close(), 0);
     EXPECT_EQ(out.Stop(), 1007) << "Stop without a run";
 }
@@ -189,8 +182,8 @@ TEST_F(CASIOOutTest, InputOneFeedsTheFirstPairWhateverItsChannel)
     control.FeedInput(0, bytesOf(input2));
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(control.Step(2));
-    const std::vector<float> left = Floats(control.Output(0));
-    const std::vector<float> right = Floats(control.Output(1));
+    const std::vector<float> left = control.OutputFloats(0);
+    const std::vector<float> right = control.OutputFloats(1);
     ASSERT_EQ(left.size(), 2u * kFrames);
     // A block reaches the engine one block after the driver delivered it.
     for (int i = 0; i < kFrames; ++i) {
@@ -214,8 +207,8 @@ TEST_F(CASIOOutTest, StopFadesOutOverTheNext4800FramesAndStaysSilent)
     while (stopped.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         control.Step(1);
     EXPECT_EQ(stopped.get(), 0);
-    const std::vector<float> left = Floats(control.Output(0));
-    const std::vector<float> right = Floats(control.Output(1));
+    const std::vector<float> left = control.OutputFloats(0);
+    const std::vector<float> right = control.OutputFloats(1);
 
     // The fade's first frame still has the level 1.
     std::size_t start = 0;

@@ -17,6 +17,7 @@
 #include "support/JackCapture.h"
 #include "support/JackServer.h"
 #include "support/RenderLog.h"
+#include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -82,10 +83,10 @@ bool WaitForSound(const JackCapture& capture, int frames)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (std::chrono::steady_clock::now() < limit) {
         const int captured = capture.Frames();
-        const int first = std::min(FirstSound(capture.Left(), captured),
-                                   FirstSound(capture.Right(), captured));
-        const int last = std::max(FirstSound(capture.Left(), captured),
-                                  FirstSound(capture.Right(), captured));
+        const int left = FirstSound(capture.Left(), captured);
+        const int right = FirstSound(capture.Right(), captured);
+        const int first = std::min(left, right);
+        const int last = std::max(left, right);
         if (first >= 0 && captured >= last + frames)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -269,15 +270,10 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
 std::vector<std::string> CaptureConnections()
 {
     std::vector<std::string> connections;
-    FILE* listing = popen("jack_lsp -c 2> /dev/null", "r");
-    if (listing == nullptr)
-        return connections;
+    std::istringstream listing(CommandOutput("jack_lsp -c 2> /dev/null"));
     std::string port;
-    char line[256];
-    while (std::fgets(line, sizeof line, listing) != nullptr) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
+    std::string text;
+    while (std::getline(listing, text)) {
         if (text.empty())
             continue;
         if (text[0] != ' ' && text[0] != '\t')
@@ -285,7 +281,6 @@ std::vector<std::string> CaptureConnections()
         else if (port.rfind("system:capture_", 0) == 0)
             connections.push_back(port + " > " + text.substr(text.find_first_not_of(" \t")));
     }
-    pclose(listing);
     std::sort(connections.begin(), connections.end());
     return connections;
 }

@@ -47,7 +47,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -321,11 +320,7 @@ protected:
             state = state * 1664525u + 1013904223u;
             x = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
         }
-        const Bytes file = Riff(Join({Chunk("fmt ", FormatBody(3, 1, kRate, 32)),
-                                      Chunk("data", SampleBytes(noise, 3, 32))}));
-        std::ofstream(folder / "noise.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()),
-                   static_cast<std::streamsize>(file.size()));
+        WriteFile(folder / "noise.wav", PlainWav(3, 1, kRate, 32, noise));
         while (platform::TakePostedMessageId() != 0) {
         }
     }

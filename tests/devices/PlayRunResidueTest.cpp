@@ -150,11 +150,7 @@ protected:
         std::vector<double> tone(48000);
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] = 16384.0 * std::sin(2.0 * M_PI * 220.0 * static_cast<double>(i) / 48000.0);
-        const Bytes file = Riff(Join(
-            {Chunk("fmt ", FormatBody(1, 1, 48000, 16)), Chunk("data", SampleBytes(tone, 1, 16))}));
-        std::ofstream(folder / "tone.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()),
-                   static_cast<std::streamsize>(file.size()));
+        WriteFile(folder / "tone.wav", PlainWav(1, 1, 48000, 16, tone));
     }
 
     void PlayOnce(int run)

@@ -875,13 +875,8 @@ void BuildLargeWorld(Network& net)
     constexpr int kGrains = 1022;
     constexpr int kOscillators = 8;
     std::vector<int> oscillators;
-    for (int i = 0; i < kOscillators; ++i) {
-        const int osc = net.Make(L"OSCILLATOR");
-        net.SetInt(osc, L"WAVEFORM", 2);
-        net.Base(osc, L"PITCH", 500.0f + 450.0f * static_cast<float>(i));
-        net.Base(osc, L"PW", 0.0f);
-        oscillators.push_back(osc);
-    }
+    for (int i = 0; i < kOscillators; ++i)
+        oscillators.push_back(net.MakeSine(500.0f + 450.0f * static_cast<float>(i)));
     const int world = net.Make(L"EVO_WORLD");
     net.Set(world, L"PREMIUM", 10.0f);
     net.Base(world, L"SENSITIVITY", 30.0f);

@@ -15,10 +15,7 @@ TEST(Processors, RenderWithoutAllocating)
     Network net;
     const int click = net.Make(L"M_CLICK");
     net.SetInt(click, L"L_TRIGGER", 2);
-    const int osc = net.Make(L"OSCILLATOR");
-    net.SetInt(osc, L"WAVEFORM", 2);
-    net.Base(osc, L"PITCH", 220.0f);
-    net.Base(osc, L"PW", 0.0f);
+    const int osc = net.MakeSine(220.0f);
     const int tx = net.Make(L"AUDIO_SEND");
 
     const int dist = net.Make(L"DISTORTION");

@@ -622,10 +622,7 @@ TEST(Resampler, InnerOscillatorAdvancesOncePerInnerSample)
     net.Base(resampler, L"SAMPLING_RATE", 8000);
     net.Base(resampler, L"ALIAS", 0);
     net.Set(resampler, L"MIN_RATE", 8000);
-    const int osc = net.Make(L"OSCILLATOR");
-    net.SetInt(osc, L"WAVEFORM", 2);
-    net.Base(osc, L"PITCH", 1200);
-    net.Base(osc, L"PW", 0);
+    const int osc = net.MakeSine(1200.0f);
     const int exit = net.Make(L"RS_EXIT");
     const int send = net.Make(L"AUDIO_SEND");
     // No entrance: the inner program starts with the oscillator's step.
@@ -710,10 +707,7 @@ std::vector<float> RenderWide(int threads, std::size_t* allocations)
     net.Set(resampler, L"LATENCY", 10);
     std::vector<int> entrances;
     for (int k = 0; k < kEntrances; ++k) {
-        const int osc = net.Make(L"OSCILLATOR");
-        net.SetInt(osc, L"WAVEFORM", 2);
-        net.Base(osc, L"PITCH", 400.0f + 149.0f * static_cast<float>(k));
-        net.Base(osc, L"PW", 0);
+        const int osc = net.MakeSine(400.0f + 149.0f * static_cast<float>(k));
         const int entrance = net.Make(L"RS_ENTRANCE");
         net.Append(resampler, entrance);
         net.Patch(osc, L"OUTPUT", entrance, L"RECEIVE");

@@ -20,10 +20,11 @@
 
 #include "PluginCallScript.h"
 
-#include "engine/include/DorveExports.h"
 #include "platform/DynamicLibrary.h"
 #include "plugins/EffectInterface.h"
 #include "plugins/EffectPluginBinding.h"
+#include "tests/support/EngineLibrary.h"
+#include "tests/support/LibraryBinding.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,7 @@
 #include <cwchar>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,37 +50,21 @@ using namespace plugin_fuzz;
     std::abort();
 }
 
-// The engine's calls that a host makes itself, and the probe of what the
-// engine holds.
-struct EngineCalls {
-    dorve::exports::Initialize Initialize;
-    dorve::exports::ClearCalcObjects ClearCalcObjects;
-    dorve::exports::StopDSP StopDSP;
-    dorve::exports::DoSample DoSample;
-    dorve::exports::SetMousePos SetMousePos;
-    dorve::exports::SetButtonDown SetButtonDown;
-    dorve::exports::SetButtonUp SetButtonUp;
-    dorve::exports::GetClassIndexByName GetClassIndexByName;
-    dorve::exports::MakeCalcObject MakeCalcObject;
-};
-
+// The plug-in, and the engine with every export bound: the target makes
+// the run calls a host makes itself and probes what the engine holds.
 struct Libraries {
-    platform::DynamicLibrary engineLibrary;
+    explicit Libraries(const std::string& folder) : engine(folder + "DORVE.so")
+    {
+        OpenOrThrow(pluginLibrary, folder + "EFFECT/VARNO1.so");
+    }
+
+    EngineLibrary engine;
     platform::DynamicLibrary pluginLibrary;
-    EngineCalls engine{};
     effect_plugin::Entries plugin;
     int sendClass = -1;
 };
 
 Libraries* libs = nullptr;
-
-template <typename Pointer>
-void Bind(const platform::DynamicLibrary& library, Pointer& fn, const char* name)
-{
-    fn = reinterpret_cast<Pointer>(library.Find(name));
-    if (fn == nullptr)
-        Broken(name);
-}
 
 // The script's bytes, read front to back; past the end every read is 0.
 class Script {
@@ -142,7 +128,7 @@ std::vector<float> MakeTable(std::uint8_t shape, int frames, int planes)
 
 class Session {
 public:
-    explicit Session(Libraries& l) : lib(l), plugin(l.plugin), engine(l.engine) { }
+    explicit Session(Libraries& l) : lib(l), plugin(l.plugin), engine(l.engine.Api()) { }
 
     void Run(Script& script)
     {
@@ -304,7 +290,7 @@ private:
 
     Libraries& lib;
     effect_plugin::Entries& plugin;
-    EngineCalls& engine;
+    const EngineApi& engine;
     bool initialised = true; // every input starts initialised
     int inputPlanes = 0;
     long renderedFrames = 0;
@@ -314,21 +300,14 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    libs = new Libraries;
-    const std::string folder = platform::ProgramFolder();
-    if (libs->engineLibrary.Open(folder + "DORVE.so") != 0
-        || libs->pluginLibrary.Open(folder + "EFFECT/VARNO1.so") != 0)
-        Broken("the engine or the plug-in cannot be loaded beside the fuzzer");
-    EngineCalls& e = libs->engine;
-    Bind(libs->engineLibrary, e.Initialize, "Initialize");
-    Bind(libs->engineLibrary, e.ClearCalcObjects, "ClearCalcObjects");
-    Bind(libs->engineLibrary, e.StopDSP, "StopDSP");
-    Bind(libs->engineLibrary, e.DoSample, "DoSample");
-    Bind(libs->engineLibrary, e.SetMousePos, "SetMousePos");
-    Bind(libs->engineLibrary, e.SetButtonDown, "SetButtonDown");
-    Bind(libs->engineLibrary, e.SetButtonUp, "SetButtonUp");
-    Bind(libs->engineLibrary, e.GetClassIndexByName, "GetClassIndexByName");
-    Bind(libs->engineLibrary, e.MakeCalcObject, "MakeCalcObject");
+    try {
+        libs = new Libraries(platform::ProgramFolder());
+    } catch (const std::runtime_error& error) {
+        // The engine or the plug-in is not beside the fuzzer, or the engine
+        // lacks an export.
+        Broken(error.what());
+    }
+    const EngineApi& e = libs->engine.Api();
     if (effect_plugin::BindEntries(libs->pluginLibrary, libs->plugin) != nullptr)
         Broken("the plug-in lacks an export");
     if (e.Initialize() != 0 || e.GetClassIndexByName(L"AUDIO_SEND", &libs->sendClass) != 0)
@@ -340,8 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Libraries& l = *libs;
     // The state after a host's start-up.
-    l.engine.StopDSP();
-    l.engine.ClearCalcObjects();
+    l.engine->StopDSP();
+    l.engine->ClearCalcObjects();
     if (l.plugin.Initialize() != 0)
         Broken("the plug-in does not initialise between inputs");
     Script script(data, size);

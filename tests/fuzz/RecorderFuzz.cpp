@@ -10,6 +10,7 @@
 
 #include "host/core/CCachedWavFileIO.h"
 #include "platform/PostedMessages.h"
+#include "tests/support/FileContents.h"
 
 #include <sys/resource.h>
 
@@ -23,7 +24,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -83,12 +83,6 @@ std::uint32_t U32(const std::string& bytes, std::size_t at)
     std::uint32_t value;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
-}
-
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -172,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++entries;
     }
     Check(entries == 1, "a file left beside the target");
-    const std::string file = Contents(target);
+    const std::string file = FileContents(target);
     if (file == kEarlierTake) {
         // Only a take without a frame leaves the earlier one.
         const bool noRoom = limit != 0 && limit < 44 + blockAlign;

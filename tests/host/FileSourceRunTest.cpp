@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <numbers>
 
@@ -21,15 +20,6 @@ namespace {
 
 constexpr int kDelayForest = 15;
 constexpr int kFileRateHz = 44100;
-
-void WriteFloatWav(const std::filesystem::path& path, const std::vector<double>& samples)
-{
-    const Bytes file = Riff(Join({Chunk("fmt ", FormatBody(3, 1, kFileRateHz, 32)),
-                                  Chunk("data", SampleBytes(samples, 3, 32))}));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-}
 
 // The table the play run hands to the plug-in for this file.
 Source HostFileSource(const std::filesystem::path& path)
@@ -77,8 +67,8 @@ TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
         zeroed[places[k]] = 0.0;
     }
     TempFolder folder;
-    WriteFloatWav(folder / "damaged.wav", damaged);
-    WriteFloatWav(folder / "zeroed.wav", zeroed);
+    WriteFile(folder / "damaged.wav", PlainWav(3, 1, kFileRateHz, 32, damaged));
+    WriteFile(folder / "zeroed.wav", PlainWav(3, 1, kFileRateHz, 32, zeroed));
 
     PluginLibrary plugin;
     ASSERT_EQ(plugin.Initialize(), 0) << platform::ToUtf8(plugin.LastErrorText());

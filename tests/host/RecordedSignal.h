@@ -6,8 +6,8 @@
 #include "support/WavFileView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // A signal whose 16-bit recording is known exactly: k / 32768 for integer
@@ -26,13 +26,6 @@ inline std::int16_t Expected16(float x)
 {
     const int k = static_cast<int>(x * 32768.0f);
     return static_cast<std::int16_t>(k > 32766 ? 32766 : k);
-}
-
-inline std::uint32_t Bits(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    return bits;
 }
 
 // Feeds `frames` frames of the signal in blocks of `block` frames.
@@ -67,5 +60,6 @@ inline int FramesAsFed(const WavFileView& file, int kind)
 {
     if (kind == CCachedWavFileIO::kInt16)
         return LeadingFramesAsFed(file.Int16Samples(), Expected16);
-    return LeadingFramesAsFed(file.Float32SampleBits(), Bits);
+    return LeadingFramesAsFed(file.Float32SampleBits(),
+                              [](float x) { return std::bit_cast<std::uint32_t>(x); });
 }

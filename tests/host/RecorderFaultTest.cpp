@@ -15,6 +15,7 @@
 #include "platform/PostedMessages.h"
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
+#include "support/FileContents.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFileView.h"
@@ -34,7 +35,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -226,12 +226,6 @@ std::string PostedTexts()
     return texts;
 }
 
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The case as a performer meets it, in the child: an earlier take at the
 // target, the disk filled, a run, the recorder closed (and again, or
 // destroyed), then what is left.
@@ -277,7 +271,7 @@ std::string RunCase(const FaultCase& c, Disk& disk, const fs::path& folder)
     report.Put("exists", fs::exists(target));
     if (!fs::exists(target))
         return report.text;
-    report.Put("earlierTakeKept", Contents(target) == kEarlierTake);
+    report.Put("earlierTakeKept", FileContents(target) == kEarlierTake);
     const WavFileView file(target);
     if (file.bytes.size() >= 44) {
         const unsigned blockAlign = c.kind == CCachedWavFileIO::kInt16 ? 4 : 8;

@@ -8,6 +8,7 @@
 #include "platform/WideText.h"
 #include "resources/HostStrings.h"
 #include "support/AllocationCounter.h"
+#include "support/FileContents.h"
 #include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFileView.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -45,12 +47,6 @@ std::vector<std::string> Entries(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Write(const fs::path& file, const std::string& bytes)
@@ -169,8 +165,10 @@ TEST(Recorder, SixteenBitSamplesAreLimitedAndTruncatedAndFloatsKeptWhenFinite)
                 EXPECT_EQ(file.Int16Samples().at(2 * i), cases[i].stored16);
                 EXPECT_EQ(file.Int16Samples().at(2 * i + 1), 8192);
             } else {
-                EXPECT_EQ(file.Float32SampleBits().at(2 * i), Bits(cases[i].storedFloat));
-                EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1), Bits(0.25f));
+                EXPECT_EQ(file.Float32SampleBits().at(2 * i),
+                          std::bit_cast<std::uint32_t>(cases[i].storedFloat));
+                EXPECT_EQ(file.Float32SampleBits().at(2 * i + 1),
+                          std::bit_cast<std::uint32_t>(0.25f));
             }
         }
     }
@@ -212,7 +210,8 @@ TEST(Recorder, FloatRecordingsHoldOnlyFiniteSamples)
         ASSERT_EQ(stored.size(), 2u * frames);
         for (int n = 0; n < 2 * frames; ++n) {
             const float x = sample(n);
-            ASSERT_EQ(stored[n], std::isfinite(x) ? Bits(x) : 0u) << "sample " << n;
+            ASSERT_EQ(stored[n], std::isfinite(x) ? std::bit_cast<std::uint32_t>(x) : 0u)
+                << "sample " << n;
         }
     }
 }
@@ -284,14 +283,14 @@ TEST(Recorder, ATakeTakesTheTargetsPlaceOnlyWhenItClosesWithFrames)
         ASSERT_TRUE(recorder.OpenForRecording(kind, path.string(), 1024));
         EXPECT_EQ(Entries(folder.Path()).size(), 2u) << "the take's own file beside the target";
         ASSERT_TRUE(recorder.Close());
-        EXPECT_EQ(Contents(path), earlier);
+        EXPECT_EQ(FileContents(path), earlier);
         EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"take.wav"});
     }
     {
         CCachedWavFileIO recorder;
         ASSERT_TRUE(recorder.OpenForRecording(1, path.string(), 1024));
         Feed(recorder, 300, 64);
-        EXPECT_EQ(Contents(path), earlier) << "replaced before Close";
+        EXPECT_EQ(FileContents(path), earlier) << "replaced before Close";
         const std::vector<std::string> names = Entries(folder.Path());
         ASSERT_EQ(names.size(), 2u);
         EXPECT_EQ(names[0], "take.wav");

@@ -47,13 +47,6 @@ std::vector<float> Planes(const WaveSource& source)
                               source.samples.get() + source.frames * source.channels);
 }
 
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 struct Loaded {
     bool ok;
     WaveSource source;
@@ -132,8 +125,7 @@ TEST(WaveFileReader, EveryWidthAndLayoutGivesTheNormalisedTable)
 
 Bytes FloatFile(int channels, const std::vector<double>& samples)
 {
-    return Riff(Join({Chunk("fmt ", FormatBody(3, static_cast<std::uint16_t>(channels), 48000, 32)),
-                      Chunk("data", SampleBytes(samples, 3, 32))}));
+    return PlainWav(3, static_cast<std::uint16_t>(channels), 48000, 32, samples);
 }
 
 TEST(WaveFileReader, NonFiniteSamplesLoadAsZerosInEveryLayout)
@@ -229,8 +221,7 @@ TEST(WaveFileReader, ShortDataKeepsItsWholeFramesAndAnEmptyChunkLoadsEmpty)
     ASSERT_TRUE(truncated.ok);
     EXPECT_EQ(truncated.source.frames, 3);
 
-    const Loaded empty = LoadBytes(
-        Riff(Join({Chunk("fmt ", FormatBody(1, 1, 44100, 16)), Chunk("data", {})})), true);
+    const Loaded empty = LoadBytes(PlainWav(1, 1, 44100, 16, {}), true);
     ASSERT_TRUE(empty.ok);
     EXPECT_EQ(empty.source.frames, 0);
     EXPECT_EQ(empty.source.channels, 2);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -52,12 +51,6 @@ void PrintTo(const Case& c, std::ostream* os)
         << Name(c.source2) << (c.secondLiveShared ? " sharing source 1's input" : "");
 }
 
-// A decaying stereo impulse response of 4800 frames.
-float Response(int plane, long frame)
-{
-    return Noise(7)(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
-}
-
 Source MakeSource(Kind kind, bool silent, unsigned seed)
 {
     const auto signal = silent ? Silence() : Noise(seed);
@@ -69,7 +62,7 @@ Source MakeSource(Kind kind, bool silent, unsigned seed)
     case Kind::StereoFile:
         return FileSource(44100, 44100, 2, signal);
     default:
-        return FileSource(4800, 48000, 2, Response);
+        return FileSource(4800, 48000, 2, DecayingResponse());
     }
 }
 

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -85,24 +83,7 @@ std::function<float(int, long)> SineThenNoise(int rateHz)
     };
 }
 
-// A decaying stereo impulse response, the resonating box's second source.
-float Response(int plane, long frame)
-{
-    return Noise(7)(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
-}
-
 constexpr int kTableRateHz = 44100;
-
-// Live input where the effect's flags allow it, else a table at 44100 Hz.
-Source SourceFor(std::uint32_t flags, int rateHz)
-{
-    if (flags == 0)
-        return NoSource();
-    if ((flags & kSourceLive) != 0)
-        return LiveSource(SineThenNoise(rateHz));
-    const int planes = (flags & kSourceStereoFile) != 0 ? 2 : 1;
-    return FileSource(2 * kTableRateHz, kTableRateHz, planes, SineThenNoise(kTableRateHz));
-}
 
 std::vector<Case> AllCases()
 {
@@ -125,11 +106,13 @@ TEST_P(RateMouseTable, EveryCellIsFiniteOrRefused)
     job.load = 0;
     job.rateHz = c.rateHz;
     job.frames = 2L * c.rateHz;
-    job.source1 = SourceFor(info.input1Flags, c.rateHz);
+    // Live input where the effect's flags allow it, else a table at 44100 Hz.
+    job.source1 = SourceForFlags(info.input1Flags, SineThenNoise(c.rateHz), 2 * kTableRateHz,
+                                 kTableRateHz, SineThenNoise(kTableRateHz));
     if ((info.input2Flags & kSourceLive) != 0)
         job.source2 = LiveSource(SineThenNoise(c.rateHz)); // sharing source 1's input
     else if (info.input2Flags != 0)
-        job.source2 = FileSource(4800, kTableRateHz, 2, Response);
+        job.source2 = FileSource(4800, kTableRateHz, 2, DecayingResponse());
     const auto at = [&](double seconds) { return static_cast<long>(seconds * c.rateHz); };
     const std::wstring refusal = Refusal(c.effect, c.rateHz);
     for (const Point& p : kPoints) {

@@ -54,10 +54,7 @@ void ActiveEngine::PrepareTones(float freqHz, float level)
     network = std::make_unique<Network>();
     const int sends[2] = {network->Make(L"AUDIO_SEND"), network->Make(L"AUDIO_SEND")};
     for (int k = 0; k < 2; ++k) {
-        const int osc = network->Make(L"OSCILLATOR");
-        network->SetInt(osc, L"WAVEFORM", 2);
-        network->Base(osc, L"PITCH", freqHz * static_cast<float>(k + 1));
-        network->Base(osc, L"PW", 0.0f);
+        const int osc = network->MakeSine(freqHz * static_cast<float>(k + 1));
         network->Patch(osc, L"OUTPUT", sends[k], L"SEND", level / static_cast<float>(k + 1));
     }
     ASSERT_EQ(network->Prepare(), 0) << network->LastErrorText();

@@ -1,14 +1,14 @@
 #include "JackServer.h"
 
+#include "ShellCommand.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -21,15 +21,8 @@ constexpr auto kStartLimit = std::chrono::seconds(20);
 // process-wide state that such a program watches.
 bool TakesClients(const std::string& name)
 {
-    const std::string command = "jack_wait --check --server '" + name + "' 2> /dev/null";
-    FILE* answer = popen(command.c_str(), "r");
-    if (answer == nullptr)
-        return false;
-    char line[32] = "";
-    const bool running = std::fgets(line, sizeof line, answer) != nullptr
-                         && std::strcmp(line, "running\n") == 0;
-    pclose(answer);
-    return running;
+    return CommandOutput("jack_wait --check --server " + Quoted(name) + " 2> /dev/null")
+           == "running";
 }
 
 } // namespace

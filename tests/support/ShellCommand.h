@@ -1,6 +1,6 @@
 #pragma once
-// Running sox and soxi from a test: files made and read back by a program
-// that is not ours.
+// Running programs that are not ours from a test: sox and soxi make and
+// read back files, JACK's tools tell what a server holds.
 
 #include <string>
 

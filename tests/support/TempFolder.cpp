@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <stdlib.h>
 
-TempFolder::TempFolder()
+TempFolder::TempFolder(const std::filesystem::path& base)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "peltan-test-XXXXXX").string();
+    std::string pattern = (base / "peltan-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary folder");
     path = pattern;

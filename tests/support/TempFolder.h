@@ -1,13 +1,13 @@
 #pragma once
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it when the test ends.
+// A fresh folder for one test, under the system's temporary folder or
+// another, removed with everything in it when the test ends.
 
 #include <filesystem>
 #include <string>
 
 class TempFolder {
 public:
-    TempFolder();
+    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path());
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +36,15 @@ std::vector<unsigned char> TestDriverControl::Output(int channel) const
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     takeOutput(channel, bytes.data(), size);
     return bytes;
+}
+
+std::vector<float> TestDriverControl::OutputFloats(int channel) const
+{
+    const std::vector<unsigned char> bytes = Output(channel);
+    std::vector<float> samples(bytes.size() / 4);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    return samples;
 }
 
 int TestDriverControl::Switches() const

@@ -19,6 +19,8 @@ public:
     bool Step(int count) const { return step(count); }
     // The bytes the host wrote into output channel `channel` so far.
     std::vector<unsigned char> Output(int channel) const;
+    // The same bytes read as 32-bit float samples.
+    std::vector<float> OutputFloats(int channel) const;
     void FeedInput(int channel, const std::vector<unsigned char>& bytes) const
     {
         feedInput(channel, bytes.data(), static_cast<int>(bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -99,10 +100,23 @@ Bytes SampleBytes(const std::vector<double>& samples, std::uint16_t tag, std::ui
     return out;
 }
 
+Bytes PlainWav(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+               const std::vector<double>& samples)
+{
+    return Riff(Join({Chunk("fmt ", FormatBody(tag, channels, rate, bits)),
+                      Chunk("data", SampleBytes(samples, tag, bits))}));
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 Bytes SmallValidWav()
 {
-    return Riff(Join({Chunk("fmt ", FormatBody(1, 2, 44100, 16)),
-                      Chunk("data", SampleBytes({1000, -2000, 300, 0, -32768, 32767}, 1, 16))}));
+    return PlainWav(1, 2, 44100, 16, {1000, -2000, 300, 0, -32768, 32767});
 }
 
 std::vector<WavFixture> AcceptedWavFixtures()
@@ -130,10 +144,7 @@ std::vector<WavFixture> AcceptedWavFixtures()
          Riff(Join({Chunk("fmt ", ExtensibleFormatBody(3, 1, 48000, 32)),
                     Chunk("data", SampleBytes({0.5, -0.25}, 3, 32))})),
          0},
-        {"8-bit unsigned",
-         Riff(Join({Chunk("fmt ", FormatBody(1, 1, 8000, 8)),
-                    Chunk("data", SampleBytes({-128, 0, 127}, 1, 8))})),
-         0},
+        {"8-bit unsigned", PlainWav(1, 1, 8000, 8, {-128, 0, 127}), 0},
         {"empty data", Riff(Join({fmt, Chunk("data", {})})), 0},
     };
 }
@@ -189,10 +200,7 @@ std::vector<WavFixture> MalformedWavFixtures()
         {"data missing", noFrameAtAll, 2201},
         {"data above 2 GiB", hugeData, 2201},
         {"zero channels", withFormat(FormatBody(1, 0, 44100, 16)), 2203},
-        {"three channels",
-         Riff(Join({Chunk("fmt ", FormatBody(1, 3, 44100, 16)),
-                    Chunk("data", SampleBytes({1, 2, 3}, 1, 16))})),
-         2203},
+        {"three channels", PlainWav(1, 3, 44100, 16, {1, 2, 3}), 2203},
         {"data past the end, whole frames", dataPastEnd, 0},
     };
 }

@@ -4,6 +4,7 @@
 // must refuse.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ Bytes ExtensibleFormatBody(std::uint16_t subFormat, std::uint16_t channels, std:
 // (8 bits unsigned) or 32-bit floats.
 Bytes SampleBytes(const std::vector<double>& samples, std::uint16_t tag, std::uint16_t bits);
 Bytes Join(std::initializer_list<Bytes> parts);
+// A file of a plain format chunk and the data chunk of `samples`.
+Bytes PlainWav(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+               const std::vector<double>& samples);
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
 struct WavFixture {
     std::string name;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,16 @@ Source FileSource(int frames, int rateHz, int planes, const std::function<float(
                          + static_cast<std::size_t>(f)] = signal(p, f);
     Normalise(source.table);
     return source;
+}
+
+Source SourceForFlags(std::uint32_t flags, std::function<float(int, long)> live, int frames,
+                      int rateHz, const std::function<float(int, long)>& table)
+{
+    if (flags == 0)
+        return NoSource();
+    if ((flags & kSourceLive) != 0)
+        return LiveSource(std::move(live));
+    return FileSource(frames, rateHz, (flags & kSourceStereoFile) != 0 ? 2 : 1, table);
 }
 
 Source WavSource(const std::string& path, bool stereo)
@@ -117,6 +128,13 @@ std::function<float(int, long)> Noise(unsigned seed)
 std::function<float(int, long)> Silence()
 {
     return [](int, long) { return 0.0f; };
+}
+
+std::function<float(int, long)> DecayingResponse()
+{
+    return [noise = Noise(7)](int plane, long frame) {
+        return noise(plane, frame) * std::exp(-static_cast<float>(frame) / 800.0f);
+    };
 }
 
 EffectSession::EffectSession(PluginLibrary& p, RenderJob j)

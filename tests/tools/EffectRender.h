@@ -11,6 +11,7 @@
 #include "client/DSPEngineClient.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ Source LiveSource(std::function<float(int plane, long frame)> signal);
 // filled by `signal(plane, frame)`, then peak-normalised.
 Source FileSource(int frames, int rateHz, int planes,
                   const std::function<float(int plane, long frame)>& signal);
+// A source for an input of `flags` (EffectInfo's input flags): none where
+// they are 0, `live` where the input may be live, else a table of `frames`
+// frames at `rateHz` filled by `table`, stereo where the flags ask.
+Source SourceForFlags(std::uint32_t flags, std::function<float(int plane, long frame)> live,
+                      int frames, int rateHz,
+                      const std::function<float(int plane, long frame)>& table);
 // A WAV file read with libsndfile, made mono or stereo as the host does:
 // a stereo file into a mono source is (left + right) / 2, a mono file into
 // a stereo source fills both planes; then peak-normalised (a silent file
@@ -49,6 +56,9 @@ std::function<float(int, long)> Sine(double hz, int rateHz);
 // Deterministic white noise in -1..1 from `seed`.
 std::function<float(int, long)> Noise(unsigned seed);
 std::function<float(int, long)> Silence();
+// A decaying stereo impulse response, Noise(7) falling by e every 800
+// frames: the resonating box's second source.
+std::function<float(int, long)> DecayingResponse();
 
 struct MouseEvent {
     enum class Type { Move, Down, Up };

@@ -23,9 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -247,13 +245,6 @@ private:
     std::optional<std::string> take;
 };
 
-std::vector<float> Floats(const unsigned char* bytes, std::size_t count)
-{
-    std::vector<float> values(count / 4);
-    std::memcpy(values.data(), bytes, values.size() * 4);
-    return values;
-}
-
 // The rows of the failure table arrange the fixture's choices themselves.
 class PlayRunPartsTest : public testing::Test {
 public:
@@ -266,9 +257,8 @@ public:
         std::vector<double> tone(4800);
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] = 0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 48000.0);
-        Write("tone.wav", Riff(Join({Chunk("fmt ", FormatBody(3, 1, 48000, 32)),
-                                     Chunk("data", SampleBytes(tone, 3, 32))})));
-        Write("notes.wav", Bytes{'n', 'o', 't', 'e', 's'});
+        WriteFile(folder / "tone.wav", PlainWav(3, 1, 48000, 32, tone));
+        WriteFile(folder / "notes.wav", Bytes{'n', 'o', 't', 'e', 's'});
 
         std::vector<ListedEffect> effects;
         ASSERT_FALSE(services->ScanEffects(effects).fatal);
@@ -286,13 +276,6 @@ public:
         settings.audioOutName = "Out 1";
         settings.recDataType = 1; // 32-bit floats
         settings.recBufferSize = 64;
-    }
-
-    void Write(const char* name, const Bytes& bytes)
-    {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
     }
 
     // One press of the play button; the run leaves nothing held.
@@ -343,14 +326,9 @@ TEST_F(PlayRunPartsTest, PlaysTheEffectRecordsItAndLetsGoOfOutputRecorderAndEngi
 
     // Every block the driver took was recorded, before the output's clipping
     // and fade: the blocks before Esc are what the driver played.
-    const std::vector<unsigned char> leftBytes = driver.Output(0);
-    const std::vector<unsigned char> rightBytes = driver.Output(1);
-    const std::vector<float> left = Floats(leftBytes.data(), leftBytes.size());
-    const std::vector<float> right = Floats(rightBytes.data(), rightBytes.size());
-    const WavFileView recording(take);
-    const std::vector<float> recorded = Floats(
-        recording.bytes.data() + CCachedWavFileIO::kHeaderBytes,
-        recording.bytes.size() - CCachedWavFileIO::kHeaderBytes);
+    const std::vector<float> left = driver.OutputFloats(0);
+    const std::vector<float> right = driver.OutputFloats(1);
+    const std::vector<float> recorded = WavFileView(take).Float32Samples();
     ASSERT_EQ(recorded.size(), 2 * left.size());
     const std::size_t beforeStop = Performer::kBlocksBeforeStop * 256u;
     ASSERT_GT(left.size(), beforeStop);
