@@ -6,14 +6,17 @@
 //
 // The servers run in real time beside whatever else the machine does. A
 // cycle that comes too late for the server is dropped from what the
-// capture sees, and the tone jumps there at a period's boundary; the tone
-// checks find those breaks and judge the tone between them.
+// capture sees, and the tone jumps there at a period's boundary. The
+// capture counts the drops the server reports; the tone checks find the
+// breaks, allow no more of them than there were drops, and judge the tone
+// exactly between them. A try with drops is made again (DropFreeTries.h).
 
 #include "host/devices/AsioDriverList.h"
 #include "host/devices/AsioHost.h"
 #include "host/devices/CASIOOut.h"
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
+#include "support/DropFreeTries.h"
 #include "support/JackCapture.h"
 #include "support/JackServer.h"
 #include "support/RenderLog.h"
@@ -101,6 +104,8 @@ void StartRun(CASIOOut& out, JackCapture& capture, int frames)
     ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
+    if (!capture.RealTime())
+        std::printf("the capture's process thread runs without real-time scheduling\n");
     ASSERT_TRUE(WaitForSound(capture, frames));
 }
 
@@ -151,23 +156,19 @@ Tone JudgeTone(const std::vector<float>& x, int from, int to, double hz)
     return tone;
 }
 
-// Cycles the machine may drop while a test's tone plays. A driver that
-// breaks its own output does so at every change of block, hundreds of
-// times a second.
-constexpr int kDroppedCyclesAllowed = 5;
-
 // The tone in [from, to) of a capture at periods of at most `period`
-// frames: a sine of `hz` throughout but for a few dropped cycles, at the
-// rate its crossings give.
-void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int period)
+// frames, while the server dropped `drops` cycles: a sine of `hz`
+// throughout but for at most as many breaks, at the rate its crossings
+// give.
+void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int period, int drops)
 {
     SCOPED_TRACE(testing::Message() << hz << " Hz");
     const Tone tone = JudgeTone(x, from, to, hz);
     ASSERT_FALSE(tone.starts.empty());
     EXPECT_EQ(tone.starts.front(), from);
-    const int dropped = static_cast<int>(tone.starts.size()) - 1;
-    EXPECT_LE(dropped, kDroppedCyclesAllowed);
-    EXPECT_GE(tone.frames, to - from - dropped * (period + 2));
+    const int breaks = static_cast<int>(tone.starts.size()) - 1;
+    EXPECT_LE(breaks, drops) << "the tone breaks where the server dropped no cycle";
+    EXPECT_GE(tone.frames, to - from - breaks * (period + 2));
     // Each stretch may begin or end within a cycle of the tone.
     EXPECT_NEAR(tone.crossings, tone.frames * hz / kRate, static_cast<double>(tone.starts.size()));
 }
@@ -218,51 +219,60 @@ TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
 
 TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
 {
-    JackServer server({kRate, 256, 2, 2});
-    ASSERT_TRUE(server.Running());
-    ActiveEngine engine;
-    // 1000 Hz at 0.5 on the left, 2000 Hz at 0.25 on the right.
-    engine.PrepareTones(1000.0f, 0.5f);
-    ResetRenderLog();
-    CASIOOut out;
-    JackCapture capture(4 * kRate);
-    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate + 480));
-    EXPECT_EQ(out.Stop(), 0);
-    EXPECT_EQ(firstRenderFrames.load(), 0) << "the client's thread renders a warm-up block first";
-    const int stoppedAt = capture.Frames();
-    ASSERT_TRUE(capture.WaitFor(stoppedAt + 4096, kPatienceMs));
-    const std::vector<float>& left = capture.Left();
-    const std::vector<float>& right = capture.Right();
+    TryWithoutDrops([](int& drops) {
+        JackServer server({kRate, 256, 2, 2});
+        ASSERT_TRUE(server.Running());
+        ActiveEngine engine;
+        // 1000 Hz at 0.5 on the left, 2000 Hz at 0.25 on the right.
+        engine.PrepareTones(1000.0f, 0.5f);
+        ResetRenderLog();
+        CASIOOut out;
+        JackCapture capture(4 * kRate);
+        ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, kRate + 480));
+        EXPECT_EQ(out.Stop(), 0);
+        EXPECT_EQ(firstRenderFrames.load(), 0)
+            << "the client's thread renders a warm-up block first";
+        const int stoppedAt = capture.Frames();
+        ASSERT_TRUE(capture.WaitFor(stoppedAt + 4096, kPatienceMs));
+        drops = capture.Drops();
+        const std::vector<float>& left = capture.Left();
+        const std::vector<float>& right = capture.Right();
 
-    // A second of steady tone: the level and, from the sine's own steps and
-    // its crossings, the rate; each channel where it belongs.
-    const int from = FirstSound(left, stoppedAt);
-    const int to = from + kRate;
-    const int rightFrom = FirstSound(right, stoppedAt);
-    ASSERT_GT(stoppedAt, std::max(to, rightFrom + kRate));
-    EXPECT_NEAR(Peak(left, from, to), 0.5f, 1e-3f);
-    EXPECT_NEAR(Peak(right, rightFrom, rightFrom + kRate), 0.25f, 1e-3f);
-    ExpectTone(left, from, to, 1000.0, 256);
-    ExpectTone(right, rightFrom, rightFrom + kRate, 2000.0, 256);
-    for (int start : JudgeTone(left, from, to, 1000.0).starts)
-        EXPECT_TRUE(start == from || start % 256 == 0) << "a break within a period, at " << start;
+        // A second of steady tone: the level and, from the sine's own steps and
+        // its crossings, the rate; each channel where it belongs.
+        const int from = FirstSound(left, stoppedAt);
+        const int to = from + kRate;
+        const int rightFrom = FirstSound(right, stoppedAt);
+        ASSERT_GT(stoppedAt, std::max(to, rightFrom + kRate));
+        EXPECT_NEAR(Peak(left, from, to), 0.5f, 1e-3f);
+        EXPECT_NEAR(Peak(right, rightFrom, rightFrom + kRate), 0.25f, 1e-3f);
+        ExpectTone(left, from, to, 1000.0, 256, drops);
+        ExpectTone(right, rightFrom, rightFrom + kRate, 2000.0, 256, drops);
+        for (int start : JudgeTone(left, from, to, 1000.0).starts)
+            EXPECT_TRUE(start == from || start % 256 == 0)
+                << "a break within a period, at " << start;
+        EXPECT_EQ(out.Close(), 0);
+        // Where the fade lies is found from its end: a dropped cycle would
+        // move it.
+        if (drops > 0)
+            return;
 
-    // The fade: silence follows, and the 4800 frames before it lie under a
-    // straight line from full level to 0.
-    int end = capture.Frames();
-    while (end > 0 && left[static_cast<std::size_t>(end - 1)] == 0.0f)
-        --end;
-    ASSERT_GT(end, 4800 + 480);
-    ASSERT_LT(end, capture.Frames() - 256) << "silence after the fade";
-    for (int i = end - 4800; i < end; ++i) {
-        const float bound = 0.5f * static_cast<float>(end - i) / 4800.0f + 2e-3f;
-        ASSERT_LE(std::fabs(left[static_cast<std::size_t>(i)]), bound) << end - i;
-        ASSERT_LE(std::fabs(right[static_cast<std::size_t>(i)]), bound) << end - i;
-    }
-    EXPECT_NEAR(Peak(left, end - 4800 - 480, end - 4800), 0.5f, 2e-3f) << "full level before";
-    EXPECT_EQ(Peak(left, end, capture.Frames()), 0.0f);
-    EXPECT_EQ(Peak(right, end, capture.Frames()), 0.0f);
-    EXPECT_EQ(out.Close(), 0);
+        // The fade: silence follows, and the 4800 frames before it lie under a
+        // straight line from full level to 0.
+        int end = capture.Frames();
+        while (end > 0 && left[static_cast<std::size_t>(end - 1)] == 0.0f)
+            --end;
+        ASSERT_GT(end, 4800 + 480);
+        ASSERT_LT(end, capture.Frames() - 256) << "silence after the fade";
+        for (int i = end - 4800; i < end; ++i) {
+            const float bound = 0.5f * static_cast<float>(end - i) / 4800.0f + 2e-3f;
+            ASSERT_LE(std::fabs(left[static_cast<std::size_t>(i)]), bound) << end - i;
+            ASSERT_LE(std::fabs(right[static_cast<std::size_t>(i)]), bound) << end - i;
+        }
+        EXPECT_NEAR(Peak(left, end - 4800 - 480, end - 4800), 0.5f, 2e-3f) << "full level before";
+        EXPECT_EQ(Peak(left, end, capture.Frames()), 0.0f);
+        EXPECT_EQ(Peak(right, end, capture.Frames()), 0.0f);
+    });
 }
 
 // The connections of the server's capture ports as jack_lsp lists them:
@@ -333,39 +343,42 @@ TEST(JackDriver, AServerAt44100IsRefused)
 
 TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
 {
-    JackServer server({kRate, 256, 2, 2});
-    ASSERT_TRUE(server.Running());
-    DrainMessages();
-    ActiveEngine engine;
-    engine.PrepareTones(1000.0f, 0.5f);
-    CASIOOut out;
-    JackCapture capture(8 * kRate);
-    ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
-    // Larger and smaller than the host's blocks of 256 frames, which stay.
-    for (int period : {512, 128, 1024, 256}) {
-        SCOPED_TRACE(period);
-        ASSERT_TRUE(capture.SetBufferSize(period));
-        const int changedAt = capture.Frames();
-        ASSERT_TRUE(capture.WaitFor(changedAt + 9600, kPatienceMs));
-        EXPECT_EQ(capture.Period(), period);
-        int input = 0, output = 0;
-        ASSERT_EQ(AsioHost::GetLatencies(&input, &output), 0);
-        EXPECT_EQ(input, period);
-        EXPECT_EQ(output, period + 255) << "the adapter's block less a frame";
-    }
-    const int playedTo = capture.Frames();
-    EXPECT_EQ(out.Stop(), 0);
-    EXPECT_EQ(out.Close(), 0);
-    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
+    TryWithoutDrops([](int& drops) {
+        JackServer server({kRate, 256, 2, 2});
+        ASSERT_TRUE(server.Running());
+        DrainMessages();
+        ActiveEngine engine;
+        engine.PrepareTones(1000.0f, 0.5f);
+        CASIOOut out;
+        JackCapture capture(8 * kRate);
+        ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
+        // Larger and smaller than the host's blocks of 256 frames, which stay.
+        for (int period : {512, 128, 1024, 256}) {
+            SCOPED_TRACE(period);
+            ASSERT_TRUE(capture.SetBufferSize(period));
+            const int changedAt = capture.Frames();
+            ASSERT_TRUE(capture.WaitFor(changedAt + 9600, kPatienceMs));
+            EXPECT_EQ(capture.Period(), period);
+            int input = 0, output = 0;
+            ASSERT_EQ(AsioHost::GetLatencies(&input, &output), 0);
+            EXPECT_EQ(input, period);
+            EXPECT_EQ(output, period + 255) << "the adapter's block less a frame";
+        }
+        const int playedTo = capture.Frames();
+        EXPECT_EQ(out.Stop(), 0);
+        EXPECT_EQ(out.Close(), 0);
+        EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
+        drops = capture.Drops();
 
-    const std::vector<float>& left = capture.Left();
-    const std::vector<float>& right = capture.Right();
-    const int from = FirstSound(left, playedTo);
-    const int rightFrom = FirstSound(right, playedTo);
-    EXPECT_NEAR(Peak(left, from, playedTo), 0.5f, 1e-3f);
-    EXPECT_NEAR(Peak(right, rightFrom, playedTo), 0.25f, 1e-3f);
-    ExpectTone(left, from, playedTo, 1000.0, 1024);
-    ExpectTone(right, rightFrom, playedTo, 2000.0, 1024);
+        const std::vector<float>& left = capture.Left();
+        const std::vector<float>& right = capture.Right();
+        const int from = FirstSound(left, playedTo);
+        const int rightFrom = FirstSound(right, playedTo);
+        EXPECT_NEAR(Peak(left, from, playedTo), 0.5f, 1e-3f);
+        EXPECT_NEAR(Peak(right, rightFrom, playedTo), 0.25f, 1e-3f);
+        ExpectTone(left, from, playedTo, 1000.0, 1024, drops);
+        ExpectTone(right, rightFrom, playedTo, 2000.0, 1024, drops);
+    });
 }
 
 TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)

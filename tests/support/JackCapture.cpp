@@ -1,5 +1,8 @@
 #include "JackCapture.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -16,6 +19,7 @@ JackCapture::JackCapture(int capacity)
     ports[1] = jack_port_register(client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, Process, this);
     jack_on_shutdown(client, Shutdown, this);
+    jack_set_xrun_callback(client, XRun, this);
     jack_activate(client);
 }
 
@@ -49,6 +53,22 @@ bool JackCapture::SetBufferSize(int period)
 {
     return client != nullptr
            && jack_set_buffer_size(client, static_cast<jack_nframes_t>(period)) == 0;
+}
+
+bool JackCapture::RealTime() const
+{
+    if (client == nullptr)
+        return false;
+    int policy = SCHED_OTHER;
+    sched_param priority{};
+    return pthread_getschedparam(jack_client_thread_id(client), &policy, &priority) == 0
+           && (policy == SCHED_FIFO || policy == SCHED_RR);
+}
+
+int JackCapture::XRun(void* self)
+{
+    static_cast<JackCapture*>(self)->drops.fetch_add(1);
+    return 0;
 }
 
 void JackCapture::Shutdown(void* self)

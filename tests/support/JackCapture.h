@@ -1,7 +1,8 @@
 #pragma once
 // A JACK client that records what other clients send: two input ports,
 // connected to the given source ports, into memory preallocated for
-// `capacity` frames per channel.
+// `capacity` frames per channel. It counts the cycles the server reports
+// dropped (xruns) while it is active: what it recorded breaks off there.
 
 #include <jack/jack.h>
 
@@ -29,10 +30,16 @@ public:
     int Period() const { return period.load(std::memory_order_relaxed); }
     // The client is open and its server still there.
     bool Running() const { return client != nullptr && !serverGone.load(); }
+    // The cycles the server reported dropped since the client started.
+    int Drops() const { return drops.load(); }
+    // Whether the client's process thread runs with real-time scheduling,
+    // which it takes from its server where the machine grants it.
+    bool RealTime() const;
 
 private:
     static int Process(jack_nframes_t n, void* self);
     static void Shutdown(void* self);
+    static int XRun(void* self);
 
     jack_client_t* client = nullptr;
     jack_port_t* ports[2] = {nullptr, nullptr};
@@ -41,4 +48,5 @@ private:
     std::atomic<int> frames{0};
     std::atomic<int> period{0};
     std::atomic<bool> serverGone{false};
+    std::atomic<int> drops{0};
 };

@@ -2,12 +2,15 @@
 
 #include "ShellCommand.h"
 
+#include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -26,6 +29,24 @@ bool TakesClients(const std::string& name)
 }
 
 } // namespace
+
+bool JackServer::RealTime() const
+{
+    if (pid <= 0)
+        return false;
+    DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (tasks == nullptr)
+        return false;
+    bool realTime = false;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        const int policy = sched_getscheduler(std::atoi(task->d_name));
+        realTime = realTime || policy == SCHED_FIFO || policy == SCHED_RR;
+    }
+    closedir(tasks);
+    return realTime;
+}
 
 JackServer::JackServer(const Setup& setup) : setup(setup)
 {
@@ -91,9 +112,9 @@ bool JackServer::Launch()
         // A client late on a loaded machine (sanitizers, other tests) gets
         // 5 s instead of the default half second before the server counts
         // an xrun and drops its block: the tests compare what was played.
-        execlp("jackd", "jackd", "--no-realtime", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
-               "-r", rate.c_str(), "-p", period.c_str(), "-C", captures.c_str(), "-P",
-               playbacks.c_str(), static_cast<char*>(nullptr));
+        execlp("jackd", "jackd", "-R", "-t", "5000", "-n", name.c_str(), "-d", "dummy", "-r",
+               rate.c_str(), "-p", period.c_str(), "-C", captures.c_str(), "-P", playbacks.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0)
@@ -105,8 +126,14 @@ bool JackServer::Launch()
             pid = -1;
             return false;
         }
-        if (TakesClients(name))
+        if (TakesClients(name)) {
+            if (!RealTime())
+                std::fprintf(stderr,
+                             "JackServer: the machine grants no real-time scheduling: the server"
+                             " %s runs without it, and other work may make it drop cycles\n",
+                             name.c_str());
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
