@@ -234,7 +234,6 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
             << "the client's thread renders a warm-up block first";
         const int stoppedAt = capture.Frames();
         ASSERT_TRUE(capture.WaitFor(stoppedAt + 4096, kPatienceMs));
-        drops = capture.Drops();
         const std::vector<float>& left = capture.Left();
         const std::vector<float>& right = capture.Right();
 
@@ -243,6 +242,7 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
         const int from = FirstSound(left, stoppedAt);
         const int to = from + kRate;
         const int rightFrom = FirstSound(right, stoppedAt);
+        drops = capture.DropsWithin(std::min(from, rightFrom), capture.Frames());
         ASSERT_GT(stoppedAt, std::max(to, rightFrom + kRate));
         EXPECT_NEAR(Peak(left, from, to), 0.5f, 1e-3f);
         EXPECT_NEAR(Peak(right, rightFrom, rightFrom + kRate), 0.25f, 1e-3f);
@@ -368,12 +368,11 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
         EXPECT_EQ(out.Stop(), 0);
         EXPECT_EQ(out.Close(), 0);
         EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
-        drops = capture.Drops();
-
         const std::vector<float>& left = capture.Left();
         const std::vector<float>& right = capture.Right();
         const int from = FirstSound(left, playedTo);
         const int rightFrom = FirstSound(right, playedTo);
+        drops = capture.DropsWithin(std::min(from, rightFrom), playedTo);
         EXPECT_NEAR(Peak(left, from, playedTo), 0.5f, 1e-3f);
         EXPECT_NEAR(Peak(right, rightFrom, playedTo), 0.25f, 1e-3f);
         ExpectTone(left, from, playedTo, 1000.0, 1024, drops);

@@ -16,18 +16,22 @@
 // copy starts later by the output's latency, found by searching the
 // capture for the first frames of sound.
 //
-// On a loaded machine the server drops a cycle now and then (its threads,
-// ours and pw-record's all run at real-time priority): the copy then
-// lacks that cycle, or has silence in its place. The comparison follows
-// the copy across such gaps and requires each to be whole cycles of the
-// server, with every frame on either side exact: the output itself never
-// slips, repeats or loses a frame.
+// On a loaded machine the server may still drop a cycle now and then (its
+// threads, the JACK client's and pw-record's run at real-time priority
+// where the machine grants it): the copy then lacks that cycle, or has
+// silence in its place. PipeWire's JACK library reports no such drop to
+// its clients, so the comparison finds them: it follows the copy across
+// such gaps and requires each to be whole cycles of the server, with every
+// frame on either side exact: the output itself never slips, repeats or
+// loses a frame. A try with gaps is made again (DropFreeTries.h); only a
+// try without them shows that every frame arrived.
 
 #include "host/core/CCachedWavFileIO.h"
 #include "host/core/OutputRange.h"
 #include "host/core/RenderBlock.h"
 #include "host/devices/AsioHost.h"
 #include "platform/PostedMessages.h"
+#include "support/DropFreeTries.h"
 #include "support/PlayRunEngine.h"
 #include "support/PlayRunOutput.h"
 #include "support/ShellCommand.h"
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +78,9 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
+// Below PipeWire's own real-time threads, above all other work.
+constexpr int kRecorderPriority = 10;
+
 // pw-record on the sink's monitor into a float WAV file, from construction
 // until Stop.
 class SinkCapture {
@@ -81,6 +89,11 @@ public:
     {
         pid = fork();
         if (pid == 0) {
+            // pw-record takes the sink's cycles on its main thread: in real
+            // time, where the machine grants it, other work does not hold it
+            // up until the stream has no buffer left for a cycle.
+            const sched_param priority{kRecorderPriority};
+            sched_setscheduler(0, SCHED_FIFO, &priority);
             execlp("pw-record", "pw-record", "--target", sink.c_str(), "-P",
                    "{ stream.capture.sink = true }", "--format", "f32", "--rate", "48000",
                    "--channels", "2", path.c_str(), static_cast<char*>(nullptr));
@@ -177,6 +190,7 @@ float WaveDeviceStage(float x)
 // Where the sink's copy breaks off: the rendered frames it lacks there, and
 // how far the copy moves in the capture.
 struct Gap {
+    long at; // the first frame lost
     long lost;
     long move;
 };
@@ -192,6 +206,28 @@ struct Comparison {
     double expectedRms = 0.0; // over the frames received
     double capturedRms = 0.0;
 };
+
+// A change of the server's period during a run: the frames rendered when
+// it was asked for and when it was in effect.
+struct PeriodChange {
+    long asked;
+    long done;
+};
+
+// The gaps a change of the period may leave in the sink's copy: PipeWire
+// ends the cycle of the change early or adds one of silence, on the
+// output's side and on the recording's.
+constexpr long kGapsPerChange = 2;
+
+// Whether a gap lies where a change of the period reached the sink: after
+// the output's latency (less than kOffsetSearch) from when it was asked
+// for, at most a period of the old and the new after it was in effect.
+bool AtChange(const Gap& gap, const std::vector<PeriodChange>& changes)
+{
+    return std::any_of(changes.begin(), changes.end(), [&](const PeriodChange& change) {
+        return gap.at >= change.asked - kOffsetSearch && gap.at <= change.done + 2 * kLargestPeriod;
+    });
+}
 
 // Frames that must match for a stretch to begin: a noise that long does
 // not match anywhere by chance.
@@ -277,7 +313,7 @@ Comparison Compare(const std::vector<float>& recording, long frames, OutputStage
             if (first)
                 c.firstOffset = offset;
             else
-                c.gaps.push_back({f - lastReceived - 1, offset - before});
+                c.gaps.push_back({lastReceived + 1, f - lastReceived - 1, offset - before});
             ++c.stretches;
             inStretch = true;
             difference = matcher.Difference(f, offset);
@@ -337,83 +373,100 @@ std::unique_ptr<EffectCatalog> PipeWireRun::catalog;
 TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
 {
     const bool waveDevices = GetParam() == Output::kWaveDevices;
-    ASSERT_TRUE(ForcePeriod(256));
+    int tries = 0;
+    TryWithoutDrops([&](int& drops) {
+        ASSERT_TRUE(ForcePeriod(256));
 
-    EffectEntry& effect = *catalog->Entries()[kEffect];
-    PlayRunEngine engine;
-    ASSERT_NO_FATAL_FAILURE(engine.Prepare(effect, (folder / "noise.wav").string(), 0));
+        EffectEntry& effect = *catalog->Entries()[kEffect];
+        PlayRunEngine engine;
+        ASSERT_NO_FATAL_FAILURE(engine.Prepare(effect, (folder / "noise.wav").string(), 0));
 
-    const std::string capturePath = (folder / "sink.wav").string();
-    SinkCapture capture(sink, capturePath);
-    ASSERT_TRUE(capture.WaitUntilRecording());
+        const std::string name = std::to_string(++tries);
+        const std::string capturePath = (folder / ("sink" + name + ".wav")).string();
+        SinkCapture capture(sink, capturePath);
+        ASSERT_TRUE(capture.WaitUntilRecording());
 
-    // The run's own recording of what it rendered, as the program's direct
-    // recording makes it; it outlives the output.
-    auto recorder = std::make_unique<CCachedWavFileIO>();
-    const std::string takePath = (folder / "take.wav").string();
-    ASSERT_TRUE(recorder->OpenForRecording(CCachedWavFileIO::kFloat32, takePath, 256 * 1024));
-    activeRecorder.store(recorder.get());
-    std::unique_ptr<CWaveAPI> output = MakeOutput(GetParam());
-    if (waveDevices)
-        ASSERT_EQ(output->Open(4096, "MMEデバイス", "", "", "default"), 0);
-    else
-        ASSERT_EQ(output->Open(0, "JACK", "", "", Environment("DORVE_PIPEWIRE_JACK_PORT")), 0);
+        // The run's own recording of what it rendered, as the program's direct
+        // recording makes it; it outlives the output.
+        auto recorder = std::make_unique<CCachedWavFileIO>();
+        const std::string takePath = (folder / ("take" + name + ".wav")).string();
+        ASSERT_TRUE(recorder->OpenForRecording(CCachedWavFileIO::kFloat32, takePath, 256 * 1024));
+        activeRecorder.store(recorder.get());
+        std::unique_ptr<CWaveAPI> output = MakeOutput(GetParam());
+        if (waveDevices)
+            ASSERT_EQ(output->Open(4096, "MMEデバイス", "", "", "default"), 0);
+        else
+            ASSERT_EQ(output->Open(0, "JACK", "", "", Environment("DORVE_PIPEWIRE_JACK_PORT")), 0);
 
-    PlayRunEngine::ResetCounts();
-    ASSERT_EQ(output->Start(), 0);
-    engine.Api().SetMousePos(0.3f, 0.6f);
-    ASSERT_TRUE(PlayRunEngine::PlayFor(kRate));
-    for (int period : {128, 512, 0}) {
-        SCOPED_TRACE(period);
-        ASSERT_TRUE(ForcePeriod(period));
-        if (period != 0 && !waveDevices) {
-            int input = 0, outputLatency = 0;
-            ASSERT_EQ(AsioHost::GetLatencies(&input, &outputLatency), 0);
-            EXPECT_EQ(input, period) << "the driver runs at the server's new period";
-        }
+        PlayRunEngine::ResetCounts();
+        ASSERT_EQ(output->Start(), 0);
+        engine.Api().SetMousePos(0.3f, 0.6f);
         ASSERT_TRUE(PlayRunEngine::PlayFor(kRate));
-    }
-    const long renderedBeforeStop = PlayRunEngine::FramesRendered();
-    EXPECT_EQ(output->Stop(), 0);
-    output.reset();
-    activeRecorder.store(nullptr);
-    ASSERT_TRUE(recorder->Close());
-    recorder.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(capture.Stop());
-    StopEffect(effect);
-    engine.Release();
-    EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message during the run";
+        std::vector<PeriodChange> changes;
+        for (int period : {128, 512, 0}) {
+            SCOPED_TRACE(period);
+            const long renderedBefore = PlayRunEngine::FramesRendered();
+            ASSERT_TRUE(ForcePeriod(period));
+            changes.push_back({renderedBefore, PlayRunEngine::FramesRendered()});
+            if (period != 0 && !waveDevices) {
+                int input = 0, outputLatency = 0;
+                ASSERT_EQ(AsioHost::GetLatencies(&input, &outputLatency), 0);
+                EXPECT_EQ(input, period) << "the driver runs at the server's new period";
+            }
+            ASSERT_TRUE(PlayRunEngine::PlayFor(kRate));
+        }
+        const long renderedBeforeStop = PlayRunEngine::FramesRendered();
+        EXPECT_EQ(output->Stop(), 0);
+        output.reset();
+        activeRecorder.store(nullptr);
+        ASSERT_TRUE(recorder->Close());
+        recorder.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(capture.Stop());
+        StopEffect(effect);
+        engine.Release();
+        EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message during the run";
 
-    const std::vector<float> recording = ReadStereo(takePath);
-    const std::vector<float> captured = ReadStereo(capturePath);
-    ASSERT_GE(static_cast<long>(recording.size()), 2 * renderedBeforeStop);
-    // The block in progress when Stop came may have faded already.
-    const long compared = renderedBeforeStop - 1024;
-    const Comparison c = Compare(recording, compared, waveDevices ? WaveDeviceStage : DriverStage,
-                                 captured);
-    std::printf("%s: sound from frame %ld of the recording, %ld frames compared up to the stop;"
-                " %ld received, in %d stretch(es), the first at %ld frames into the sink's"
-                " capture; largest difference %g; RMS %.2f dB rendered, %.2f dB received\n",
-                waveDevices ? "wave devices on ALSA's default" : "JACK driver", c.firstSound,
-                c.frames, c.received, c.stretches, c.firstOffset,
-                static_cast<double>(c.worstDifference), Decibels(c.expectedRms),
-                Decibels(c.capturedRms));
-    ASSERT_GE(c.firstSound, 0) << "the run rendered no sound";
-    EXPECT_LT(c.firstSound, kRate / 2);
-    EXPECT_GE(c.frames, 4 * kRate - kRate / 2) << "through every period";
-    ASSERT_GE(c.stretches, 1) << "the sound never reached the sink";
-    EXPECT_LE(c.worstDifference, kTolerance);
-    // Where the copy breaks off, the server dropped whole cycles (of 128
-    // frames or a multiple): the output itself never slips.
-    for (const Gap& gap : c.gaps) {
-        std::printf("  a gap of %ld frames, the copy moved by %ld\n", gap.lost, gap.move);
-        EXPECT_EQ(gap.move % kSmallestPeriod, 0) << gap.move;
-        EXPECT_LE(gap.lost, kLargestPeriod + kProbe);
-    }
-    EXPECT_GE(c.received, c.frames - c.frames / 30) << "few cycles dropped";
-    EXPECT_GT(c.expectedRms, 0.03) << "a sound well above silence";
-    EXPECT_NEAR(c.capturedRms, c.expectedRms, 1e-6);
+        const std::vector<float> recording = ReadStereo(takePath);
+        const std::vector<float> captured = ReadStereo(capturePath);
+        ASSERT_GE(static_cast<long>(recording.size()), 2 * renderedBeforeStop);
+        // The block in progress when Stop came may have faded already.
+        const long compared = renderedBeforeStop - 1024;
+        const Comparison c = Compare(recording, compared,
+                                     waveDevices ? WaveDeviceStage : DriverStage, captured);
+        std::printf("%s: sound from frame %ld of the recording, %ld frames compared up to the stop;"
+                    " %ld received, in %d stretch(es), the first at %ld frames into the sink's"
+                    " capture; largest difference %g; RMS %.2f dB rendered, %.2f dB received\n",
+                    waveDevices ? "wave devices on ALSA's default" : "JACK driver", c.firstSound,
+                    c.frames, c.received, c.stretches, c.firstOffset,
+                    static_cast<double>(c.worstDifference), Decibels(c.expectedRms),
+                    Decibels(c.capturedRms));
+        ASSERT_GE(c.firstSound, 0) << "the run rendered no sound";
+        EXPECT_LT(c.firstSound, kRate / 2);
+        EXPECT_GE(c.frames, 4 * kRate - kRate / 2) << "through every period";
+        ASSERT_GE(c.stretches, 1) << "the sound never reached the sink";
+        EXPECT_LE(c.worstDifference, kTolerance);
+        // Where the copy breaks off, whole cycles (of 128 frames or a
+        // multiple) are missing or added: the output itself never slips,
+        // and a frame that differs is no drop. A change of the period may
+        // cost the cycle of the change; any other gap is a drop.
+        long changeGaps = 0;
+        for (const Gap& gap : c.gaps) {
+            const bool atChange = AtChange(gap, changes);
+            std::printf("  a gap of %ld frames at frame %ld%s, the copy moved by %ld\n", gap.lost,
+                        gap.at, atChange ? " (a change of the period)" : "", gap.move);
+            EXPECT_EQ(gap.lost % kSmallestPeriod, 0) << gap.lost;
+            EXPECT_EQ(gap.move % kSmallestPeriod, 0) << gap.move;
+            changeGaps += atChange;
+            drops += !atChange;
+        }
+        EXPECT_LE(changeGaps, kGapsPerChange * static_cast<long>(changes.size()));
+        if (drops == 0) {
+            EXPECT_GE(c.received, c.frames - kLargestPeriod * changeGaps) << "every frame";
+        }
+        EXPECT_GT(c.expectedRms, 0.03) << "a sound well above silence";
+        EXPECT_NEAR(c.capturedRms, c.expectedRms, 1e-6);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PipeWireRun,

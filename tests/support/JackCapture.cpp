@@ -1,7 +1,7 @@
 #include "JackCapture.h"
 
-#include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,18 +57,30 @@ bool JackCapture::SetBufferSize(int period)
 
 bool JackCapture::RealTime() const
 {
-    if (client == nullptr)
-        return false;
-    int policy = SCHED_OTHER;
-    sched_param priority{};
-    return pthread_getschedparam(jack_client_thread_id(client), &policy, &priority) == 0
-           && (policy == SCHED_FIFO || policy == SCHED_RR);
+    const int thread = processThread.load();
+    const int policy = thread > 0 ? sched_getscheduler(thread) : -1;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 
 int JackCapture::XRun(void* self)
 {
-    static_cast<JackCapture*>(self)->drops.fetch_add(1);
+    auto* capture = static_cast<JackCapture*>(self);
+    const int drop = capture->drops.load();
+    if (drop < kDropsKept)
+        capture->dropFrames[static_cast<std::size_t>(drop)].store(capture->Frames());
+    capture->drops.store(drop + 1);
     return 0;
+}
+
+int JackCapture::DropsWithin(int from, int to) const
+{
+    const int reported = std::min(drops.load(), kDropsKept);
+    int within = 0;
+    for (int i = 0; i < reported; ++i) {
+        const int at = dropFrames[static_cast<std::size_t>(i)].load();
+        within += at >= from && at <= to;
+    }
+    return within;
 }
 
 void JackCapture::Shutdown(void* self)
@@ -79,6 +91,8 @@ void JackCapture::Shutdown(void* self)
 int JackCapture::Process(jack_nframes_t n, void* self)
 {
     auto* capture = static_cast<JackCapture*>(self);
+    if (capture->processThread.load(std::memory_order_relaxed) == 0)
+        capture->processThread.store(static_cast<int>(gettid()), std::memory_order_relaxed);
     capture->period.store(static_cast<int>(n), std::memory_order_relaxed);
     const int at = capture->frames.load(std::memory_order_relaxed);
     const int take = std::min(static_cast<int>(n), static_cast<int>(capture->left.size()) - at);

@@ -6,6 +6,7 @@
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     bool Running() const { return client != nullptr && !serverGone.load(); }
     // The cycles the server reported dropped since the client started.
     int Drops() const { return drops.load(); }
+    // Of them, those reported while the frames from `from` to `to` were
+    // captured; a report reaches the client a cycle or two late.
+    int DropsWithin(int from, int to) const;
     // Whether the client's process thread runs with real-time scheduling,
     // which it takes from its server where the machine grants it.
     bool RealTime() const;
@@ -49,4 +53,8 @@ private:
     std::atomic<int> period{0};
     std::atomic<bool> serverGone{false};
     std::atomic<int> drops{0};
+    // The frames captured when each of the first drops was reported.
+    static constexpr int kDropsKept = 64;
+    std::array<std::atomic<int>, kDropsKept> dropFrames{};
+    std::atomic<int> processThread{0};
 };

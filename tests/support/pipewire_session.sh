@@ -65,6 +65,12 @@ pids+=($!)
 pipewire-pulse > "$runtime/pipewire-pulse.log" 2>&1 &
 pids+=($!)
 await pactl info || { logs; skip "pipewire-pulse does not answer"; }
+# PipeWire's real-time module gives its data thread real-time scheduling
+# where the machine grants it, so that other work does not make it drop
+# cycles.
+ps -L -o cls= -p "${pids[0]}" | grep -qE 'FF|RR' \
+  || echo "pipewire_session: the machine grants no real-time scheduling: PipeWire runs" \
+    "without it, and other work may make it drop cycles" >&2
 pactl load-module module-null-sink sink_name=$sink sink_properties=device.description=PeltanTest \
   > /dev/null || { logs; skip "no null sink"; }
 pactl set-default-sink $sink

@@ -7,7 +7,9 @@
 // capture connects as soon as they do (their client registers them when it
 // opens its device) and keeps what arrives from then on. SIGTERM or SIGINT
 // ends the recording, and so does the server going away; the file is
-// written either way. At most kMaxSeconds are kept.
+// written either way. At most kMaxSeconds are kept. Last, the cycles the
+// server reported dropped while the capture ran (what was recorded breaks
+// off there) go to standard output as "dropped cycles: N".
 
 #include "support/JackCapture.h"
 
@@ -74,9 +76,13 @@ int main(int argc, char** argv)
         else
             std::this_thread::sleep_for(kPoll);
     }
+    if (connectedAt >= 0 && !capture.RealTime())
+        std::fprintf(stderr, "jack_port_capture: the process thread runs without real-time"
+                             " scheduling\n");
     while (stopRequested == 0 && capture.Running())
         std::this_thread::sleep_for(kPoll);
     const int end = capture.Frames();
+    std::printf("dropped cycles: %d\n", capture.Drops());
     if (connectedAt < 0 || !WriteWav(argv[1], capture.Left(), capture.Right(), connectedAt, end)) {
         std::fprintf(stderr, "jack_port_capture: nothing captured into %s\n", argv[1]);
         return 1;
