@@ -8,8 +8,8 @@
 // opens its device) and keeps what arrives from then on. SIGTERM or SIGINT
 // ends the recording, and so does the server going away; the file is
 // written either way. At most kMaxSeconds are kept. Last, the cycles the
-// server reported dropped while the capture ran (what was recorded breaks
-// off there) go to standard output as "dropped cycles: N".
+// server reported dropped while the sources were captured (what was
+// recorded breaks off there) go to standard output as "dropped cycles: N".
 
 #include "support/JackCapture.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     while (stopRequested == 0 && capture.Running())
         std::this_thread::sleep_for(kPoll);
     const int end = capture.Frames();
-    std::printf("dropped cycles: %d\n", capture.Drops());
+    std::printf("dropped cycles: %d\n", capture.DropsWithin(connectedAt, end));
     if (connectedAt < 0 || !WriteWav(argv[1], capture.Left(), capture.Right(), connectedAt, end)) {
         std::fprintf(stderr, "jack_port_capture: nothing captured into %s\n", argv[1]);
         return 1;
