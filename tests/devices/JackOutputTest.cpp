@@ -342,7 +342,13 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
     JackCapture capture(8 * kRate);
     ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
     // Larger and smaller than the host's blocks of 256 frames, which stay.
-    for (int period : {512, 128, 1024, 256}) {
+    // A multiple of the block adds no latency; half a block needs half a
+    // block of it, taken once and kept.
+    const struct {
+        int period;
+        int addedLatency;
+    } changes[] = {{512, 0}, {128, 128}, {1024, 128}, {256, 128}};
+    for (const auto& [period, addedLatency] : changes) {
         SCOPED_TRACE(period);
         ASSERT_TRUE(capture.SetBufferSize(period));
         const int changedAt = capture.Frames();
@@ -351,7 +357,7 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
         int input = 0, output = 0;
         ASSERT_EQ(AsioHost::GetLatencies(&input, &output), 0);
         EXPECT_EQ(input, period);
-        EXPECT_EQ(output, period + 255) << "the adapter's block less a frame";
+        EXPECT_EQ(output, period + addedLatency);
     }
     const int playedTo = capture.Frames();
     EXPECT_EQ(out.Stop(), 0);
