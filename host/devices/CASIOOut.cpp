@@ -241,8 +241,8 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
     if (AsioHost::GetChannels(&device.inputChannels, &device.outputChannels) != 0)
         return -1;
     const int usedInputs = std::clamp(device.inputChannels, 0, kMaxInputs);
-    device.outputBuffers = std::clamp(device.outputChannels, 0, kMaxOutputs);
-    for (int k = 0; k < usedInputs + device.outputBuffers; ++k) {
+    const int usedOutputs = std::clamp(device.outputChannels, 0, kMaxOutputs);
+    for (int k = 0; k < usedInputs + usedOutputs; ++k) {
         ASIOChannelInfo& info = device.channelInfos[k];
         info.isInput = k < usedInputs;
         info.channel = info.isInput ? k : k - usedInputs;
@@ -272,9 +272,9 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
         }
     }
     const int matchedInputs = matched;
-    for (int l = 0; l < device.outputBuffers; l += 2) {
+    for (int l = 0; l < usedOutputs; l += 2) {
         if (!outName.empty() && outName == device.channelInfos[usedInputs + l].name) {
-            if (l == device.outputBuffers - 1)
+            if (l == usedOutputs - 1)
                 return -1;
             ports.output = l;
             ++matched;
@@ -298,10 +298,14 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
 
 int CASIOOut::CreateBuffers(const Ports& ports)
 {
-    // Inputs get buffers only for the live inputs' ports: a driver records
-    // from every input it has a buffer for (JACK connects its capture
-    // port, PipeWire opens the source behind it), and a source read from a
-    // file, or a driver's other inputs, must not record.
+    // Buffers only for the ports the run uses, the output pair and the
+    // live inputs' pairs: a driver plays into and records from every
+    // channel it has a buffer for (JACK connects its port to the server's,
+    // PipeWire opens the sink or source behind it). Silence written into
+    // the other outputs would still take them from whatever else plays
+    // there, or close a loop through a monitor that feeds a live input;
+    // and a source read from a file, or a driver's other inputs, must not
+    // record.
     int entries = 0;
     auto addEntry = [&](bool isInput, int channel) {
         device.bufferInfos[entries].isInput = isInput;
@@ -321,8 +325,11 @@ int CASIOOut::CreateBuffers(const Ports& ports)
     if (upper >= 0)
         addInputPair(upper);
     device.inputBuffers = entries;
-    for (int k = 0; k < device.outputBuffers; ++k)
-        addEntry(false, k);
+    if (ports.output >= 0) {
+        addEntry(false, ports.output);
+        addEntry(false, ports.output + 1);
+    }
+    device.outputBuffers = entries - device.inputBuffers;
     if (AsioHost::CreateBuffers(device.bufferInfos, entries, device.preferredSize, &kCallbacks)
         != 0)
         return -1;
