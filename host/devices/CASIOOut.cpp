@@ -6,6 +6,8 @@
 #include "host/core/OutputFade.h"
 #include "host/core/RenderBlock.h"
 #include "platform/PostedMessages.h"
+#include "platform/WideText.h"
+#include "resources/HostStrings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +183,7 @@ CASIOOut::~CASIOOut()
 int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Name,
                    const std::string& in2Name, const std::string& outName)
 {
+    failure.clear();
     if (state != kClosed)
         return kIdsOutputPrepareFailed;
     // The device state is the process's: a second open output would take
@@ -205,6 +208,12 @@ int CASIOOut::FailOpen()
     return kIdsOutputPrepareFailed;
 }
 
+int CASIOOut::Refuse(std::wstring reason)
+{
+    failure = std::move(reason);
+    return -1;
+}
+
 int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Name,
                         const std::string& in2Name, const std::string& outName)
 {
@@ -221,22 +230,30 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
         if (deviceName == names[i])
             position = i;
     }
-    if (position < 0 || !AsioLoadDriver(names[position], position))
+    if (position < 0)
+        return Refuse(FormatHostString(kIdsDriverNotFound, {platform::FromUtf8(deviceName)}));
+    if (!AsioLoadDriver(names[position], position))
         return -1;
-    if (AsioHost::Init(&device.driverInfo) != 0)
-        return -1;
+    if (AsioHost::Init(&device.driverInfo) != 0) {
+        // The driver says why, in its own words (the JACK driver: that its
+        // server is not running).
+        const ASIODriverInfo& info = device.driverInfo;
+        return Refuse(platform::FromUtf8(
+            std::string(info.errorMessage, strnlen(info.errorMessage, sizeof info.errorMessage))));
+    }
     if (AsioHost::GetBufferSize(&device.minSize, &device.maxSize, &device.preferredSize,
                                 &device.granularity)
         != 0)
         return -1;
     if (device.preferredSize < kMinBufferFrames || device.preferredSize > kMaxBufferFrames)
-        return -1;
+        return Refuse(FormatHostString(kIdsBufferSizeRange, {std::to_wstring(kMinBufferFrames),
+                                                             std::to_wstring(kMaxBufferFrames)}));
     if (AsioHost::GetSampleRate(&device.sampleRate) != 0)
         return -1;
     if (device.sampleRate != 48000.0) {
         if (AsioHost::CanSampleRate(48000.0) != 0 || AsioHost::SetSampleRate48000() != 0
             || AsioHost::GetSampleRate(&device.sampleRate) != 0 || device.sampleRate != 48000.0)
-            return -1;
+            return Refuse(LoadHostString(kIdsRateRefused));
     }
     if (AsioHost::GetChannels(&device.inputChannels, &device.outputChannels) != 0)
         return -1;
@@ -279,6 +296,11 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
             ports.output = l;
             ++matched;
         }
+    }
+    for (const auto& [name, port] :
+         {std::pair{&in1Name, ports.input1}, {&in2Name, ports.input2}, {&outName, ports.output}}) {
+        if (!name->empty() && port < 0)
+            return Refuse(FormatHostString(kIdsPortNotFound, {platform::FromUtf8(*name)}));
     }
     if (matched != NonEmptyCount(in1Name, in2Name, outName))
         return -1;

@@ -3,7 +3,8 @@
 // the ports it uses and touches no other; its output latency is one period
 // while the period is the host's block, and grows by what a period that is
 // not a multiple of the block needs when the server changes to one, the
-// run playing on.
+// run playing on; and a run it refuses says why, while the JACK library
+// prints nothing of its own.
 
 #include "host/devices/AsioHost.h"
 #include "host/devices/CASIOOut.h"
@@ -171,6 +172,29 @@ TEST(JackPorts, TheOutputLatencyIsOnePeriodUntilAnOddPeriodCallsForMore)
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
     EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
+}
+
+TEST(JackPorts, ARefusedRunSaysWhyAndTheLibraryPrintsNothing)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    ActiveEngine engine;
+    engine.PrepareConstants(0.0f, 0.0f);
+    {
+        CASIOOut out;
+        EXPECT_EQ(out.Open(0, "JACK", "", "", "system:playback_3"), 1007);
+        EXPECT_EQ(out.FailureReason(), L"ポート「system:playback_3」が見つかりません");
+        EXPECT_EQ(out.Close(), 0);
+    }
+    server.Kill();
+    testing::internal::CaptureStderr();
+    CASIOOut out;
+    const int opened = out.Open(0, "JACK", "", "", "system:playback_1");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, 1007);
+    EXPECT_EQ(out.FailureReason(), L"JACKサーバが起動していません");
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(out.Close(), 0);
 }
 
 } // namespace
