@@ -4,7 +4,7 @@
 # dialog opens by itself with the wave devices and ALSA's default chosen for
 # the output and both inputs; OK and the exit store them. Then a stored
 # position that would put the main window off the screen: the window opens
-# on it.
+# on it. Nothing of the JACK library reaches the program's output.
 # Usage: first_start_test.sh BIN_DIR
 #   (under xvfb-run, 1024x768x24, and dbus-run-session)
 set -euo pipefail
@@ -83,4 +83,7 @@ height=$(awk '/Height:/ {print $2}' <<< "$geometry")
     && [ $((top + height)) -le 768 ] || fail "the main window is at ${width}x$height+$left+$top"
 quit_app
 no_gtk_complaints "$work/app.log"
+# The JACK driver met no server at both starts; the JACK library's own
+# lines go to the program's handler, not to the output.
+! grep -i jack "$work/app.log" || fail "the JACK library printed (above)"
 echo "first start test passed"
