@@ -45,9 +45,9 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
         return kIdsOutputPrepareFailed;
     if (bufferSize < kMinBufferFrames || bufferSize > kMaxBufferFrames) {
         // Eight blocks of at least one frame each.
-        startFailure = platform::ToUtf8(FormatHostString(
-            kIdsBufferSizeRange,
-            {std::to_wstring(kMinBufferFrames), std::to_wstring(kMaxBufferFrames)}));
+        startFailure = platform::ToUtf8(
+            FormatHostString(kIdsBufferSizeRange, {std::to_wstring(kMinBufferFrames),
+                                                   std::to_wstring(kMaxBufferFrames)}));
         return kIdsOutputPrepareFailed;
     }
     blockFrames = bufferSize / kSlots;

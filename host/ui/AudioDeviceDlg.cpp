@@ -125,8 +125,8 @@ bool AudioDeviceDlg::Gather()
     for (const DeviceItem& device : devices) {
         deviceList->Append(device.available
                                ? FromUtf8(device.name)
-                               : wxString(FormatHostString(kIdsDeviceUnavailable,
-                                                           {FromUtf8(device.name).ToStdWstring()})));
+                               : wxString(FormatHostString(
+                                   kIdsDeviceUnavailable, {FromUtf8(device.name).ToStdWstring()})));
     }
     SelectByPrefix(deviceList, saved.deviceName);
     const bool filled = FillPortLists();
@@ -160,8 +160,8 @@ bool AudioDeviceDlg::FillPortLists()
         bufferEdit->SetValue(wxString::Format("%d", saved.bufferSize));
         bufferEdit->Disable();
         for (const std::string* name : {&saved.in1Name, &saved.in2Name}) {
-            if (!name->empty() && std::find(ports.inputs.begin(), ports.inputs.end(), *name)
-                                      == ports.inputs.end())
+            if (!name->empty()
+                && std::find(ports.inputs.begin(), ports.inputs.end(), *name) == ports.inputs.end())
                 ports.inputs.push_back(*name);
         }
         if (!saved.outName.empty())
@@ -194,8 +194,8 @@ void AudioDeviceDlg::OnOk(wxCommandEvent&)
     if (!ReadNumberField(this, bufferEdit, waveDevices ? kSmallestWaveBuffer : kSmallestBuffer,
                          kLargestBuffer, bufferSize))
         return;
-    chosen.deviceName =
-        place == wxNOT_FOUND ? std::string() : devices[static_cast<std::size_t>(place)].name;
+    chosen.deviceName = place == wxNOT_FOUND ? std::string()
+                                             : devices[static_cast<std::size_t>(place)].name;
     chosen.in1Name = SelectedText(in1List);
     chosen.in2Name = SelectedText(in2List);
     chosen.outName = SelectedText(outList);

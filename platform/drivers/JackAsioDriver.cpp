@@ -227,8 +227,8 @@ int JackAsioDriver::getChannelInfo(asio::ASIOChannelInfo* info)
 {
     if (client == nullptr)
         return asio::kAsioNotPresent;
-    const std::vector<std::string>& names =
-        info->isInput ? captureChannelNames : playbackChannelNames;
+    const std::vector<std::string>& names = info->isInput ? captureChannelNames
+                                                          : playbackChannelNames;
     if (info->channel < 0 || static_cast<std::size_t>(info->channel) >= names.size())
         return asio::kAsioInvalidParameter;
     info->isActive = std::any_of(channels.begin(), channels.end(), [&](const Channel& c) {

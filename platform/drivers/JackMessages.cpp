@@ -1,33 +1,26 @@
 #include "JackMessages.h"
 
 #include "platform/DynamicLibrary.h"
+#include "platform/KeptText.h"
 
 #include <jack/jack.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace platform::drivers {
 namespace {
 
-// The library reports from whatever thread meets the failure, the client's
-// own threads among them: the text goes into one fixed buffer guarded by
-// a flag that a second writer does not wait for (its text is dropped), so
-// the handler never blocks and never allocates.
-constexpr std::size_t kTextBytes = 512;
-char lastText[kTextBytes];
-std::atomic<bool> busy{false};
-std::atomic<bool> hasText{false};
+KeptText lastError;
 
-void KeepError(const char* text)
+void KeepError(const char* line)
 {
-    if (text == nullptr || busy.exchange(true, std::memory_order_acquire))
+    if (line == nullptr)
         return;
-    const std::size_t n = strnlen(text, kTextBytes - 1);
-    std::memcpy(lastText, text, n);
-    lastText[n] = '\0';
-    hasText.store(true, std::memory_order_relaxed);
-    busy.store(false, std::memory_order_release);
+    lastError.Keep([line](char* text, std::size_t size) {
+        const std::size_t n = strnlen(line, size - 1);
+        std::memcpy(text, line, n);
+        text[n] = '\0';
+    });
 }
 
 void DropNote(const char*)
@@ -49,13 +42,7 @@ void TakeOverJackMessages() noexcept
 
 std::string TakeJackError()
 {
-    while (busy.exchange(true, std::memory_order_acquire)) {
-    }
-    std::string text;
-    if (hasText.exchange(false, std::memory_order_relaxed))
-        text = lastText;
-    busy.store(false, std::memory_order_release);
-    return text;
+    return lastError.Take();
 }
 
 } // namespace platform::drivers

@@ -102,8 +102,8 @@ TEST(JackChannelNames, EndsThatStillMeetTakeADistinctMark)
     EXPECT_EQ(names[4], "system:playback_1");
     // The mark comes from the full name alone: the same port gets the same
     // name beside other company.
-    const std::vector<std::string> fewer =
-        ChannelNames({ports[2], ports[0], "Delta Studio Interface Main Monitor Output:playback_FL"});
+    const std::vector<std::string> fewer = ChannelNames(
+        {ports[2], ports[0], "Delta Studio Interface Main Monitor Output:playback_FL"});
     EXPECT_EQ(fewer[0], names[2]);
     EXPECT_EQ(fewer[1], names[0]);
     ExpectSound(ports);

@@ -15,9 +15,9 @@
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"
+#include "support/JackConnections.h"
 #include "support/JackServer.h"
 #include "support/RenderLog.h"
-#include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -270,16 +269,9 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
 std::vector<std::string> CaptureConnections()
 {
     std::vector<std::string> connections;
-    std::istringstream listing(CommandOutput("jack_lsp -c 2> /dev/null"));
-    std::string port;
-    std::string text;
-    while (std::getline(listing, text)) {
-        if (text.empty())
-            continue;
-        if (text[0] != ' ' && text[0] != '\t')
-            port = text;
-        else if (port.rfind("system:capture_", 0) == 0)
-            connections.push_back(port + " > " + text.substr(text.find_first_not_of(" \t")));
+    for (const auto& [port, other] : JackConnections()) {
+        if (port.rfind("system:capture_", 0) == 0)
+            connections.push_back(port + " > " + other);
     }
     std::sort(connections.begin(), connections.end());
     return connections;

@@ -11,6 +11,7 @@
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"
+#include "support/JackConnections.h"
 #include "support/JackServer.h"
 #include "support/ShellCommand.h"
 
@@ -31,24 +32,12 @@ constexpr int kRate = 48000;
 // that a broken server fails the test instead of hanging it.
 constexpr int kPatienceMs = 30000;
 
-// Every connection of the server as jack_lsp -c lists it (each from both
-// ends), once: "a -- b" with a before b.
+// Every connection of the server once: "a -- b" with a before b.
 std::set<std::string> Connections()
 {
     std::set<std::string> connections;
-    std::istringstream listing(CommandOutput("jack_lsp -c 2> /dev/null"));
-    std::string port;
-    std::string text;
-    while (std::getline(listing, text)) {
-        if (text.empty())
-            continue;
-        if (text[0] != ' ' && text[0] != '\t') {
-            port = text;
-            continue;
-        }
-        const std::string other = text.substr(text.find_first_not_of(" \t"));
+    for (const auto& [port, other] : JackConnections())
         connections.insert(std::min(port, other) + " -- " + std::max(port, other));
-    }
     return connections;
 }
 
@@ -80,7 +69,7 @@ bool WaitForSound(const JackCapture& capture, int frames)
         const int captured = capture.Frames();
         const std::vector<float>& left = capture.Left();
         const auto first = std::find_if(left.begin(), left.begin() + captured,
-                                         [](float x) { return x != 0.0f; });
+                                        [](float x) { return x != 0.0f; });
         if (first != left.begin() + captured && left.begin() + captured - first >= frames)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

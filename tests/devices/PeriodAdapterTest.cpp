@@ -58,8 +58,8 @@ std::vector<int> RunPeriods(int blockFrames, std::vector<int> periods)
 {
     Host host(blockFrames);
     PeriodAdapter adapter;
-    EXPECT_TRUE(adapter.Prepare({host.Half(host.in)},
-                                {host.Half(host.left), host.Half(host.right)}, blockFrames));
+    EXPECT_TRUE(adapter.Prepare({host.Half(host.in)}, {host.Half(host.left), host.Half(host.right)},
+                                blockFrames));
     EXPECT_EQ(adapter.AddedLatency(), 0);
     const std::size_t asked = periods.size();
     for (int tail = 0; tail < 2 * blockFrames; tail += periods.back())

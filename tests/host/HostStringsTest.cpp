@@ -65,7 +65,8 @@ TEST(HostStrings, EveryIdHasItsText)
 
 TEST(HostStrings, FormatFillsThePlacesInOrder)
 {
-    EXPECT_EQ(FormatHostString(1023, {L"8", L"10000"}), L"バッファサイズの範囲は8～10000サンプルです");
+    EXPECT_EQ(FormatHostString(1023, {L"8", L"10000"}),
+              L"バッファサイズの範囲は8～10000サンプルです");
     EXPECT_EQ(FormatHostString(1024, {L"JACK"}), L"JACK（使用できません）");
     // A value that holds "%s" itself is not filled again; places without a
     // value stay as they are.
