@@ -20,7 +20,8 @@ constexpr int kSmallestBuffer = 0;
 constexpr int kLargestBuffer = 10000;
 // The wave devices cycle through eight blocks of at least one frame. A
 // saved size below that (the store's default is 0) would make the wave
-// devices refuse to start, so the edit offers blocks of 256 frames instead.
+// devices refuse to start, so the edit offers blocks of 256 frames instead,
+// and OK takes no smaller size for them.
 constexpr int kSmallestWaveBuffer = 8;
 constexpr int kFirstWaveBuffer = 2048;
 
@@ -187,7 +188,6 @@ void AudioDeviceDlg::OnDeviceChanged(wxCommandEvent&)
 void AudioDeviceDlg::OnOk(wxCommandEvent&)
 {
     // The edit counts also when disabled, so a driver's preferred size is stored.
-    // The wave devices play only sizes from kSmallestWaveBuffer up.
     const int place = deviceList->GetSelection();
     const bool waveDevices = static_cast<std::size_t>(place) + 1 == devices.size();
     int bufferSize = 0;

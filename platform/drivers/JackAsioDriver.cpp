@@ -85,8 +85,10 @@ bool JackAsioDriver::init(void*)
         if ((status & JackServerFailed) != 0) {
             SetError("JACKサーバが起動していません");
         } else {
-            // The library's own line says what went wrong.
-            SetError(("JACKサーバに接続できませんでした：" + TakeJackError()).c_str());
+            // The library's own line, when it gave one, says what went wrong.
+            const std::string reason = TakeJackError();
+            SetError(reason.empty() ? "JACKサーバに接続できませんでした"
+                                    : ("JACKサーバに接続できませんでした：" + reason).c_str());
         }
         return false;
     }
