@@ -37,6 +37,11 @@ constexpr StringEntry kHostStrings[] = {
     {kIdsOutputPrepareFailed, L"音声出力の準備に失敗しました"},
     {kIdsNoItemSelected, L"項目が選択されていません"},
     {kIdsOutputFailed, L"音声出力中にエラーが発生しました"},
+    {kIdsDriverNotFound, L"ドライバ「%s」が見つかりません"},
+    {kIdsRateRefused, L"デバイスが48000Hzで動作しません"},
+    {kIdsPortNotFound, L"ポート「%s」が見つかりません"},
+    {kIdsBufferSizeRange, L"バッファサイズの範囲は%s～%sサンプルです"},
+    {kIdsDeviceUnavailable, L"%s（使用できません）"},
     {kIdsFileNotOpened, L"ファイルを開けませんでした"},
     {kIdsFileNotReadable, L"ファイルは読み取り可能な形式ではありません"},
     {kIdsRecordingFileNotOpened, L"出力対象ファイルを開けませんでした"},
@@ -67,5 +72,19 @@ std::wstring HostStringWithReason(int id, const std::wstring& reason)
     std::wstring text = LoadHostString(id);
     if (!reason.empty())
         text += L"（理由：" + reason + L"）";
+    return text;
+}
+
+std::wstring FormatHostString(int id, std::initializer_list<std::wstring> values)
+{
+    std::wstring text = LoadHostString(id);
+    std::size_t at = 0;
+    for (const std::wstring& value : values) {
+        at = text.find(L"%s", at);
+        if (at == std::wstring::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
     return text;
 }

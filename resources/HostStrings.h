@@ -9,6 +9,7 @@
 // HostStringId names below); the user-interface thread turns it into text.
 // An id the table does not hold gives an empty text.
 
+#include <initializer_list>
 #include <string>
 
 enum HostStringId : int {
@@ -41,6 +42,13 @@ enum HostStringId : int {
     kIdsOutputPrepareFailed = 1007,
     kIdsNoItemSelected = 1008,
     kIdsOutputFailed = 1013,
+    // Reasons a device gives for refusing to play, shown after 1007.
+    kIdsDriverNotFound = 1020,
+    kIdsRateRefused = 1021,
+    kIdsPortNotFound = 1022,
+    kIdsBufferSizeRange = 1023,
+    // The mark of a stored driver that cannot be used now.
+    kIdsDeviceUnavailable = 1024,
     kIdsFileNotOpened = 2200,
     kIdsFileNotReadable = 2201,
     kIdsRecordingFileNotOpened = 2202,
@@ -61,3 +69,8 @@ std::string LoadHostStringUtf8(int id);
 //     -> L"不明なエラーです（理由：x.so: cannot open shared object file）"
 // The message alone when the reason is empty.
 std::wstring HostStringWithReason(int id, const std::wstring& reason);
+
+// The text of `id` with its "%s" places filled in order:
+//   FormatHostString(1022, {L"system:playback_3"})
+//     -> L"ポート「system:playback_3」が見つかりません"
+std::wstring FormatHostString(int id, std::initializer_list<std::wstring> values);

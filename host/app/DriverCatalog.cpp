@@ -77,8 +77,10 @@ bool DriverCatalog::ListDrivers(std::vector<DeviceItem>& drivers)
         if (list.OpenDriver(position) != 0)
             continue;
         AsioHost::ASIODriverInfo info{};
-        if (AsioHost::Init(&info) != 0)
+        if (AsioHost::Init(&info) != 0) {
+            drivers.push_back({names[position], 0, false});
             continue;
+        }
         int preferred = 0;
         bool runs48000 = false;
         const bool read = ReadDriver(preferred, runs48000);

@@ -1,9 +1,10 @@
 #pragma once
 // What the hardware dialog offers: the pro-audio drivers of the machine that
 // can run at 48000 Hz, with their preferred buffer sizes and channel pairs,
-// and the wave devices. Each driver is opened only while its data is read,
-// and the driver list is gone again after every call, so no driver stays
-// loaded once the dialog has its data. User-interface thread only.
+// those that cannot be used now, and the wave devices. Each driver is opened
+// only while its data is read, and the driver list is gone again after every
+// call, so no driver stays loaded once the dialog has its data.
+// User-interface thread only.
 
 #include "host/playrun/HostServices.h"
 

@@ -6,6 +6,8 @@
 #include "host/core/OutputFade.h"
 #include "host/core/RenderBlock.h"
 #include "platform/PostedMessages.h"
+#include "platform/WideText.h"
+#include "resources/HostStrings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +183,7 @@ CASIOOut::~CASIOOut()
 int CASIOOut::Open(int, const std::string& deviceName, const std::string& in1Name,
                    const std::string& in2Name, const std::string& outName)
 {
+    failure.clear();
     if (state != kClosed)
         return kIdsOutputPrepareFailed;
     // The device state is the process's: a second open output would take
@@ -205,6 +208,12 @@ int CASIOOut::FailOpen()
     return kIdsOutputPrepareFailed;
 }
 
+int CASIOOut::Refuse(std::wstring reason)
+{
+    failure = std::move(reason);
+    return -1;
+}
+
 int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Name,
                         const std::string& in2Name, const std::string& outName)
 {
@@ -221,28 +230,36 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
         if (deviceName == names[i])
             position = i;
     }
-    if (position < 0 || !AsioLoadDriver(names[position], position))
+    if (position < 0)
+        return Refuse(FormatHostString(kIdsDriverNotFound, {platform::FromUtf8(deviceName)}));
+    if (!AsioLoadDriver(names[position], position))
         return -1;
-    if (AsioHost::Init(&device.driverInfo) != 0)
-        return -1;
+    if (AsioHost::Init(&device.driverInfo) != 0) {
+        // The driver says why, in its own words (the JACK driver: that its
+        // server is not running).
+        const ASIODriverInfo& info = device.driverInfo;
+        return Refuse(platform::FromUtf8(
+            std::string(info.errorMessage, strnlen(info.errorMessage, sizeof info.errorMessage))));
+    }
     if (AsioHost::GetBufferSize(&device.minSize, &device.maxSize, &device.preferredSize,
                                 &device.granularity)
         != 0)
         return -1;
     if (device.preferredSize < kMinBufferFrames || device.preferredSize > kMaxBufferFrames)
-        return -1;
+        return Refuse(FormatHostString(kIdsBufferSizeRange, {std::to_wstring(kMinBufferFrames),
+                                                             std::to_wstring(kMaxBufferFrames)}));
     if (AsioHost::GetSampleRate(&device.sampleRate) != 0)
         return -1;
     if (device.sampleRate != 48000.0) {
         if (AsioHost::CanSampleRate(48000.0) != 0 || AsioHost::SetSampleRate48000() != 0
             || AsioHost::GetSampleRate(&device.sampleRate) != 0 || device.sampleRate != 48000.0)
-            return -1;
+            return Refuse(LoadHostString(kIdsRateRefused));
     }
     if (AsioHost::GetChannels(&device.inputChannels, &device.outputChannels) != 0)
         return -1;
     const int usedInputs = std::clamp(device.inputChannels, 0, kMaxInputs);
-    device.outputBuffers = std::clamp(device.outputChannels, 0, kMaxOutputs);
-    for (int k = 0; k < usedInputs + device.outputBuffers; ++k) {
+    const int usedOutputs = std::clamp(device.outputChannels, 0, kMaxOutputs);
+    for (int k = 0; k < usedInputs + usedOutputs; ++k) {
         ASIOChannelInfo& info = device.channelInfos[k];
         info.isInput = k < usedInputs;
         info.channel = info.isInput ? k : k - usedInputs;
@@ -272,13 +289,18 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
         }
     }
     const int matchedInputs = matched;
-    for (int l = 0; l < device.outputBuffers; l += 2) {
+    for (int l = 0; l < usedOutputs; l += 2) {
         if (!outName.empty() && outName == device.channelInfos[usedInputs + l].name) {
-            if (l == device.outputBuffers - 1)
+            if (l == usedOutputs - 1)
                 return -1;
             ports.output = l;
             ++matched;
         }
+    }
+    for (const auto& [name, port] :
+         {std::pair{&in1Name, ports.input1}, {&in2Name, ports.input2}, {&outName, ports.output}}) {
+        if (!name->empty() && port < 0)
+            return Refuse(FormatHostString(kIdsPortNotFound, {platform::FromUtf8(*name)}));
     }
     if (matched != NonEmptyCount(in1Name, in2Name, outName))
         return -1;
@@ -298,10 +320,14 @@ int CASIOOut::OpenSteps(const std::string& deviceName, const std::string& in1Nam
 
 int CASIOOut::CreateBuffers(const Ports& ports)
 {
-    // Inputs get buffers only for the live inputs' ports: a driver records
-    // from every input it has a buffer for (JACK connects its capture
-    // port, PipeWire opens the source behind it), and a source read from a
-    // file, or a driver's other inputs, must not record.
+    // Buffers only for the ports the run uses, the output pair and the
+    // live inputs' pairs: a driver plays into and records from every
+    // channel it has a buffer for (JACK connects its port to the server's,
+    // PipeWire opens the sink or source behind it). Silence written into
+    // the other outputs would still take them from whatever else plays
+    // there, or close a loop through a monitor that feeds a live input;
+    // and a source read from a file, or a driver's other inputs, must not
+    // record.
     int entries = 0;
     auto addEntry = [&](bool isInput, int channel) {
         device.bufferInfos[entries].isInput = isInput;
@@ -321,8 +347,11 @@ int CASIOOut::CreateBuffers(const Ports& ports)
     if (upper >= 0)
         addInputPair(upper);
     device.inputBuffers = entries;
-    for (int k = 0; k < device.outputBuffers; ++k)
-        addEntry(false, k);
+    if (ports.output >= 0) {
+        addEntry(false, ports.output);
+        addEntry(false, ports.output + 1);
+    }
+    device.outputBuffers = entries - device.inputBuffers;
     if (AsioHost::CreateBuffers(device.bufferInfos, entries, device.preferredSize, &kCallbacks)
         != 0)
         return -1;

@@ -22,6 +22,9 @@ public:
     int Start() override;
     int Stop() override;
     int Close() override;
+    // Why the last Open failed: the driver's own text, or which setting it
+    // refused; empty when it gave no reason.
+    std::wstring FailureReason() const override { return failure; }
 
     // The accepted preferred buffer sizes of a driver, in frames: the range
     // the settings keep, whose largest block still lasts less than the
@@ -43,8 +46,11 @@ private:
                   const std::string& in2Name, const std::string& outName);
     int CreateBuffers(const Ports& ports);
     int FailOpen();
+    // Fails a step of Open with the reason shown to the performer.
+    int Refuse(std::wstring reason);
 
     int state = kClosed;
     std::unique_ptr<float[]> workBuffer;
     bool ownsDevice = false;
+    std::wstring failure;
 };

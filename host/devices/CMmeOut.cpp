@@ -41,9 +41,15 @@ int CMmeOut::Open(int bufferSize, const std::string&, const std::string& in1Name
                   const std::string& in2Name, const std::string& outName)
 {
     startFailure.clear();
-    if (threadCount.load() != 0 || formatSet || bufferSize < kMinBufferFrames
-        || bufferSize > kMaxBufferFrames)
+    if (threadCount.load() != 0 || formatSet)
         return kIdsOutputPrepareFailed;
+    if (bufferSize < kMinBufferFrames || bufferSize > kMaxBufferFrames) {
+        // Eight blocks of at least one frame each.
+        startFailure = platform::ToUtf8(
+            FormatHostString(kIdsBufferSizeRange, {std::to_wstring(kMinBufferFrames),
+                                                   std::to_wstring(kMaxBufferFrames)}));
+        return kIdsOutputPrepareFailed;
+    }
     blockFrames = bufferSize / kSlots;
 
     std::string in1Device, in2Device, outDeviceName;

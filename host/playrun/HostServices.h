@@ -20,10 +20,12 @@ struct ListedEffect {
 };
 
 // An item of the hardware dialog's device list: a driver with its preferred
-// buffer size, or the wave-device entry with 0.
+// buffer size, or the wave-device entry with 0. A driver that is installed
+// but cannot be used now (its server is not running) is not available.
 struct DeviceItem {
     std::string name;
     int number = 0;
+    bool available = true;
 };
 
 struct PortNames {
@@ -34,7 +36,8 @@ struct PortNames {
 class AudioDeviceCatalog {
 public:
     virtual ~AudioDeviceCatalog() = default;
-    // The drivers that can run at 48000 Hz, in list order; false when the
+    // The drivers that can run at 48000 Hz, and those that do not
+    // initialise now, marked not available, in list order; false when the
     // information cannot be gathered.
     virtual bool ListDrivers(std::vector<DeviceItem>& drivers) = 0;
     // The ports of the driver named `name` at `place` in the device list;

@@ -12,13 +12,16 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSmallestBuffer = 0;
 constexpr int kLargestBuffer = 10000;
 // The wave devices cycle through eight blocks of at least one frame. A
 // saved size below that (the store's default is 0) would make the wave
-// devices refuse to start, so the edit offers blocks of 256 frames instead.
+// devices refuse to start, so the edit offers blocks of 256 frames instead,
+// and OK takes no smaller size for them.
 constexpr int kSmallestWaveBuffer = 8;
 constexpr int kFirstWaveBuffer = 2048;
 
@@ -114,9 +117,18 @@ bool AudioDeviceDlg::Gather()
 {
     if (!catalog.ListDrivers(devices))
         return false;
+    // A driver that cannot be used now stays in the list only as the stored
+    // choice, marked, so that OK keeps it rather than choosing another.
+    std::erase_if(devices, [this](const DeviceItem& device) {
+        return !device.available && device.name != saved.deviceName;
+    });
     devices.push_back({LoadHostStringUtf8(kIdsMmeDevice), 0});
-    for (const DeviceItem& device : devices)
-        deviceList->Append(FromUtf8(device.name));
+    for (const DeviceItem& device : devices) {
+        deviceList->Append(device.available
+                               ? FromUtf8(device.name)
+                               : wxString(FormatHostString(
+                                   kIdsDeviceUnavailable, {FromUtf8(device.name).ToStdWstring()})));
+    }
     SelectByPrefix(deviceList, saved.deviceName);
     const bool filled = FillPortLists();
     CentreOnParent();
@@ -138,12 +150,23 @@ bool AudioDeviceDlg::FillPortLists()
         bufferEdit->SelectAll();
         bufferEdit->ShowPosition(bufferEdit->GetLastPosition());
         ports = catalog.WaveDevices();
-    } else {
-        const DeviceItem& driver = devices[static_cast<std::size_t>(place)];
+    } else if (const DeviceItem& driver = devices[static_cast<std::size_t>(place)];
+               driver.available) {
         bufferEdit->SetValue(wxString::Format("%d", driver.number));
         bufferEdit->Disable();
         if (!catalog.DriverPorts(driver.name, place, ports))
             return false;
+    } else {
+        // Its ports cannot be asked for: the stored ones stand.
+        bufferEdit->SetValue(wxString::Format("%d", saved.bufferSize));
+        bufferEdit->Disable();
+        for (const std::string* name : {&saved.in1Name, &saved.in2Name}) {
+            if (!name->empty()
+                && std::find(ports.inputs.begin(), ports.inputs.end(), *name) == ports.inputs.end())
+                ports.inputs.push_back(*name);
+        }
+        if (!saved.outName.empty())
+            ports.outputs.push_back(saved.outName);
     }
     Fill(in1List, ports.inputs);
     Fill(in2List, ports.inputs);
@@ -165,10 +188,14 @@ void AudioDeviceDlg::OnDeviceChanged(wxCommandEvent&)
 void AudioDeviceDlg::OnOk(wxCommandEvent&)
 {
     // The edit counts also when disabled, so a driver's preferred size is stored.
+    const int place = deviceList->GetSelection();
+    const bool waveDevices = static_cast<std::size_t>(place) + 1 == devices.size();
     int bufferSize = 0;
-    if (!ReadNumberField(this, bufferEdit, kSmallestBuffer, kLargestBuffer, bufferSize))
+    if (!ReadNumberField(this, bufferEdit, waveDevices ? kSmallestWaveBuffer : kSmallestBuffer,
+                         kLargestBuffer, bufferSize))
         return;
-    chosen.deviceName = SelectedText(deviceList);
+    chosen.deviceName = place == wxNOT_FOUND ? std::string()
+                                             : devices[static_cast<std::size_t>(place)].name;
     chosen.in1Name = SelectedText(in1List);
     chosen.in2Name = SelectedText(in2List);
     chosen.outName = SelectedText(outList);

@@ -1,8 +1,10 @@
 #pragma once
 // The audio hardware: the device (a driver that runs at 48000 Hz, or the
 // wave devices, always last), the buffer size for the wave devices and the
-// ports of the two live inputs and of the output. Drivers are opened only
-// while the dialog gathers their data; none stays open after it.
+// ports of the two live inputs and of the output. A stored driver that
+// cannot be used now (its server is not running) is listed, marked, with
+// the stored ports, so that OK keeps the stored choice. Drivers are opened
+// only while the dialog gathers their data; none stays open after it.
 
 #include <wx/dialog.h>
 

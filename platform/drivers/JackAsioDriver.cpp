@@ -1,5 +1,8 @@
 #include "JackAsioDriver.h"
 
+#include "JackChannelNames.h"
+#include "JackMessages.h"
+
 #include "platform/DynamicLibrary.h"
 
 #include <pthread.h>
@@ -74,14 +77,31 @@ bool JackAsioDriver::init(void*)
 {
     if (client != nullptr)
         return true;
+    TakeOverJackMessages();
+    TakeJackError();
     jack_status_t status{};
     client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (client == nullptr) {
-        SetError("JACKサーバが起動していません");
+        if ((status & JackServerFailed) != 0) {
+            SetError("JACKサーバが起動していません");
+        } else {
+            // The library's own line, when it gave one, says what went wrong.
+            const std::string reason = TakeJackError();
+            SetError(reason.empty() ? "JACKサーバに接続できませんでした"
+                                    : ("JACKサーバに接続できませんでした：" + reason).c_str());
+        }
         return false;
     }
-    captureNames = PhysicalPorts(client, JackPortIsOutput);
-    playbackNames = PhysicalPorts(client, JackPortIsInput);
+    try {
+        captureNames = PhysicalPorts(client, JackPortIsOutput);
+        playbackNames = PhysicalPorts(client, JackPortIsInput);
+        captureChannelNames = ChannelNames(captureNames);
+        playbackChannelNames = ChannelNames(playbackNames);
+    } catch (const std::bad_alloc&) {
+        SetError("メモリ不足です");
+        CloseClient();
+        return false;
+    }
     if (jack_set_process_callback(client, ProcessThunk, this) != 0) {
         SetError("JACKサーバがドライバのコールバックを受け付けませんでした");
         jack_client_close(client);
@@ -109,7 +129,7 @@ void JackAsioDriver::getErrorMessage(char message[124])
 
 int JackAsioDriver::start()
 {
-    if (client == nullptr || channels.empty() || serverGone.load())
+    if (client == nullptr || callbacks.load() == nullptr || serverGone.load())
         return asio::kAsioNotPresent;
     if (started)
         return asio::kAsioOk;
@@ -209,7 +229,8 @@ int JackAsioDriver::getChannelInfo(asio::ASIOChannelInfo* info)
 {
     if (client == nullptr)
         return asio::kAsioNotPresent;
-    const std::vector<std::string>& names = info->isInput ? captureNames : playbackNames;
+    const std::vector<std::string>& names = info->isInput ? captureChannelNames
+                                                          : playbackChannelNames;
     if (info->channel < 0 || static_cast<std::size_t>(info->channel) >= names.size())
         return asio::kAsioInvalidParameter;
     info->isActive = std::any_of(channels.begin(), channels.end(), [&](const Channel& c) {
@@ -226,7 +247,7 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
 {
     if (client == nullptr || serverGone.load())
         return asio::kAsioNotPresent;
-    if (!channels.empty() || started)
+    if (callbacks.load() != nullptr || started)
         return asio::kAsioInvalidMode;
     if (infos == nullptr || count < 0 || hostCallbacks == nullptr || frames < 1
         || frames > PeriodAdapter::kMaxPeriod)
@@ -298,7 +319,7 @@ int JackAsioDriver::disposeBuffers()
         for (const Channel& c : channels)
             jack_port_unregister(client, c.port);
     }
-    const bool hadBuffers = !channels.empty();
+    const bool hadBuffers = callbacks.load() != nullptr;
     channels.clear();
     halfBuffers.clear();
     cycleInputs.clear();

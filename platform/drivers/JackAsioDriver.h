@@ -1,15 +1,18 @@
 #pragma once
 // The pro-audio driver over a JACK server. Its channels are the server's
 // physical audio ports (inputs: the capture ports, outputs: the playback
-// ports), named as the server names them; it runs at the server's rate, in
-// 32-bit floats. For each channel the host uses, the driver registers a
-// port of its own and connects it to the physical port when it starts.
+// ports), named as the server names them where the name fits a channel's
+// name, else as ChannelNames shortens it; it runs at the server's rate, in
+// 32-bit floats. For each channel the host makes a buffer for, and only
+// for those, the driver registers a port of its own and connects it to the
+// physical port when it starts; it touches no other port of the server.
 //
 // The host's buffer size is fixed when it creates its buffers, while a
 // server may change its period at any time (PipeWire does whenever clients
 // come and go): a PeriodAdapter between the two keeps the host's blocks
-// whole through any period, at the cost of a block less one frame of
-// output latency. Only a server that goes away ends a run.
+// whole through any period. It adds no latency while the period is a
+// multiple of the block, and the least that a period needs otherwise.
+// Only a server that goes away ends a run.
 //
 // Threads: the operations run on the host's user-interface thread; Process
 // and the shutdown notice run on the JACK client's threads. The two sides
@@ -73,8 +76,11 @@ private:
     void CloseClient();
 
     jack_client_t* client = nullptr;
+    // The physical ports' full names, and the channels' names for them.
     std::vector<std::string> captureNames;
     std::vector<std::string> playbackNames;
+    std::vector<std::string> captureChannelNames;
+    std::vector<std::string> playbackChannelNames;
     std::vector<Channel> channels;
     std::vector<float> halfBuffers;
     PeriodAdapter adapter;

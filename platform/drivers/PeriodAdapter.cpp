@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace platform::drivers {
 namespace {
@@ -29,9 +30,9 @@ bool PeriodAdapter::Prepare(const std::vector<Halves>& inputs, const std::vector
     Release();
     if (frames < 1)
         return false;
-    // Before a cycle the FIFOs hold frames - 1 frames between them; a cycle
-    // adds at most kMaxPeriod to the input's, and the output's holds less
-    // than a period plus a block.
+    // Before a cycle the FIFOs hold the lag, at most frames - 1 frames,
+    // between them; a cycle adds at most kMaxPeriod to the input's, and the
+    // output's holds less than a period plus a block.
     const int ringFrames = frames + kMaxPeriod;
     try {
         inputHalves = inputs;
@@ -52,9 +53,8 @@ void PeriodAdapter::Restart() noexcept
 {
     std::fill(inputRing.begin(), inputRing.end(), 0.0f);
     std::fill(outputRing.begin(), outputRing.end(), 0.0f);
-    inputStart = inputCount = outputStart = 0;
-    outputCount = AddedLatency();
-    nextHalf = 0;
+    inputStart = inputCount = outputStart = outputCount = nextHalf = lastPeriod = 0;
+    lag.store(0, std::memory_order_relaxed);
 }
 
 void PeriodAdapter::Release() noexcept
@@ -64,7 +64,35 @@ void PeriodAdapter::Release() noexcept
     inputRing.clear();
     outputRing.clear();
     capacity = blockFrames = 0;
-    inputStart = inputCount = outputStart = outputCount = nextHalf = 0;
+    inputStart = inputCount = outputStart = outputCount = nextHalf = lastPeriod = 0;
+    lag.store(0, std::memory_order_relaxed);
+}
+
+void PeriodAdapter::TakeLagFor(int frames) noexcept
+{
+    // A cycle renders blocks while the input holds more than the lag, so
+    // it comes out short when the input then holds between the lag and a
+    // block. The input's count at the start of each cycle runs through the
+    // residues, modulo the block, of its present count plus multiples of
+    // the period: every value that has the present count's remainder
+    // modulo their greatest common divisor. The largest of them is the
+    // lag that this period needs.
+    const int step = std::gcd(frames, blockFrames);
+    const int needed = blockFrames - step + inputCount % step;
+    const int now = lag.load(std::memory_order_relaxed);
+    if (needed <= now)
+        return;
+    const int silence = needed - now;
+    const std::size_t ring = static_cast<std::size_t>(capacity);
+    const int at = (outputStart + outputCount) % capacity;
+    for (std::size_t c = 0; c < outputHalves.size(); ++c) {
+        float* channel = outputRing.data() + c * ring;
+        const int first = std::min(silence, capacity - at);
+        std::fill(channel + at, channel + at + first, 0.0f);
+        std::fill(channel, channel + (silence - first), 0.0f);
+    }
+    outputCount += silence;
+    lag.store(needed, std::memory_order_relaxed);
 }
 
 bool PeriodAdapter::Cycle(const float* const* input, float* const* output, int frames,
@@ -72,6 +100,10 @@ bool PeriodAdapter::Cycle(const float* const* input, float* const* output, int f
 {
     if (frames < 1 || frames > kMaxPeriod || blockFrames < 1)
         return false;
+    if (frames != lastPeriod) {
+        TakeLagFor(frames);
+        lastPeriod = frames;
+    }
     const std::size_t ring = static_cast<std::size_t>(capacity);
 
     const int writeAt = (inputStart + inputCount) % capacity;
@@ -80,7 +112,8 @@ bool PeriodAdapter::Cycle(const float* const* input, float* const* output, int f
     inputCount += frames;
 
     // Whenever the output needs a block, the input holds one: the two
-    // counts add up to blockFrames - 1 + frames here.
+    // counts add up to the lag plus `frames` here, and the lag suits the
+    // period.
     while (outputCount < frames) {
         const int half = nextHalf;
         for (std::size_t c = 0; c < inputHalves.size(); ++c)

@@ -6,16 +6,21 @@
 // has the host render as many blocks as the output FIFO needs to give the
 // cycle its frames, and takes the cycle's output from there.
 //
-// The output FIFO starts with blockFrames - 1 frames of silence, the least
-// that serves every sequence of periods: a cycle of one frame may have to
-// render a whole block from the one frame it brought. The frames held in
-// the two FIFOs together stay at that count, so neither ever runs dry or
-// over, and the output lags the input by exactly that many frames.
+// The output lags the input by a number of frames that both FIFOs hold
+// between them. While the period is a multiple of the block the lag is 0:
+// each cycle renders its own frames. A period that is not calls for a lag
+// of up to blockFrames - 1 (a cycle of one frame may have to render a
+// whole block from the one frame it brought). That lag is taken once, when
+// a cycle first comes with a new period: silence enters the output there,
+// exactly as much as the new period needs for as long as it holds, and
+// the lag never shrinks again, since that would drop frames. No frame is
+// ever lost, repeated or moved otherwise.
 //
 // Prepare, Restart and Release run while no cycle runs; Cycle runs on the
 // server's process thread and only copies and calls: it allocates nothing
 // and takes no lock.
 
+#include <atomic>
 #include <vector>
 
 namespace platform::drivers {
@@ -38,12 +43,12 @@ public:
     // without memory (nothing is kept then).
     bool Prepare(const std::vector<Halves>& inputs, const std::vector<Halves>& outputs,
                  int blockFrames);
-    // Empties the FIFOs and starts again with the first half and the
-    // output's lead of silence.
+    // Empties the FIFOs and starts again with the first half and no lag.
     void Restart() noexcept;
     void Release() noexcept;
-    // The frames by which the output lags what the host rendered.
-    int AddedLatency() const { return blockFrames > 0 ? blockFrames - 1 : 0; }
+    // The frames by which the output lags what the host rendered; may be
+    // read on any thread while cycles run.
+    int AddedLatency() const { return lag.load(std::memory_order_relaxed); }
 
     // One server cycle of `frames` frames: input[c] for each input channel
     // in Prepare's order, output[c] for each output channel. False, with
@@ -52,6 +57,10 @@ public:
                void* context) noexcept;
 
 private:
+    // Raises the lag to what a run of `frames`-frame periods needs from
+    // the FIFOs' present state, with silence at the output's end.
+    void TakeLagFor(int frames) noexcept;
+
     std::vector<Halves> inputHalves;
     std::vector<Halves> outputHalves;
     // One ring of `capacity` frames per channel, channel after channel.
@@ -64,6 +73,9 @@ private:
     int outputStart = 0;
     int outputCount = 0;
     int nextHalf = 0;
+    // The period of the last cycle, 0 before the first.
+    int lastPeriod = 0;
+    std::atomic<int> lag{0};
 };
 
 } // namespace platform::drivers

@@ -57,6 +57,9 @@ TEST_F(CASIOOutTest, OpensOnlyWhatTheDriverCanRun)
         const char* in2;
         const char* out;
         int expected;
+        // What the performer is told after the message: the driver's text,
+        // or the setting refused; nothing where no setting is to blame.
+        const wchar_t* reason = L"";
     };
     const Row rows[] = {
         {"all ports", [](TestDriverSetup& s) { s.inputs = 4; }, "Test", "In 1", "In 3", "Out 1", 0},
@@ -68,20 +71,23 @@ TEST_F(CASIOOutTest, OpensOnlyWhatTheDriverCanRun)
              s.rate = 44100.0;
              s.accepts48000 = false;
          },
-         "Test", "", "", "Out 1", 1007},
+         "Test", "", "", "Out 1", 1007, L"デバイスが48000Hzで動作しません"},
         {"last of an odd channel count", [](TestDriverSetup& s) { s.inputs = 5; }, "Test", "In 5",
          "", "Out 1", 1007},
         {"odd output without partner", [](TestDriverSetup& s) { s.outputs = 3; }, "Test", "", "",
          "Out 3", 1007},
-        {"channel of no port", [](TestDriverSetup&) {}, "Test", "", "", "Out 2", 1007},
-        {"name of no port", [](TestDriverSetup&) {}, "Test", "Mic", "", "Out 1", 1007},
-        {"device not listed", [](TestDriverSetup&) {}, "Other", "", "", "Out 1", 1007},
+        {"channel of no port", [](TestDriverSetup&) {}, "Test", "", "", "Out 2", 1007,
+         L"ポート「Out 2」が見つかりません"},
+        {"name of no port", [](TestDriverSetup&) {}, "Test", "Mic", "", "Out 1", 1007,
+         L"ポート「Mic」が見つかりません"},
+        {"device not listed", [](TestDriverSetup&) {}, "Other", "", "", "Out 1", 1007,
+         L"ドライバ「Other」が見つかりません"},
         {"driver refuses to start", [](TestDriverSetup& s) { s.initFails = true; }, "Test", "", "",
-         "Out 1", 1007},
+         "Out 1", 1007, L"The test driver refuses to start"},
         {"buffer size 0", [](TestDriverSetup& s) { s.preferred = s.minSize = 0; }, "Test", "", "",
-         "Out 1", 1007},
+         "Out 1", 1007, L"バッファサイズの範囲は1～10000サンプルです"},
         {"buffer size above the range", [](TestDriverSetup& s) { s.preferred = s.maxSize = 10001; },
-         "Test", "", "", "Out 1", 1007},
+         "Test", "", "", "Out 1", 1007, L"バッファサイズの範囲は1～10000サンプルです"},
         {"largest buffer size", [](TestDriverSetup& s) { s.preferred = s.maxSize = 10000; }, "Test",
          "", "", "Out 1", 0},
     };
@@ -92,6 +98,7 @@ TEST_F(CASIOOutTest, OpensOnlyWhatTheDriverCanRun)
         Configure(setup);
         CASIOOut out;
         EXPECT_EQ(out.Open(0, row.device, row.in1, row.in2, row.out), row.expected);
+        EXPECT_EQ(out.FailureReason(), row.reason);
         // A failed open leaves no driver for Close to reach.
         EXPECT_EQ(control.LiveDrivers(), row.expected == 0 ? 1 : 0);
         EXPECT_EQ(out.Close(), 0);

@@ -75,12 +75,15 @@ TEST_F(CMmeOutTest, DevicesAreNamedFromTheNameHints)
 
 TEST_F(CMmeOutTest, OpenTakesNamesThatMatchOneDeviceEach)
 {
+    // The sizes the wave devices play, named when another is refused.
+    const wchar_t* const kSizes = L"バッファサイズの範囲は8～10000サンプルです";
     const struct {
         int bufferSize;
         const char* in1;
         const char* in2;
         const char* out;
         int expected;
+        const wchar_t* reason = L"";
     } rows[] = {
         {4096, "", "", "dorve_out", 0},
         {4096, "dorve_in", "", "dorve_out", 0},
@@ -90,16 +93,17 @@ TEST_F(CMmeOutTest, OpenTakesNamesThatMatchOneDeviceEach)
         {8, "", "", "dorve_out", 0},
         // Blocks of 0 frames cannot stream or fade; more than the settings
         // keep is refused as well.
-        {7, "", "", "dorve_out", 1007},
-        {0, "", "", "dorve_out", 1007},
-        {-8, "", "", "dorve_out", 1007},
-        {10001, "", "", "dorve_out", 1007},
+        {7, "", "", "dorve_out", 1007, kSizes},
+        {0, "", "", "dorve_out", 1007, kSizes},
+        {-8, "", "", "dorve_out", 1007, kSizes},
+        {10001, "", "", "dorve_out", 1007, kSizes},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message()
                      << row.bufferSize << " " << row.in1 << "|" << row.in2 << "|" << row.out);
         CMmeOut out;
         EXPECT_EQ(out.Open(row.bufferSize, "MMEデバイス", row.in1, row.in2, row.out), row.expected);
+        EXPECT_EQ(out.FailureReason(), row.reason);
         EXPECT_EQ(out.Close(), 0);
     }
 }

@@ -18,9 +18,9 @@
 #include "support/ActiveEngine.h"
 #include "support/DropFreeTries.h"
 #include "support/JackCapture.h"
+#include "support/JackConnections.h"
 #include "support/JackServer.h"
 #include "support/RenderLog.h"
-#include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -280,16 +279,9 @@ TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
 std::vector<std::string> CaptureConnections()
 {
     std::vector<std::string> connections;
-    std::istringstream listing(CommandOutput("jack_lsp -c 2> /dev/null"));
-    std::string port;
-    std::string text;
-    while (std::getline(listing, text)) {
-        if (text.empty())
-            continue;
-        if (text[0] != ' ' && text[0] != '\t')
-            port = text;
-        else if (port.rfind("system:capture_", 0) == 0)
-            connections.push_back(port + " > " + text.substr(text.find_first_not_of(" \t")));
+    for (const auto& [port, other] : JackConnections()) {
+        if (port.rfind("system:capture_", 0) == 0)
+            connections.push_back(port + " > " + other);
     }
     std::sort(connections.begin(), connections.end());
     return connections;
@@ -353,7 +345,13 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
         JackCapture capture(8 * kRate);
         ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
         // Larger and smaller than the host's blocks of 256 frames, which stay.
-        for (int period : {512, 128, 1024, 256}) {
+        // A multiple of the block adds no latency; half a block needs half a
+        // block of it, taken once and kept.
+        const struct {
+            int period;
+            int addedLatency;
+        } changes[] = {{512, 0}, {128, 128}, {1024, 128}, {256, 128}};
+        for (const auto& [period, addedLatency] : changes) {
             SCOPED_TRACE(period);
             ASSERT_TRUE(capture.SetBufferSize(period));
             const int changedAt = capture.Frames();
@@ -362,7 +360,7 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
             int input = 0, output = 0;
             ASSERT_EQ(AsioHost::GetLatencies(&input, &output), 0);
             EXPECT_EQ(input, period);
-            EXPECT_EQ(output, period + 255) << "the adapter's block less a frame";
+            EXPECT_EQ(output, period + addedLatency);
         }
         const int playedTo = capture.Frames();
         EXPECT_EQ(out.Stop(), 0);

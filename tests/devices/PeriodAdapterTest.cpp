@@ -1,8 +1,9 @@
 // The bridge between a server's periods and the host's fixed blocks: for
-// any sequence of periods the output is the input delayed by exactly one
-// block less one frame, with no frame lost, repeated or out of place; the
-// host's halves alternate; a period out of range leaves everything as it
-// was; and a cycle allocates nothing.
+// any sequence of periods the output is the input with nothing lost,
+// repeated or out of place, delayed only by the silence that periods which
+// are not a multiple of the block call for, taken when such a period
+// comes; the host's halves alternate; a period out of range leaves
+// everything as it was; and a cycle allocates nothing.
 
 #include "platform/drivers/PeriodAdapter.h"
 #include "support/AllocationCounter.h"
@@ -48,42 +49,70 @@ struct Host {
 };
 
 // Runs the periods through an adapter over blocks of `blockFrames` with a
-// ramp as input (exact in floats up to 2^24), and checks every output frame.
-void RunPeriods(int blockFrames, const std::vector<int>& periods)
+// ramp from 1 as input (exact in floats up to 2^24), then enough cycles of
+// the last period for every silence taken to come out, and checks every
+// output frame: the ramp, each value once and in order, with exactly as
+// many frames of silence between as the lag the adapter reports, which
+// grows only when the period changes. Returns the lag after each cycle.
+std::vector<int> RunPeriods(int blockFrames, std::vector<int> periods)
 {
     Host host(blockFrames);
     PeriodAdapter adapter;
-    ASSERT_TRUE(adapter.Prepare({host.Half(host.in)}, {host.Half(host.left), host.Half(host.right)},
+    EXPECT_TRUE(adapter.Prepare({host.Half(host.in)}, {host.Half(host.left), host.Half(host.right)},
                                 blockFrames));
-    ASSERT_EQ(adapter.AddedLatency(), blockFrames - 1);
-    const int lag = blockFrames - 1;
+    EXPECT_EQ(adapter.AddedLatency(), 0);
+    const std::size_t asked = periods.size();
+    for (int tail = 0; tail < 2 * blockFrames; tail += periods.back())
+        periods.push_back(periods.back());
     std::vector<float> in(PeriodAdapter::kMaxPeriod), left(in.size()), right(in.size());
+    std::vector<int> lags;
     int at = 0;
+    int sounding = 0;
+    int silent = 0;
     for (std::size_t k = 0; k < periods.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "cycle " << k);
         const int n = periods[k];
         for (int i = 0; i < n; ++i)
             in[static_cast<std::size_t>(i)] = static_cast<float>(at + i + 1);
         const float* input[] = {in.data()};
         float* output[] = {left.data(), right.data()};
-        ASSERT_TRUE(adapter.Cycle(input, output, n, Host::Switch, &host)) << k;
+        const int lagBefore = adapter.AddedLatency();
+        EXPECT_TRUE(adapter.Cycle(input, output, n, Host::Switch, &host));
+        const int lag = adapter.AddedLatency();
         for (int i = 0; i < n; ++i) {
-            const int source = at + i - lag;
-            const float expected = source < 0 ? 0.0f : static_cast<float>(source + 1);
-            ASSERT_EQ(left[static_cast<std::size_t>(i)], expected)
-                << "cycle " << k << " frame " << i;
-            ASSERT_EQ(right[static_cast<std::size_t>(i)], -0.5f * expected)
-                << "cycle " << k << " frame " << i;
+            const float value = left[static_cast<std::size_t>(i)];
+            EXPECT_EQ(right[static_cast<std::size_t>(i)], -0.5f * value) << "frame " << i;
+            if (value == 0.0f) {
+                ++silent;
+                continue;
+            }
+            ++sounding;
+            if (value != static_cast<float>(sounding)) {
+                ADD_FAILURE() << "frame " << i << ": " << value << " for " << sounding;
+                return lags;
+            }
         }
         at += n;
+        EXPECT_LE(silent, lag);
+        EXPECT_LT(lag, blockFrames);
+        if (k > 0 && periods[k] == periods[k - 1])
+            EXPECT_EQ(lag, lagBefore) << "a lag taken while the period held";
+        else
+            EXPECT_GE(lag, lagBefore);
+        if (k < asked)
+            lags.push_back(lag);
     }
+    EXPECT_EQ(silent, adapter.AddedLatency()) << "all the silence taken came out";
     // Exactly the blocks the output needed, halves taken in turn.
-    const int blocks = (at - lag + blockFrames - 1) / blockFrames;
-    ASSERT_EQ(static_cast<int>(host.halves.size()), at > lag ? blocks : 0);
+    const int rendered = static_cast<int>(host.halves.size()) * blockFrames;
+    EXPECT_LE(rendered, at);
+    EXPECT_LE(at - rendered, adapter.AddedLatency());
     for (std::size_t b = 0; b < host.halves.size(); ++b)
-        ASSERT_EQ(host.halves[b], static_cast<int>(b % 2)) << b;
+        EXPECT_EQ(host.halves[b], static_cast<int>(b % 2)) << b;
+    return lags;
 }
 
-TEST(PeriodAdapter, TheOutputIsTheInputOneBlockLessAFrameLaterThroughAnyPeriods)
+TEST(PeriodAdapter, TheOutputIsTheInputWithOnlyTheSilenceThePeriodsNeedThroughAnyPeriods)
 {
     std::mt19937 random(27);
     std::uniform_int_distribution<int> anyPeriod(1, PeriodAdapter::kMaxPeriod);
@@ -112,6 +141,33 @@ TEST(PeriodAdapter, TheOutputIsTheInputOneBlockLessAFrameLaterThroughAnyPeriods)
     }
 }
 
+// The lag after each cycle: none while the period is a multiple of the
+// block, then what each new period needs, taken at its first cycle and
+// kept.
+TEST(PeriodAdapter, TheLagIsTakenWhenAPeriodCallsForIt)
+{
+    const struct {
+        const char* what;
+        int blockFrames;
+        std::vector<int> periods;
+        std::vector<int> lags;
+    } rows[] = {
+        {"multiples of the block", 256, {256, 512, 1024, 256}, {0, 0, 0, 0}},
+        {"half a block, then multiples again",
+         256,
+         {256, 256, 128, 128, 1024, 256},
+         {0, 0, 128, 128, 128, 128}},
+        {"a period that needs no more than the lag taken", 256, {128, 384, 128}, {128, 128, 128}},
+        {"periods of one frame need all but one frame of a block", 256, {256, 1, 1}, {0, 255, 255}},
+        {"a block smaller than the period", 64, {96, 96}, {32, 32}},
+        {"blocks of one frame never lag", 1, {1, 5, 4096}, {0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(RunPeriods(row.blockFrames, row.periods), row.lags);
+    }
+}
+
 TEST(PeriodAdapter, APeriodOutOfRangeLeavesEverythingAsItWas)
 {
     Host host(64);
@@ -128,13 +184,13 @@ TEST(PeriodAdapter, APeriodOutOfRangeLeavesEverythingAsItWas)
         EXPECT_EQ(left.front(), 7.0f);
         EXPECT_EQ(host.halves.size(), 0u);
     }
-    // The lead of silence is still whole: 63 frames of it, then the input.
+    // Nothing was taken: the block's own period plays the input at once.
     ASSERT_TRUE(adapter.Cycle(input, output, 64, Host::Switch, &host));
-    EXPECT_EQ(left[62], 0.0f);
-    EXPECT_EQ(left[63], 1.0f);
+    EXPECT_EQ(left[0], 1.0f);
+    EXPECT_EQ(adapter.AddedLatency(), 0);
 }
 
-TEST(PeriodAdapter, RestartBeginsAgainWithTheLeadOfSilenceAndTheFirstHalf)
+TEST(PeriodAdapter, RestartBeginsAgainWithoutLagAndWithTheFirstHalf)
 {
     Host host(4);
     PeriodAdapter adapter;
@@ -144,11 +200,13 @@ TEST(PeriodAdapter, RestartBeginsAgainWithTheLeadOfSilenceAndTheFirstHalf)
     const float* input[] = {in.data()};
     float* output[] = {left.data(), right.data()};
     ASSERT_TRUE(adapter.Cycle(input, output, 5, Host::Switch, &host));
+    EXPECT_EQ(adapter.AddedLatency(), 3);
     adapter.Restart();
+    EXPECT_EQ(adapter.AddedLatency(), 0);
     host.halves.clear();
     ASSERT_TRUE(adapter.Cycle(input, output, 4, Host::Switch, &host));
     EXPECT_EQ(std::vector<float>(left.begin(), left.begin() + 4),
-              (std::vector<float>{0.0f, 0.0f, 0.0f, 1.0f}));
+              (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(host.halves, std::vector<int>{0});
 }
 

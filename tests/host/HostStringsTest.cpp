@@ -41,6 +41,11 @@ TEST(HostStrings, EveryIdHasItsText)
         {1007, L"音声出力の準備に失敗しました"},
         {1008, L"項目が選択されていません"},
         {1013, L"音声出力中にエラーが発生しました"},
+        {1020, L"ドライバ「%s」が見つかりません"},
+        {1021, L"デバイスが48000Hzで動作しません"},
+        {1022, L"ポート「%s」が見つかりません"},
+        {1023, L"バッファサイズの範囲は%s～%sサンプルです"},
+        {1024, L"%s（使用できません）"},
         {2200, L"ファイルを開けませんでした"},
         {2201, L"ファイルは読み取り可能な形式ではありません"},
         {2202, L"出力対象ファイルを開けませんでした"},
@@ -56,6 +61,17 @@ TEST(HostStrings, EveryIdHasItsText)
     EXPECT_EQ(LoadHostStringUtf8(4000), "MMEデバイス");
     EXPECT_STREQ(LoadHostString(213), L"");
     EXPECT_EQ(LoadHostStringUtf8(0), "");
+}
+
+TEST(HostStrings, FormatFillsThePlacesInOrder)
+{
+    EXPECT_EQ(FormatHostString(1023, {L"8", L"10000"}),
+              L"バッファサイズの範囲は8～10000サンプルです");
+    EXPECT_EQ(FormatHostString(1024, {L"JACK"}), L"JACK（使用できません）");
+    // A value that holds "%s" itself is not filled again; places without a
+    // value stay as they are.
+    EXPECT_EQ(FormatHostString(1022, {L"%s"}), L"ポート「%s」が見つかりません");
+    EXPECT_EQ(FormatHostString(1023, {L"1"}), L"バッファサイズの範囲は1～%sサンプルです");
 }
 
 } // namespace

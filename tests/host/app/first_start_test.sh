@@ -4,7 +4,7 @@
 # dialog opens by itself with the wave devices and ALSA's default chosen for
 # the output and both inputs; OK and the exit store them. Then a stored
 # position that would put the main window off the screen: the window opens
-# on it.
+# on it. Nothing of the JACK library reaches the program's output.
 # Usage: first_start_test.sh BIN_DIR
 #   (under xvfb-run, 1024x768x24, and dbus-run-session)
 set -euo pipefail
@@ -57,10 +57,32 @@ device=$(control_names "$hardware" "combo box" | head -1)
 [ "$device" = "MMEデバイス" ] || fail "the device chosen is '$device'"
 ports=$(control_names --within "入出力ポートの設定" "$hardware" "combo box" | tr '\n' ' ')
 [ "$ports" = "default default default " ] || fail "the ports chosen are: $ports"
+# A buffer the wave devices cannot play (they cycle through eight blocks of
+# a frame at least) is refused with the sizes they take; the dialog stays.
+for size in 0 1 7; do
+    click_control "$hardware" text
+    xdotool windowfocus --sync "$(window_id "$hardware")"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$size"
+    click_control "$hardware" "push button" OK
+    # The toolkit's warning box, which the accessibility bus calls so.
+    wait_for '[ -n "$(control_at Warning label)" ]'
+    range=$(control_names Warning label | grep -F "から" || true)
+    [ "$range" = "8 から 10000 までの整数を入力してください。" ] || fail "buffer $size: told '$range'"
+    [ "$size" != 1 ] || import -window root "$shots/hardware_buffer_refused.png"
+    click_control Warning "push button" OK
+    wait_for '[ -z "$(control_at Warning label)" ]'
+    [ -n "$(shown_window "$hardware")" ] || fail "the hardware dialog closed on a buffer of $size"
+done
+click_control "$hardware" text
+xdotool windowfocus --sync "$(window_id "$hardware")"
+xdotool key ctrl+a
+xdotool type --delay 20 "8"
 click_control "$hardware" "push button" OK
 wait_for '[ -n "$(window_id "ペルタン")" ]'
 quit_app
 stored '"AudioDeviceName"=sz:"MMEデバイス"'
+stored '"AudioBufferSize"=dword:00000008'
 for name in AudioOutName AudioIn1Name AudioIn2Name; do
     stored "\"$name\"=sz:\"default\""
 done
@@ -83,4 +105,7 @@ height=$(awk '/Height:/ {print $2}' <<< "$geometry")
     && [ $((top + height)) -le 768 ] || fail "the main window is at ${width}x$height+$left+$top"
 quit_app
 no_gtk_complaints "$work/app.log"
+# The JACK driver met no server at both starts; the JACK library's own
+# lines go to the program's handler, not to the output.
+! grep -i jack "$work/app.log" || fail "the JACK library printed (above)"
 echo "first start test passed"

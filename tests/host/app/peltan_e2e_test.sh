@@ -344,10 +344,23 @@ answer_message server_killed_message "音声出力中にエラーが発生しま
 xdotool mousemove 512 384 key Escape
 wait_for '! performing && [ -n "$(window_id "ペルタン")" ]'
 
-# No server: the device refuses to open, the performer is told, and the
+# No server: the hardware dialog keeps the stored driver, marked, with its
+# ports; the device refuses to open and the performer is told why; and the
 # program stays usable: with the server back, the next run plays.
+hardware="オーディオハードウェアの設定"
+xdotool windowfocus --sync "$(window_id "ペルタン")"
+xdotool key F10 Down Return
+wait_for '[ -n "$(window_id "$hardware")" ]'
+wait_for '[ -n "$(control_at "$hardware" "push button" OK)" ]'
+sleep 0.5
+import -window root "$shots/hardware_dialog_without_server.png"
+shown=$(control_names "$hardware" "combo box" | tr '\n' '|')
+[ "$shown" = "JACK（使用できません）|system:capture_1|system:capture_1|system:playback_1|" ] \
+    || fail "the hardware dialog without a server shows: $shown"
+click_control "$hardware" "push button" OK
+wait_for '[ -z "$(window_id "$hardware")" ]'
 main_click "${play_button[@]}"
-dismiss_message device_refused_message "音声出力の準備に失敗しました"
+dismiss_message device_refused_message "音声出力の準備に失敗しました（理由：JACKサーバが起動していません）"
 start_server
 main_click "${play_button[@]}"
 wait_for performing
