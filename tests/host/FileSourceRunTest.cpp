@@ -6,7 +6,6 @@
 // program plays.
 
 #include "EffectRender.h"
-#include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
 #include "support/FileContents.h"
 #include "support/ShellCommand.h"
@@ -17,10 +16,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kDelayForest = 15;
 constexpr int kFileRateHz = 44100;
@@ -92,11 +94,14 @@ TEST(FileSourceRun, TheRenderToolPlaysADamagedFileAsTheProgramDoes)
 {
     TempFolder folder;
     WriteDamagedAndZeroedTones(folder);
+    // The tool is built beside the tests.
+    const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "render_effect";
     std::string printed[2];
     const char* const names[2] = {"damaged", "zeroed"};
     for (int k = 0; k < 2; ++k) {
         const std::string name = names[k];
-        printed[k] = CommandOutput("./render_effect --effect " + std::to_string(kDelayForest)
+        printed[k] = CommandOutput(Quoted(tool.string()) + " --effect "
+                                   + std::to_string(kDelayForest)
                                    + " --seconds 2.5 --move 0:0.5,0.5 --source1 "
                                    + Quoted((folder / (name + ".wav")).string()) + " --out "
                                    + Quoted((folder / (name + "-out.wav")).string()));
