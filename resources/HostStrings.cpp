@@ -47,6 +47,7 @@ constexpr StringEntry kHostStrings[] = {
     {kIdsRecordingFileNotOpened, L"出力対象ファイルを開けませんでした"},
     {kIdsUnsupportedFileFormat, L"対応していないファイル形式です"},
     {kIdsTempoOutOfRange, L"BPMの範囲は30～300です"},
+    {kIdsRecordingKeptIn, L"録音は次のファイルに残っています"},
     {kIdsOutOfMemory, L"メモリ不足です"},
     {kIdsMmeDevice, L"MMEデバイス"},
     {kIdsRecordingFileTitle, L"録音ファイルの保存"},

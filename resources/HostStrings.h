@@ -54,6 +54,7 @@ enum HostStringId : int {
     kIdsRecordingFileNotOpened = 2202,
     kIdsUnsupportedFileFormat = 2203,
     kIdsTempoOutOfRange = 2204,
+    kIdsRecordingKeptIn = 2206,
     kIdsOutOfMemory = 3000,
     kIdsMmeDevice = 4000,
     // The program's own texts beyond its messages.

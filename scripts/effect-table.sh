@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Turns the effect benchmarks' CSV into the README's Markdown table:
+# Turns the effect benchmarks' CSV into the Markdown table of docs/performance.md:
 #
 #   build/bin/effect_benchmarks --benchmark_filter=BM_Effect --benchmark_format=csv \
 #     | bash scripts/effect-table.sh

@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/PostedMessages.h"
 #include "platform/ThreadPriority.h"
+#include "platform/WideText.h"
 #include "resources/HostStrings.h"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -128,9 +128,28 @@ CCachedWavFileIO::~CCachedWavFileIO()
         Abandon();
 }
 
+unsigned CCachedWavFileIO::RingBytes(unsigned storedBytes, int sampleKind, int blockFrames)
+{
+    const unsigned frameBytes = kChannels * (sampleKind == kInt16 ? 2u : 4u);
+    return std::max(storedBytes, 2u * frameBytes * static_cast<unsigned>(std::max(blockFrames, 0)));
+}
+
+int CCachedWavFileIO::GetState() const
+{
+    switch (phase.load(std::memory_order_acquire)) {
+    case Phase::kClosed:
+        return kClosed;
+    case Phase::kRecording:
+    case Phase::kStopping:
+        return kRecording;
+    default:
+        return kFailed;
+    }
+}
+
 bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsigned bufferBytes)
 {
-    if (open && !Close())
+    if (phase.load(std::memory_order_acquire) != Phase::kClosed && !Close())
         return false;
     Reset();
     errorText.clear();
@@ -189,13 +208,10 @@ bool CCachedWavFileIO::OpenForRecording(int kind, const std::string& name, unsig
         return false;
     }
     halfSize = bufferSize / 2;
-    open = true;
-    state.store(kRecording, std::memory_order_release);
-    runFlag.store(true, std::memory_order_release);
+    phase.store(Phase::kRecording, std::memory_order_release);
     try {
         writer = std::thread(&CCachedWavFileIO::WriterThread, this);
     } catch (const std::system_error&) {
-        open = false;
         Fail(LoadHostString(kIdsFileNotOpened));
         return false;
     }
@@ -207,8 +223,7 @@ void CCachedWavFileIO::Fail(std::wstring text)
     errorText = std::move(text);
     Abandon();
     buffer.reset();
-    runFlag.store(false, std::memory_order_release);
-    state.store(kFailed, std::memory_order_release);
+    phase.store(Phase::kOpenFailed, std::memory_order_release);
 }
 
 void CCachedWavFileIO::Abandon() noexcept
@@ -217,7 +232,7 @@ void CCachedWavFileIO::Abandon() noexcept
         ::close(fd);
     fd = -1;
     // A take with frames that could not be put in place stays where it is.
-    if (!inPlace && dataBytesInFile == 0 && !takePath.empty())
+    if (dataBytesInFile == 0 && !takePath.empty())
         ::unlink(takePath.c_str());
     takePath.clear();
 }
@@ -228,11 +243,12 @@ void CCachedWavFileIO::StoreBlock(const float* outputPlanes, int frames) noexcep
         StoreSample(outputPlanes[i]);
         StoreSample(outputPlanes[frames + i]);
     }
+    writeOffset.store(audioOffset, std::memory_order_release);
 }
 
 void CCachedWavFileIO::StoreSample(float x) noexcept
 {
-    if (state.load(std::memory_order_relaxed) != kRecording)
+    if (phase.load(std::memory_order_relaxed) != Phase::kRecording)
         return;
     if (sampleKind == kInt16) {
         // The wave devices' range: what a 16-bit take holds is what they
@@ -244,93 +260,121 @@ void CCachedWavFileIO::StoreSample(float x) noexcept
         std::memcpy(buffer.get() + audioOffset, &x, 4);
         audioOffset += 4;
     }
-    if (audioOffset == bufferSize) {
-        // The writer sees the whole buffer filled and writes the first half,
-        // which must be out before this thread fills it again.
-        writeOffset.store(audioOffset, std::memory_order_release);
-        WaitWhileHalfFlagIs(0);
-        audioOffset = 0;
-    } else if (audioOffset == halfSize) {
-        // The second half of the previous pass must be out first. A writer
-        // still waiting for it waits for the offset to drop below the half,
-        // so it is shown one byte short until then.
-        writeOffset.store(halfSize - 1, std::memory_order_release);
-        WaitWhileHalfFlagIs(1);
-    }
-    writeOffset.store(audioOffset, std::memory_order_release);
+    if (audioOffset == halfSize || audioOffset == bufferSize)
+        HandOverHalf();
 }
 
-void CCachedWavFileIO::WaitWhileHalfFlagIs(int flag) noexcept
+// The half just filled goes to the writer, which is woken at once. The
+// next half was handed over a half ago; it must be out before it is filled
+// again.
+void CCachedWavFileIO::HandOverHalf() noexcept
 {
-    while (halfFlag.load(std::memory_order_acquire) == flag
-           && state.load(std::memory_order_acquire) == kRecording)
+    const unsigned filled = halvesFilled.load(std::memory_order_relaxed) + 1;
+    halvesFilled.store(filled, std::memory_order_release);
+    writerWakeups.fetch_add(1, std::memory_order_release);
+    writerWakeups.notify_one();
+    if (audioOffset == bufferSize)
+        audioOffset = 0;
+    while (filled - halvesWritten.load(std::memory_order_acquire) == 2
+           && phase.load(std::memory_order_acquire) == Phase::kRecording)
         sched_yield();
+}
+
+// Sleeps until the audio thread has handed over more than the `written`
+// halves, or Close stops the writer: false then.
+bool CCachedWavFileIO::WaitForHalf(unsigned written)
+{
+    for (;;) {
+        const unsigned wakeups = writerWakeups.load(std::memory_order_acquire);
+        if (phase.load(std::memory_order_acquire) != Phase::kRecording)
+            return false;
+        if (halvesFilled.load(std::memory_order_acquire) != written)
+            return true;
+        writerWakeups.wait(wakeups, std::memory_order_acquire);
+    }
 }
 
 void CCachedWavFileIO::WriterThread()
 {
     platform::SetCurrentThreadBelowNormal();
-    int half = 0;
-    for (;;) {
-        for (;;) {
-            const unsigned offset = writeOffset.load(std::memory_order_acquire);
-            const bool ready = half == 0 ? offset >= halfSize : offset < halfSize;
-            if (ready || !runFlag.load(std::memory_order_acquire))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    for (unsigned written = 0;; ++written) {
+        const bool ready = WaitForHalf(written);
         if (beforeHalfWrite)
             beforeHalfWrite();
-        if (!runFlag.load(std::memory_order_acquire))
+        if (!ready || phase.load(std::memory_order_acquire) != Phase::kRecording)
             break; // Close writes the rest
-        std::uint8_t* data = buffer.get() + half * halfSize;
+        std::uint8_t* data = buffer.get() + (written % 2) * halfSize;
         if (sampleKind == kFloat32)
             ZeroNonFinite(data, halfSize);
         int error = 0;
-        std::size_t written = 0;
+        std::size_t bytes = 0;
         if (dataBytesInFile + halfSize > kMaxDataBytes) {
             error = EFBIG;
         } else {
-            written = WriteAllAt(fd, data, halfSize, kHeaderBytes + dataBytesInFile);
-            if (written != halfSize)
+            bytes = WriteAllAt(fd, data, halfSize, kHeaderBytes + dataBytesInFile);
+            if (bytes != halfSize)
                 error = errno;
         }
-        dataBytesInFile += written;
+        dataBytesInFile += bytes;
         if (error != 0) {
             // The performer learns at once that the take has stopped; the
-            // sound goes on.
+            // sound goes on. Close writes nothing more.
             platform::PostMessageText(platform::FileErrorText(error, fileName));
-            state.store(kFailed, std::memory_order_release);
+            phase.store(Phase::kWriteFailed, std::memory_order_release);
             break;
         }
-        half = 1 - half;
-        halfFlag.store(half, std::memory_order_release);
+        halvesWritten.store(written + 1, std::memory_order_release);
     }
+}
+
+// Stops the writer, from any phase but a failed write's.
+void CCachedWavFileIO::StopWriter()
+{
+    Phase recording = Phase::kRecording;
+    phase.compare_exchange_strong(recording, Phase::kStopping, std::memory_order_acq_rel);
+    writerWakeups.fetch_add(1, std::memory_order_release);
+    writerWakeups.notify_one();
+    if (writer.joinable())
+        writer.join();
 }
 
 bool CCachedWavFileIO::Close()
 {
-    runFlag.store(false, std::memory_order_release);
-    if (writer.joinable())
-        writer.join();
-    if (!open) {
+    StopWriter();
+    switch (phase.load(std::memory_order_acquire)) {
+    case Phase::kClosed:
+    case Phase::kOpenFailed:
         Reset();
         return true;
-    }
-    if (!closing) {
+    case Phase::kStopping: {
         // From the half the writer would have written next up to the write
         // offset, around the end of the ring when it was a half behind.
-        closing = true;
-        if (state.load(std::memory_order_acquire) == kRecording) {
-            pendingStart = static_cast<unsigned>(halfFlag.load(std::memory_order_acquire))
-                           * halfSize;
-            pendingBytes = (writeOffset.load(std::memory_order_acquire) + bufferSize - pendingStart)
-                           % bufferSize;
+        const unsigned written = halvesWritten.load(std::memory_order_acquire);
+        pendingStart = written % 2 * halfSize;
+        pendingBytes = (halvesFilled.load(std::memory_order_acquire) - written) * halfSize
+                       + writeOffset.load(std::memory_order_acquire) % halfSize;
+        break;
+    }
+    default: // a failed writer leaves nothing more to write
+        break;
+    }
+    phase.store(Phase::kUnsettled, std::memory_order_release);
+    int error = WritePending() ? 0 : errno;
+    const bool settled = Settle();
+    if (!settled && error == 0)
+        error = errno;
+    if (settled && dataBytesInFile > 0 && !takePath.empty()) {
+        // In the target's place at last; when it cannot be, the performer
+        // is told where the take is.
+        if (::rename(takePath.c_str(), targetPath.c_str()) == 0) {
+            takePath.clear();
+        } else {
+            errorText = platform::FileErrorText(errno, fileName) + L"\n"
+                        + LoadHostString(kIdsRecordingKeptIn) + L"\n"
+                        + platform::FromUtf8(takePath);
+            return false;
         }
     }
-    int error = WritePending() ? 0 : errno;
-    if (!Settle() && error == 0)
-        error = errno;
     if (error != 0) {
         errorText = platform::FileErrorText(error, fileName);
         return false;
@@ -367,8 +411,8 @@ bool CCachedWavFileIO::WritePending()
     return true;
 }
 
-// Makes the file a valid WAV of the whole frames it holds and, when it
-// holds one, puts it in the target's place.
+// Makes the file a valid WAV of the whole frames it holds, on the disk
+// when it holds one.
 bool CCachedWavFileIO::Settle()
 {
     dataBytesInFile -= dataBytesInFile % blockAlign;
@@ -377,32 +421,21 @@ bool CCachedWavFileIO::Settle()
         || !WriteAt(fd, kRiffSizeAt, static_cast<std::uint32_t>(fileLength - 8))
         || !WriteAt(fd, kDataLengthAt, static_cast<std::uint32_t>(dataBytesInFile)))
         return false;
-    if (dataBytesInFile == 0)
-        return true;
     // On the disk before it replaces anything.
-    if (::fsync(fd) != 0)
-        return false;
-    if (!inPlace) {
-        if (::rename(takePath.c_str(), targetPath.c_str()) != 0)
-            return false;
-        inPlace = true;
-    }
-    return true;
+    return dataBytesInFile == 0 || ::fsync(fd) == 0;
 }
 
 void CCachedWavFileIO::Reset()
 {
-    open = false;
-    closing = false;
     pendingStart = pendingBytes = 0;
-    inPlace = false;
     takePath.clear();
     targetPath.clear();
     sampleKind = kInt16;
-    state.store(kClosed, std::memory_order_release);
+    phase.store(Phase::kClosed, std::memory_order_release);
     blockAlign = bufferSize = halfSize = audioOffset = 0;
     writeOffset.store(0, std::memory_order_relaxed);
-    halfFlag.store(0, std::memory_order_relaxed);
+    halvesFilled.store(0, std::memory_order_relaxed);
+    halvesWritten.store(0, std::memory_order_relaxed);
     dataBytesInFile = 0;
     buffer.reset();
 }

@@ -11,6 +11,10 @@
 
 #include <atomic>
 
+// The most frames one device callback hands the render routine: a JACK
+// period at its largest (the wave devices' blocks are at most 1250).
+inline constexpr int kMaxRenderFrames = 8192;
+
 // The play run's engine client and recorder, or null: set before the
 // output opens, cleared only after the output object is gone.
 extern std::atomic<dorve::DSPEngineClient*> activeEngineClient;

@@ -68,7 +68,9 @@ void PlayRunParts::CreateRecorder()
 
 bool PlayRunParts::OpenForRecording(int sampleKind, const std::string& path, unsigned bufferBytes)
 {
-    return recorder->OpenForRecording(sampleKind, path, bufferBytes);
+    // However small the stored buffer, the writer stays a device block ahead.
+    return recorder->OpenForRecording(
+        sampleKind, path, CCachedWavFileIO::RingBytes(bufferBytes, sampleKind, kMaxRenderFrames));
 }
 
 int PlayRunParts::OpenOutput(int bufferSize, const std::string& deviceName,

@@ -9,7 +9,11 @@ using dorve::DSPEngineClient;
 
 void RequireRateFor(const BuildParams& p, float topHz)
 {
-    const double lowestHz = std::ceil(static_cast<double>(topHz) / 0.475);
+    RequireRateOf(p, std::ceil(static_cast<double>(topHz) / 0.475));
+}
+
+void RequireRateOf(const BuildParams& p, double lowestHz)
+{
     if (static_cast<double>(p.samplingRate) >= lowestHz)
         return;
     wchar_t text[100];

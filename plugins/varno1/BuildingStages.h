@@ -19,6 +19,9 @@ struct ObjectPair {
 // hold `topHz` within 95 % of its half is refused with the lowest rate that
 // does.
 void RequireRateFor(const BuildParams& p, float topHz);
+// Refuses a run rate below `lowestHz` (a whole number of hertz) with the
+// text that names it.
+void RequireRateOf(const BuildParams& p, double lowestHz);
 
 // Two AUDIO_SEND objects, left made first so that it writes plane 0.
 ObjectPair MakeOutputPair(dorve::DSPEngineClient& engine);

@@ -10,7 +10,9 @@
 #include "EffectBuilders.h"
 #include "WorldZones.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 
@@ -56,6 +58,20 @@ constexpr Walls kWallsB = {{
     {1.0f, 2.0f, 2000.0f, {-0.0034f, 0.999f}},
     {0.2f, 0.22f, 20000.0f, {0.0102f, 1.0f}},
 }};
+
+// In a world of walls A, R1 returns every grain 1.4 times faster until it
+// moves at R1's speed limit. A grain that moves further in one sample than
+// the outer walls R1 and R2 are wide passes them unreflected and flies off
+// for ever, its x a signal that grows without bound; so motor and motor 3
+// refuse a run rate at which one sample's step at that speed is longer than
+// the narrower outer wall. Motor 2's reflectances keep its grains near
+// their start speed, far below any wall's limit, at every rate.
+double WallsALowestRateHz()
+{
+    const float narrowest = std::min(kWallsA[0].right - kWallsA[0].left,
+                                     kWallsA[1].right - kWallsA[1].left);
+    return std::ceil(static_cast<double>(kWallsA[0].limitSpeed) / static_cast<double>(narrowest));
+}
 
 // A small square in the grains' path at height 0.1 that mirrors them
 // across its centre line (motor 3).
@@ -187,6 +203,8 @@ void BuildMotor(BuildParams p, DSPEngineClient* client, int variant)
     DSPEngineClient& engine = *client;
     const int n = kMotorGrains[static_cast<std::size_t>(p.processingLoad)];
     const Walls& walls = variant == 0 ? kWallsA : kWallsB;
+    if (variant == 0)
+        RequireRateOf(p, WallsALowestRateHz());
 
     const ObjectPair send = MakeOutputPair(engine);
     const CalcObjectHandle distortion = CalcObjectHandle::Make(engine, L"DISTORTION");
@@ -215,6 +233,7 @@ void BuildMotor(BuildParams p, DSPEngineClient* client, int variant)
 void BuildMotor3(BuildParams p, DSPEngineClient* client, int)
 {
     DSPEngineClient& engine = *client;
+    RequireRateOf(p, WallsALowestRateHz());
     const int n = kMotor3Grains[static_cast<std::size_t>(p.processingLoad)];
 
     // The same grain motion at two speeds, two octaves apart.

@@ -1,11 +1,14 @@
 // A float WAV file with NaN and infinities in it, loaded by the host's
 // reader and played by a real effect as a play run plays it: it must sound
 // exactly as the same file with zeros there. One such sample used to reach
-// the delay forest's feedback and silence it for the rest of the run.
+// the delay forest's feedback and silence it for the rest of the run. The
+// render tool reads its sources the same way, so it renders what the
+// program plays.
 
 #include "EffectRender.h"
-#include "host/core/WaveFileReader.h"
 #include "platform/WideText.h"
+#include "support/FileContents.h"
+#include "support/ShellCommand.h"
 #include "support/TempFolder.h"
 #include "support/WavFixtures.h"
 
@@ -13,27 +16,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kDelayForest = 15;
 constexpr int kFileRateHz = 44100;
-
-// The table the play run hands to the plug-in for this file.
-Source HostFileSource(const std::filesystem::path& path)
-{
-    WaveSource wave;
-    std::wstring error;
-    EXPECT_TRUE(LoadWaveSource(wave, path.string(), false, error)) << platform::ToUtf8(error);
-    Source source;
-    source.kind = Source::Kind::File;
-    source.frames = wave.frames;
-    source.rateHz = wave.samplingRate;
-    source.table.assign(wave.samples.get(), wave.samples.get() + wave.frames * wave.channels);
-    return source;
-}
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -48,10 +40,11 @@ double Rms(const std::vector<float>& samples, std::size_t from)
     return std::sqrt(sum / static_cast<double>(samples.size() - from));
 }
 
-TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
+// A second of a 440 Hz tone at 44100 Hz as a float file: "damaged.wav"
+// with NaN, +inf and -inf a quarter, a half and three quarters of a second
+// in, and "zeroed.wav" with zeros there.
+void WriteDamagedAndZeroedTones(const TempFolder& folder)
 {
-    // A second of a 440 Hz tone; the damaged copy has NaN, +inf and -inf a
-    // quarter, a half and three quarters of a second in.
     std::vector<double> tone(kFileRateHz);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5
@@ -66,9 +59,14 @@ TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
         damaged[places[k]] = bad[k];
         zeroed[places[k]] = 0.0;
     }
-    TempFolder folder;
     WriteFile(folder / "damaged.wav", PlainWav(3, 1, kFileRateHz, 32, damaged));
     WriteFile(folder / "zeroed.wav", PlainWav(3, 1, kFileRateHz, 32, zeroed));
+}
+
+TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
+{
+    TempFolder folder;
+    WriteDamagedAndZeroedTones(folder);
 
     PluginLibrary plugin;
     ASSERT_EQ(plugin.Initialize(), 0) << platform::ToUtf8(plugin.LastErrorText());
@@ -76,9 +74,9 @@ TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
     job.effect = kDelayForest;
     job.frames = 5 * kRenderRateHz / 2;
     job.mouse.push_back({0, MouseEvent::Type::Move, 0.5f, 0.5f});
-    job.source1 = HostFileSource(folder / "damaged.wav");
+    job.source1 = WavSource((folder / "damaged.wav").string(), false);
     const RenderResult fromDamaged = Render(plugin, job);
-    job.source1 = HostFileSource(folder / "zeroed.wav");
+    job.source1 = WavSource((folder / "zeroed.wav").string(), false);
     const RenderResult fromZeroed = Render(plugin, job);
     ASSERT_EQ(fromDamaged.prepareResult, 0) << platform::ToUtf8(fromDamaged.error);
     ASSERT_EQ(fromZeroed.prepareResult, 0) << platform::ToUtf8(fromZeroed.error);
@@ -90,6 +88,36 @@ TEST(FileSourceRun, NaNAndInfinitiesInAFloatFileSoundAsZeros)
     const std::size_t lastSecond = fromDamaged.left.size() - kRenderRateHz;
     EXPECT_GT(Rms(fromDamaged.left, lastSecond), 1e-3);
     EXPECT_GT(Rms(fromDamaged.right, lastSecond), 1e-3);
+}
+
+TEST(FileSourceRun, TheRenderToolPlaysADamagedFileAsTheProgramDoes)
+{
+    TempFolder folder;
+    WriteDamagedAndZeroedTones(folder);
+    // The tool is built beside the tests.
+    const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "render_effect";
+    std::string printed[2];
+    const char* const names[2] = {"damaged", "zeroed"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string name = names[k];
+        printed[k] = CommandOutput(Quoted(tool.string()) + " --effect "
+                                   + std::to_string(kDelayForest)
+                                   + " --seconds 2.5 --move 0:0.5,0.5 --source1 "
+                                   + Quoted((folder / (name + ".wav")).string()) + " --out "
+                                   + Quoted((folder / (name + "-out.wav")).string()));
+        EXPECT_NE(printed[k].find("non-finite 0"), std::string::npos) << printed[k];
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+    // The samples, from the data chunk on: the writer stamps its header with
+    // the time.
+    const auto samples = [&](const char* name) {
+        const std::string file = FileContents(folder / (std::string(name) + "-out.wav"));
+        const std::size_t data = file.find("data");
+        return data == std::string::npos ? std::string() : file.substr(data);
+    };
+    const std::string rendered = samples("damaged");
+    EXPECT_GT(rendered.size(), 8u * 2 * kRenderRateHz);
+    EXPECT_TRUE(rendered == samples("zeroed"));
 }
 
 } // namespace

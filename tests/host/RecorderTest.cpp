@@ -327,6 +327,34 @@ TEST(Recorder, ATakeTakesTheTargetsPlaceOnlyWhenItClosesWithFrames)
     EXPECT_EQ(Entries(folder / "takes"), std::vector<std::string>{"real.wav"});
 }
 
+TEST(Recorder, ATakeThatCannotTakeItsPlaceIsNamed)
+{
+    TempFolder folder;
+    const fs::path path = folder / "take.wav";
+    CCachedWavFileIO recorder;
+    ASSERT_TRUE(recorder.OpenForRecording(1, path.string(), 1024));
+    Feed(recorder, 300, 64);
+    // Something else takes the target's name while the take records.
+    fs::create_directory(path);
+    std::vector<std::string> names = Entries(folder.Path());
+    ASSERT_EQ(names.size(), 2u);
+    const fs::path take = folder / names[1];
+
+    EXPECT_FALSE(recorder.Close());
+    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kFailed);
+    EXPECT_EQ(recorder.ErrorText(), platform::FromUtf8(path.string()) + L": Is a directory\n"
+                                        + LoadHostString(2206) + L"\n"
+                                        + platform::FromUtf8(take.string()));
+    ExpectSignal(WavFileView(take), 1, 300);
+
+    // Once the name is free again, another Close puts the take in place.
+    fs::remove(path);
+    EXPECT_TRUE(recorder.Close());
+    EXPECT_EQ(recorder.GetState(), CCachedWavFileIO::kClosed);
+    ExpectSignal(WavFileView(path), 1, 300);
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"take.wav"});
+}
+
 TEST(Recorder, OpeningFailuresLeaveTheirMessageTheFailedStateAndNoFile)
 {
     TempFolder folder;

@@ -2,7 +2,8 @@
 // held at each corner of the picture, its centre and points beyond it:
 // Prepare either refuses the rate with its text, or the effect plays a
 // second of a sine and a second of noise with no sample that is not finite,
-// both buttons clicked on the way. One ctest entry per effect and rate, so
+// both buttons clicked on the way; the motors stay within ±2, where a grain
+// that has escaped its walls gives thousands. One ctest entry per effect and rate, so
 // that they spread over the cores; the mouse positions are the entry's
 // cells.
 
@@ -36,12 +37,16 @@ constexpr Point kPoints[] = {{0.0f, 0.0f}, {0.0f, 1.0f},     {1.0f, 0.0f}, {1.0f
 
 constexpr int kRates[] = {8000, 16000, 22050, 44100, 48000, 96000};
 
-// The highest frequency an effect's filters are tuned to with the mouse
-// over the picture, which the run's rate must hold within 95 % of its
-// half: the lowest rate Prepare accepts for it.
+// The lowest rate Prepare accepts for an effect: where its filters are
+// tuned, the rate must hold their highest frequency with the mouse over the
+// picture within 95 % of its half; where its grains fly between walls, one
+// sample's step at the fastest grain's speed must stay within a wall.
 int LowestRateHz(int effect)
 {
     switch (effect) {
+    case 2: // the motor's and motor 3's grains: 20000 units/s, walls 1 unit wide
+    case 4:
+        return 20000;
     case 12: // the vocoder's top band, 12000 Hz, and its upper filter 7 % above
         return 27032;
     case 14: // the grain-scanned delays' output filters: 200 + 18000 Hz
@@ -132,6 +137,9 @@ TEST_P(RateMouseTable, EveryCellIsFiniteOrRefused)
         }
         ASSERT_EQ(r.prepareResult, 0) << testing::PrintToString(r.error);
         EXPECT_EQ(r.nonFinite, 0u);
+        if (c.effect >= 2 && c.effect <= 4) {
+            EXPECT_LE(r.peak, 2.0f);
+        }
     }
 }
 

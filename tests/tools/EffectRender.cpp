@@ -1,5 +1,8 @@
 #include "EffectRender.h"
 
+#include "host/core/WaveFileReader.h"
+#include "platform/WideText.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -68,38 +71,17 @@ Source SourceForFlags(std::uint32_t flags, std::function<float(int, long)> live,
 
 Source WavSource(const std::string& path, bool stereo)
 {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        throw std::runtime_error(path + ": " + sf_strerror(nullptr));
-    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.frames > INT32_MAX) {
-        sf_close(file);
-        throw std::runtime_error(path + ": not a mono or stereo file with samples");
-    }
-    const std::size_t frames = static_cast<std::size_t>(info.frames);
-    const std::size_t channels = static_cast<std::size_t>(info.channels);
-    std::vector<float> interleaved(frames * channels);
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    if (read != info.frames)
-        throw std::runtime_error(path + ": the file ends early");
-
+    WaveSource wave;
+    std::wstring errorText;
+    if (!LoadWaveSource(wave, path, stereo, errorText))
+        throw std::runtime_error(platform::ToUtf8(errorText));
     Source source;
     source.kind = Source::Kind::File;
-    source.frames = static_cast<int>(frames);
-    source.rateHz = info.samplerate;
-    source.table.resize(frames * (stereo ? 2 : 1));
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float left = interleaved[f * channels];
-        const float right = interleaved[f * channels + channels - 1];
-        if (stereo) {
-            source.table[f] = left;
-            source.table[frames + f] = right;
-        } else {
-            source.table[f] = channels == 2 ? (left + right) * 0.5f : left;
-        }
-    }
-    Normalise(source.table);
+    source.frames = wave.frames;
+    source.rateHz = wave.samplingRate;
+    source.table.assign(wave.samples.get(), wave.samples.get()
+                                                + static_cast<std::size_t>(wave.frames)
+                                                      * static_cast<std::size_t>(wave.channels));
     return source;
 }
 

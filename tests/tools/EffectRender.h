@@ -44,10 +44,10 @@ Source FileSource(int frames, int rateHz, int planes,
 Source SourceForFlags(std::uint32_t flags, std::function<float(int plane, long frame)> live,
                       int frames, int rateHz,
                       const std::function<float(int plane, long frame)>& table);
-// A WAV file read with libsndfile, made mono or stereo as the host does:
-// a stereo file into a mono source is (left + right) / 2, a mono file into
-// a stereo source fills both planes; then peak-normalised (a silent file
-// keeps scale 1). Throws std::runtime_error with libsndfile's text.
+// A WAV file as the play run hands it to the plug-in: read by the host's
+// own reader, made mono or stereo and peak-normalised as the host does (a
+// sample that is not finite counts as 0). Throws std::runtime_error with
+// the host's message.
 Source WavSource(const std::string& path, bool stereo);
 
 // A sine of `hz` and amplitude 0.5 sampled at `rateHz`, the same on every
