@@ -156,17 +156,17 @@ Tone JudgeTone(const std::vector<float>& x, int from, int to, double hz)
 }
 
 // The tone in [from, to) of a capture at periods of at most `period`
-// frames, while the server dropped `drops` cycles: a sine of `hz`
-// throughout but for at most as many breaks, at the rate its crossings
-// give.
-void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int period, int drops)
+// frames, with `gaps` cycles the server dropped or the driver filled with
+// silence: a sine of `hz` throughout but for at most as many breaks, at the
+// rate its crossings give.
+void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int period, int gaps)
 {
     SCOPED_TRACE(testing::Message() << hz << " Hz");
     const Tone tone = JudgeTone(x, from, to, hz);
     ASSERT_FALSE(tone.starts.empty());
     EXPECT_EQ(tone.starts.front(), from);
     const int breaks = static_cast<int>(tone.starts.size()) - 1;
-    EXPECT_LE(breaks, drops) << "the tone breaks where the server dropped no cycle";
+    EXPECT_LE(breaks, gaps) << "the tone breaks where no cycle was dropped or filled";
     EXPECT_GE(tone.frames, to - from - breaks * (period + 2));
     // Each stretch may begin or end within a cycle of the tone.
     EXPECT_NEAR(tone.crossings, tone.frames * hz / kRate, static_cast<double>(tone.starts.size()));
@@ -373,8 +373,10 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
         drops = capture.DropsWithin(std::min(from, rightFrom), playedTo);
         EXPECT_NEAR(Peak(left, from, playedTo), 0.5f, 1e-3f);
         EXPECT_NEAR(Peak(right, rightFrom, playedTo), 0.25f, 1e-3f);
-        ExpectTone(left, from, playedTo, 1000.0, 1024, drops);
-        ExpectTone(right, rightFrom, playedTo, 2000.0, 1024, drops);
+        // The change to half a block breaks the tone once more: the silence
+        // the adapter inserts then to keep a whole block ahead.
+        ExpectTone(left, from, playedTo, 1000.0, 1024, drops + 1);
+        ExpectTone(right, rightFrom, playedTo, 2000.0, 1024, drops + 1);
     });
 }
 
