@@ -6,13 +6,13 @@
 // run playing on, and the host is told; and a run it refuses says why,
 // while the JACK library prints nothing of its own.
 
-#include "host/devices/AsioDriverList.h"
 #include "host/devices/AsioHost.h"
 #include "host/devices/CASIOOut.h"
 #include "platform/PostedMessages.h"
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"
 #include "support/JackConnections.h"
+#include "support/JackDriverStart.h"
 #include "support/JackServer.h"
 #include "support/ShellCommand.h"
 
@@ -197,14 +197,10 @@ TEST(JackPorts, TheHostIsToldOnceEachTimeTheOutputLatencyChanges)
 {
     JackServer server({kRate, 256, 2, 2});
     ASSERT_TRUE(server.Running());
-    ASSERT_TRUE(AsioLoadDriver("JACK", 0));
-    platform::asio::IAsioDriver& driver = *AsioHost::CurrentDriver();
-    ASSERT_TRUE(driver.init(nullptr));
-    platform::asio::ASIOBufferInfo buffers[2] = {{0, 0, {}}, {0, 1, {}}};
     const platform::asio::ASIOCallbacks callbacks{CountBlock, nullptr, CountNotice, nullptr,
                                                   nullptr};
-    ASSERT_EQ(driver.createBuffers(buffers, 2, 256, &callbacks), 0);
-    ASSERT_EQ(driver.start(), 0);
+    platform::asio::IAsioDriver* driver = StartJackDriver(callbacks);
+    ASSERT_NE(driver, nullptr);
     ASSERT_TRUE(WaitUntil(blocks, 20));
     EXPECT_EQ(latencyNotices.load(), 0) << "the period the host's latency was read at";
     const struct {
@@ -217,17 +213,15 @@ TEST(JackPorts, TheHostIsToldOnceEachTimeTheOutputLatencyChanges)
         ASSERT_EQ(RunCommand("jack_bufsize " + std::to_string(period) + " > /dev/null 2>&1"), 0);
         ASSERT_TRUE(WaitUntil(latencyNotices, ++notices));
         int input = 0, latency = 0;
-        ASSERT_EQ(driver.getLatencies(&input, &latency), 0);
+        ASSERT_EQ(driver->getLatencies(&input, &latency), 0);
         EXPECT_EQ(input, period);
         EXPECT_EQ(latency, output);
         const int now = blocks.load();
         ASSERT_TRUE(WaitUntil(blocks, now + 20));
         EXPECT_EQ(latencyNotices.load(), notices) << "once while the period holds";
     }
-    EXPECT_EQ(driver.stop(), 0);
-    EXPECT_EQ(driver.disposeBuffers(), 0);
-    AsioHost::Exit();
-    DeleteAsioDriverList();
+    EXPECT_EQ(driver->stop(), 0);
+    ReleaseJackDriver();
 }
 
 TEST(JackPorts, ARefusedRunSaysWhyAndTheLibraryPrintsNothing)
