@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
 
 using namespace platform::asio;
 

@@ -135,6 +135,7 @@ int JackAsioDriver::start()
         return asio::kAsioOk;
     adapter.Restart();
     warmedUp = false;
+    notedLatency = static_cast<int>(jack_get_buffer_size(client));
     running.store(true, std::memory_order_release);
     if (jack_activate(client) != 0) {
         running.store(false);
@@ -303,6 +304,10 @@ int JackAsioDriver::createBuffers(asio::ASIOBufferInfo* infos, int count, int fr
                                                  nullptr, nullptr)
                           == 1
                    && hostCallbacks->asioMessage(asio::kSupportsTimeInfo, 0, nullptr, nullptr) == 1;
+    latencyNotices = hostCallbacks->asioMessage != nullptr
+                     && hostCallbacks->asioMessage(asio::kSelectorSupported,
+                                                   asio::kLatenciesChanged, nullptr, nullptr)
+                            == 1;
     callbacks.store(hostCallbacks);
     return asio::kAsioOk;
 }
@@ -412,7 +417,19 @@ int JackAsioDriver::Process(jack_nframes_t frames) noexcept
     if (!adapter.Cycle(cycleInputs.data(), cycleOutputs.data(), static_cast<int>(frames),
                        BlockSwitchThunk, this))
         SilenceOutputs(frames);
+    NoteLatency(frames);
     return 0;
+}
+
+void JackAsioDriver::NoteLatency(jack_nframes_t frames) noexcept
+{
+    const int latency = static_cast<int>(frames) + adapter.AddedLatency();
+    if (latency == notedLatency)
+        return;
+    notedLatency = latency;
+    if (latencyNotices)
+        callbacks.load(std::memory_order_relaxed)
+            ->asioMessage(asio::kLatenciesChanged, 0, nullptr, nullptr);
 }
 
 } // namespace platform::drivers

@@ -72,6 +72,8 @@ private:
     void SilenceOutputs(jack_nframes_t frames) noexcept;
     // Asks the host once per set of buffers to reset the driver.
     void RequestReset() noexcept;
+    // Tells the host when the output latency differs from the last it had.
+    void NoteLatency(jack_nframes_t frames) noexcept;
     void SetError(const char* text);
     void CloseClient();
 
@@ -90,7 +92,10 @@ private:
     std::vector<float*> cycleOutputs;
     std::atomic<const asio::ASIOCallbacks*> callbacks{nullptr};
     bool timeInfoMode = false;
+    // The host takes notice of new latencies (the period's, the adapter's).
+    bool latencyNotices = false;
     bool warmedUp = false; // client's thread only, after start
+    int notedLatency = 0;  // client's thread only, after start
     bool started = false;
     asio::ASIOTime timeRecord{};
     std::atomic<bool> running{false};

@@ -19,6 +19,7 @@
 #include "support/DropFreeTries.h"
 #include "support/JackCapture.h"
 #include "support/JackConnections.h"
+#include "support/JackDriverStart.h"
 #include "support/JackServer.h"
 #include "support/RenderLog.h"
 
@@ -427,23 +428,18 @@ TEST(JackDriver, StopLetsTheBlockInProgressFinish)
 {
     JackServer server({kRate, 256, 2, 2});
     ASSERT_TRUE(server.Running());
-    ASSERT_TRUE(AsioLoadDriver("JACK", 0));
-    platform::asio::IAsioDriver& driver = *AsioHost::CurrentDriver();
-    ASSERT_TRUE(driver.init(nullptr));
-    platform::asio::ASIOBufferInfo buffers[2] = {{0, 0, {}}, {0, 1, {}}};
     const platform::asio::ASIOCallbacks callbacks{SlowBufferSwitch, nullptr, nullptr, nullptr,
                                                   nullptr};
-    ASSERT_EQ(driver.createBuffers(buffers, 2, 256, &callbacks), 0);
-    ASSERT_EQ(driver.start(), 0);
+    platform::asio::IAsioDriver* driver = StartJackDriver(callbacks);
+    ASSERT_NE(driver, nullptr);
     for (int i = 0; i < kPatienceMs && slowBlock.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(slowBlock.load(), 1);
     // Stopping ends the client's thread; the block it is in still runs to
     // its end, and nothing unwinds through the host's callback.
-    EXPECT_EQ(driver.stop(), 0);
+    EXPECT_EQ(driver->stop(), 0);
     EXPECT_EQ(slowBlock.load(), 2);
-    AsioHost::Exit();
-    DeleteAsioDriverList();
+    ReleaseJackDriver();
 }
 
 // The driver's text for a missing server is whole within the 124 bytes a

@@ -3,8 +3,8 @@
 // the ports it uses and touches no other; its output latency is one period
 // while the period is the host's block, and grows by what a period that is
 // not a multiple of the block needs when the server changes to one, the
-// run playing on; and a run it refuses says why, while the JACK library
-// prints nothing of its own.
+// run playing on, and the host is told; and a run it refuses says why,
+// while the JACK library prints nothing of its own.
 
 #include "host/devices/AsioHost.h"
 #include "host/devices/CASIOOut.h"
@@ -12,12 +12,14 @@
 #include "support/ActiveEngine.h"
 #include "support/JackCapture.h"
 #include "support/JackConnections.h"
+#include "support/JackDriverStart.h"
 #include "support/JackServer.h"
 #include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -161,6 +163,65 @@ TEST(JackPorts, TheOutputLatencyIsOnePeriodUntilAnOddPeriodCallsForMore)
     EXPECT_EQ(out.Stop(), 0);
     EXPECT_EQ(out.Close(), 0);
     EXPECT_EQ(platform::TakePostedMessageId(), 0) << "no message";
+}
+
+// A host that renders nothing and counts the blocks and the driver's
+// notices of new latencies.
+std::atomic<int> blocks{0};
+std::atomic<int> latencyNotices{0};
+
+void CountBlock(int, int)
+{
+    blocks.fetch_add(1);
+}
+
+int CountNotice(int selector, int value, void*, double*)
+{
+    if (selector == platform::asio::kSelectorSupported)
+        return value == platform::asio::kLatenciesChanged ? 1 : 0;
+    if (selector == platform::asio::kLatenciesChanged) {
+        latencyNotices.fetch_add(1);
+        return 1;
+    }
+    return 0;
+}
+
+bool WaitUntil(const std::atomic<int>& count, int atLeast)
+{
+    for (int i = 0; i < kPatienceMs && count.load() < atLeast; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return count.load() >= atLeast;
+}
+
+TEST(JackPorts, TheHostIsToldOnceEachTimeTheOutputLatencyChanges)
+{
+    JackServer server({kRate, 256, 2, 2});
+    ASSERT_TRUE(server.Running());
+    const platform::asio::ASIOCallbacks callbacks{CountBlock, nullptr, CountNotice, nullptr,
+                                                  nullptr};
+    platform::asio::IAsioDriver* driver = StartJackDriver(callbacks);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(WaitUntil(blocks, 20));
+    EXPECT_EQ(latencyNotices.load(), 0) << "the period the host's latency was read at";
+    const struct {
+        int period;
+        int output;
+    } changes[] = {{384, 384 + 128}, {256, 256 + 128}, {512, 512 + 128}};
+    int notices = 0;
+    for (const auto& [period, output] : changes) {
+        SCOPED_TRACE(period);
+        ASSERT_EQ(RunCommand("jack_bufsize " + std::to_string(period) + " > /dev/null 2>&1"), 0);
+        ASSERT_TRUE(WaitUntil(latencyNotices, ++notices));
+        int input = 0, latency = 0;
+        ASSERT_EQ(driver->getLatencies(&input, &latency), 0);
+        EXPECT_EQ(input, period);
+        EXPECT_EQ(latency, output);
+        const int now = blocks.load();
+        ASSERT_TRUE(WaitUntil(blocks, now + 20));
+        EXPECT_EQ(latencyNotices.load(), notices) << "once while the period holds";
+    }
+    EXPECT_EQ(driver->stop(), 0);
+    ReleaseJackDriver();
 }
 
 TEST(JackPorts, ARefusedRunSaysWhyAndTheLibraryPrintsNothing)
