@@ -35,30 +35,29 @@ fail() {
 }
 wait_seconds=60
 source "$(dirname "$0")/../XSessionSteps.sh"
-window_id() { windows | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
+window_id() { shown_window "$1"; }
 stored() { grep -qxF "$1" "$store" || fail "the store lacks $1"; }
 start_app() {
     (cd "$work" && exec "$bin/PELTAN" >> "$work/app.log" 2>&1) &
     app=$!
 }
 quit_app() {
+    wait_window "ペルタン"
     xdotool windowfocus --sync "$(window_id "ペルタン")"
     xdotool key Escape
-    wait_for '! kill -0 $app'
+    wait_exit "$app"
     app=
 }
 
 hardware="オーディオハードウェアの設定"
 start_app
-wait_for '[ -n "$(control_at "$hardware" "push button" OK)" ]'
-sleep 0.5
-import -window root "$shots/hardware_dialog_first_start.png"
+wait_control "$hardware" "push button" OK
+wait_drawn --screen "$hardware" "$shots/hardware_dialog_first_start.png"
 device=$(control_names "$hardware" "combo box" | head -1)
 [ "$device" = "MMEデバイス" ] || fail "the device chosen is '$device'"
 ports=$(control_names --within "入出力ポートの設定" "$hardware" "combo box" | tr '\n' ' ')
 [ "$ports" = "default default default " ] || fail "the ports chosen are: $ports"
 click_control "$hardware" "push button" OK
-wait_for '[ -n "$(window_id "ペルタン")" ]'
 quit_app
 stored '"AudioDeviceName"=sz:"MMEデバイス"'
 for name in AudioOutName AudioIn1Name AudioIn2Name; do
@@ -71,16 +70,9 @@ sed -i -e 's/^"MainDlgL"=.*/"MainDlgL"=dword:00001388/' -e 's/^"MainDlgT"=.*/"Ma
     "$store"
 stored '"MainDlgL"=dword:00001388'
 start_app
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-sleep 0.5
-import -window root "$shots/main_dialog_kept_off_screen.png"
-geometry=$(xwininfo -id "$(window_id "ペルタン")")
-left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
-width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1024 ] \
-    && [ $((top + height)) -le 768 ] || fail "the main window is at ${width}x$height+$left+$top"
+wait_drawn --screen "ペルタン" "$shots/main_dialog_kept_off_screen.png"
+on_screen "$(window_id "ペルタン")" \
+    || fail "the main window is at $(window_geometry "$(window_id "ペルタン")")"
 quit_app
 no_gtk_complaints "$work/app.log"
 echo "first start test passed"
