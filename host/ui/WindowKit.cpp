@@ -3,6 +3,7 @@
 #include "resources/HostStrings.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -62,6 +63,22 @@ void MoveOntoScreen(wxWindow* window, int left, int top)
     const wxSize size = window->GetSize();
     const IntPoint at = PlaceOnScreen({left, top, left + size.x, top + size.y}, DisplayAreas());
     window->Move(at.x, at.y);
+}
+
+void FitToScreen(wxDialog& dialog)
+{
+    // A most size the window may take: GTK keeps to it whenever it sizes
+    // the dialog, and so does a window manager.
+    const wxWindow* owner = dialog.GetParent();
+    const int found = owner != nullptr ? wxDisplay::GetFromWindow(owner) : wxNOT_FOUND;
+    dialog.SetMaxSize(
+        wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u).GetClientArea().GetSize());
+}
+
+bool PopupHoldsKeys()
+{
+    // An open pop-up grabs GTK's input for as long as it is open.
+    return gtk_grab_get_current() != nullptr;
 }
 
 wxFont DialogFont()

@@ -47,6 +47,33 @@ on_screen() {
     read -r sw sh <<< "$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
 }
+# The id of a pop-up shown on the screen (an open menu, a drop-down list's
+# items: windows no window manager sees), or nothing.
+shown_popup() {
+    local id
+    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+        if xwininfo -id "$id" | grep -q "Override Redirect State: yes" && viewable "$id" \
+            && on_screen "$id"; then
+            echo "$id"
+            return
+        fi
+    done
+}
+wait_popup() { wait_for '[ -n "$(shown_popup)" ]' "$1 open"; }
+wait_popup_gone() { wait_for '[ -z "$(shown_popup)" ]' "$1 closing"; }
+# Sends the keys $2... to the shown window titled $1.
+press() {
+    wait_window "$1"
+    xdotool windowfocus --sync "$(shown_window "$1")"
+    xdotool key --clearmodifiers "${@:2}"
+}
+# Opens item $1 (counted from 1) of the main window's settings menu.
+menu_item() {
+    press "ペルタン" F10
+    wait_popup "the settings menu"
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
 # The colour "r,g,b" of the pixel ($2, $3) of the image $1.
 pixel() {
     /usr/bin/convert "$1" -crop "1x1+$2+$3" \

@@ -5,7 +5,8 @@ screen reader does, so that a test clicks it wherever the layout put it.
 Usage: find_control.py [--within GROUP] WINDOW ROLE [NAME]
 
 WINDOW is the window's title, ROLE the control's accessible role ("push
-button", "radio button", "check box", "combo box", "text", "label"), NAME
+button", "radio button", "check box", "combo box", "text", "label", "menu"
+for a menu of the menu bar), NAME
 its accessible name (a button's label; a drop-down list is named by the
 item it shows, a text field by the text it holds); without NAME any name
 matches. GROUP limits the search to
@@ -18,9 +19,9 @@ import sys
 import pyatspi
 
 
-# Menus are not walked: their items are the menu bar's business, and asking
-# for their states makes GTK's accessibility complain.
-UNWALKED = {"menu bar", "menu", "combo box"}
+# Menus are not walked: asking for their items' states makes GTK's
+# accessibility complain. The menu bar is, to find its menus.
+UNWALKED = {"menu", "combo box"}
 
 
 def walk(node):

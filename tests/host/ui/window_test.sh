@@ -37,12 +37,6 @@ source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { shown_window "$1"; }
 logged() { grep -qxF "$1" "$work/calls.log"; }
 wait_logged() { wait_for "logged $(printf %q "$1")" "the call \"$1\" in the log"; }
-# Sends the key $2 to the shown window titled $1.
-press() {
-    wait_window "$1"
-    xdotool windowfocus --sync "$(window_id "$1")"
-    xdotool key --clearmodifiers "$2"
-}
 # Answers the message box shown, once it is drawn, with Enter; keeps its
 # picture as $1.png.
 answer_message() {
@@ -52,14 +46,6 @@ answer_message() {
     xdotool windowfocus --sync "$box"
     xdotool key --clearmodifiers Return
     wait_for "! viewable $box" "the message box closing"
-}
-# Opens item $1 (counted from 1) of the main window's settings menu.
-menu_item() {
-    wait_window "ペルタン"
-    xdotool windowfocus --sync "$(window_id "ペルタン")"
-    xdotool key F10
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
 }
 # Types $3 into the text field of window $1 found with the options $2, and
 # waits for the field to hold it.
