@@ -34,8 +34,10 @@
 namespace {
 
 // The effect list and the play button use the fixed face at a size that
-// fits their 22-pixel items.
-constexpr int kLargeFacePixels = 16;
+// fits their 22-pixel items: 16 pixels at the desktop's standard 96 dots an
+// inch, given in points so that it grows with the desktop's font scale as
+// the dialog font does.
+constexpr int kLargeFacePoints = 12;
 constexpr int kPostedMessagesTimer = 1;
 constexpr int kPostedMessagesPollMs = 100;
 
@@ -155,7 +157,7 @@ void CMorvashDlg::CreateControls()
 
     playButton = sizes.Add(new wxButton(panel, ids::kPlay, u("演奏する")), 277, 37);
 
-    const wxFont large(wxFontInfo(wxSize(0, kLargeFacePixels)).FaceName(kFixedFace));
+    const wxFont large(wxFontInfo(kLargeFacePoints).FaceName(kFixedFace));
     effectList->SetFont(large);
     playButton->SetFont(large);
 
