@@ -38,6 +38,13 @@ wxSize NaturalSize(wxWindow* control)
     return {natural.width, natural.height};
 }
 
+// The display `window` is on, the primary one when it is on none.
+wxDisplay DisplayShowing(const wxWindow* window)
+{
+    const int found = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u);
+}
+
 } // namespace
 
 std::vector<IntRect> DisplayAreas()
@@ -54,8 +61,7 @@ std::vector<IntRect> DisplayAreas()
 
 wxRect DisplayOf(const wxWindow* window)
 {
-    const int found = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
-    return wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u).GetGeometry();
+    return DisplayShowing(window).GetGeometry();
 }
 
 void MoveOntoScreen(wxWindow* window, int left, int top)
@@ -69,10 +75,7 @@ void FitToScreen(wxDialog& dialog)
 {
     // A most size the window may take: GTK keeps to it whenever it sizes
     // the dialog, and so does a window manager.
-    const wxWindow* owner = dialog.GetParent();
-    const int found = owner != nullptr ? wxDisplay::GetFromWindow(owner) : wxNOT_FOUND;
-    dialog.SetMaxSize(
-        wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u).GetClientArea().GetSize());
+    dialog.SetMaxSize(DisplayShowing(dialog.GetParent()).GetClientArea().GetSize());
 }
 
 bool PopupHoldsKeys()

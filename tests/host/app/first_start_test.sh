@@ -4,7 +4,8 @@
 # dialog opens by itself with the wave devices and ALSA's default chosen for
 # the output and both inputs; OK and the exit store them. Then a stored
 # position that would put the main window off the screen: the window opens
-# on it.
+# on it. Last a program folder without plug-ins: the program names the
+# folder where it looked for them.
 # Usage: first_start_test.sh BIN_DIR
 #   (under xvfb-run, 1024x768x24, and dbus-run-session)
 set -euo pipefail
@@ -37,8 +38,9 @@ wait_seconds=60
 source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { shown_window "$1"; }
 stored() { grep -qxF "$1" "$store" || fail "the store lacks $1"; }
+# Starts the program of the folder $1 (the built one if none).
 start_app() {
-    (cd "$work" && exec "$bin/PELTAN" >> "$work/app.log" 2>&1) &
+    (cd "$work" && exec "${1:-$bin}/PELTAN" >> "$work/app.log" 2>&1) &
     app=$!
 }
 quit_app() {
@@ -73,6 +75,22 @@ start_app
 wait_drawn --screen "ペルタン" "$shots/main_dialog_kept_off_screen.png"
 on_screen "$(window_id "ペルタン")" \
     || fail "the main window is at $(window_geometry "$(window_id "ペルタン")")"
+quit_app
+
+# A program folder whose EFFECT/ holds no plug-in: the program says so,
+# naming the folder, and opens with an empty effect list.
+mkdir -p "$work/bare/EFFECT"
+cp "$bin/PELTAN" "$work/bare/"
+start_app "$work/bare"
+wait_drawn --screen "PELTAN" "$shots/no_plugin_message.png"
+told="PELTAN: エフェクトのプラグインが見つかりませんでした。プラグイン（.so）を次のフォルダに置いてください："
+wait_for 'grep -qxF "$told" "$work/app.log"' "the message that no plug-in was found"
+grep -A1 -xF "$told" "$work/app.log" | tail -1 | grep -qxF "$work/bare/EFFECT/" \
+    || fail "the message does not name the folder $work/bare/EFFECT/"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_window "ペルタン"
+[ "$(control_names "ペルタン" "combo box" | head -1)" = "" ] || fail "the effect list is not empty"
 quit_app
 no_gtk_complaints "$work/app.log"
 echo "first start test passed"

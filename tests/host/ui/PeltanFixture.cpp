@@ -331,7 +331,8 @@ private:
             }
             const wxSize natural = GtkNaturalSize(w);
             const int textHeight = w->GetTextExtent(wxString::FromUTF8(kSampleText)).y;
-            const int parentTextHeight = w->GetParent()->GetTextExtent(wxString::FromUTF8(kSampleText)).y;
+            const int parentTextHeight =
+                w->GetParent()->GetTextExtent(wxString::FromUTF8(kSampleText)).y;
             lines += "control\t"
                      + std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + "\t"
                      + std::to_string(w->GetId()) + "\t"
