@@ -3,8 +3,9 @@
 # the test runs with (the X server's screen, GDK_DPI_SCALE): keys act on what
 # is open (Esc and Enter in the settings menu opened with F10 or the mouse,
 # and in the effect list's drop-down) and end the program only in the main
-# window; the toolkit's file dialogs (the save dialog for a take and the
-# folder chooser) open wholly on the screen; the save dialog opens in the
+# window; the main window, the hardware dialog and the toolkit's file
+# dialogs (the save dialog for a take and the folder chooser, whatever size
+# GTK kept for them) open wholly on the screen; the save dialog opens in the
 # folder of the take saved last, one typed as a full path too.
 # Usage: desktop_test.sh FIXTURE_PROGRAM
 #   (under xvfb-run and dbus-run-session)
@@ -15,9 +16,16 @@ trap 'kill "${app:-0}" 2> /dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/audio" "$work/takes"
 : > "$work/audio/voice.wav"
 export PELTAN_FIXTURE_DIR=$work PELTAN_FIXTURE_DEVICE=JACK
-# No desktop settings service under the bare server, and none of the
-# machine's: the file dialogs start from GTK's defaults.
-export GSETTINGS_BACKEND=memory
+# The desktop settings are a file of the test's own, never the machine's.
+# GTK keeps the file dialogs' size and place there: here a size kept from a
+# screen far larger than any the test runs on, which must not carry the
+# dialogs off this one.
+export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+cat > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" << 'KEPT'
+[org/gtk/settings/file-chooser]
+window-size=(4000, 3000)
+KEPT
 shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
@@ -27,6 +35,8 @@ fail() {
     cat "$work/calls.log" 2> /dev/null || true
     echo "--- the program's output:"
     cat "$work/app.log" 2> /dev/null || true
+    echo "--- the windows:"
+    windows | grep -F '("peltan_ui_fixture"' || true
     exit 1
 }
 source "$(dirname "$0")/../XSessionSteps.sh"
@@ -36,12 +46,12 @@ case=${screen}_font_$scale
 logged() { grep -qF "$1" "$work/calls.log"; }
 wait_logged() { wait_for "logged $(printf %q "$1")" "the call \"$1\" in the log"; }
 running() { kill -0 "$app" || fail "the program ended on $1"; }
-# Waits for the toolkit's dialog titled $1 to be drawn, keeps its picture as
-# $2 and checks that it lies wholly on the screen.
+# Waits for the window titled $1 to be drawn, keeps its picture as $2 and
+# checks that it lies wholly on the screen.
 dialog_on_screen() {
+    wait_window "$1"
+    wait_for "on_screen $(shown_window "$1")" "the window \"$1\" wholly on the $screen screen"
     wait_drawn "$1" "$shots/$2_$case.png"
-    on_screen "$(shown_window "$1")" \
-        || fail "\"$1\" lies off the $screen screen at $(window_geometry "$(shown_window "$1")")"
 }
 # Plays the selected effect with direct recording, saving the take under the
 # name $1 typed into the save dialog.
@@ -60,7 +70,7 @@ record_take() {
 
 "$fixture" > "$work/app.log" 2>&1 &
 app=$!
-wait_drawn "ペルタン" "$shots/main_dialog_$case.png"
+dialog_on_screen "ペルタン" main_dialog
 
 # The settings menu, opened with F10 and with the mouse: Esc closes it alone.
 press "ペルタン" F10
@@ -91,7 +101,7 @@ running "Enter in the effect list"
 # Enter in the menu opened over the list chooses the item: the hardware
 # dialog.
 menu_item 1
-wait_window "オーディオハードウェアの設定"
+dialog_on_screen "オーディオハードウェアの設定" hardware_dialog
 running "Enter in the menu"
 click_control "オーディオハードウェアの設定" "push button" "キャンセル"
 wait_window_gone "オーディオハードウェアの設定"
