@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What a performer meets on the desktop, on the screen and at the font scale
 # the test runs with (the X server's screen, GDK_DPI_SCALE): keys act on what
-# is open (Esc and Enter in the settings menu opened with F10 or the mouse,
-# and in the effect list's drop-down) and end the program only in the main
-# window; the main window, the hardware dialog and the toolkit's file
+# is open (Esc and Enter in the settings menu opened with F10 or the mouse
+# and in the effect list's drop-down, Esc in the tempo field's pop-up) and
+# end the program only in the main window; the main window, the hardware dialog and the toolkit's file
 # dialogs (the save dialog for a take and the folder chooser, whatever size
 # GTK kept for them) open wholly on the screen; the save dialog opens in the
 # folder of the take saved last, one typed as a full path too.
@@ -98,8 +98,23 @@ wait_control_named "ペルタン" "combo box" "ボコーダ"
 wait_popup_gone "the effect list"
 running "Enter in the effect list"
 
-# Enter in the menu opened over the list chooses the item: the hardware
-# dialog.
+# The tempo field's pop-up (the third effect takes a tempo): Esc closes it
+# alone.
+click_control "ペルタン" "combo box"
+wait_popup "the effect list"
+xdotool key Down Return
+wait_control_named "ペルタン" "combo box" "voc/リズミカルなディレイ（８ビート系１）"
+wait_popup_gone "the effect list"
+# shellcheck disable=SC2046
+xdotool mousemove $(control_at "ペルタン" text) click 3
+wait_popup "the tempo field's pop-up"
+xdotool key Escape
+wait_popup_gone "the tempo field's pop-up"
+running "Esc in the tempo field's pop-up"
+
+# Enter in the menu, opened with the keyboard on the tempo field (where
+# Enter in the main window ends the program), chooses the item: the
+# hardware dialog.
 menu_item 1
 dialog_on_screen "オーディオハードウェアの設定" hardware_dialog
 running "Enter in the menu"
