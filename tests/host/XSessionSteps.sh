@@ -1,11 +1,24 @@
 # Steps shared by the scripts that drive PELTAN's windows under a bare X
 # server; sourced. The sourcing script defines fail (what it shows when a
-# step fails) and may set wait_seconds, how long each wait lasts at most
+# step fails, mostly through fail_showing) and may set wait_seconds, how long each wait lasts at most
 # (20 s if unset). Every step waits for the state it checks (a window, a
 # control's state on the accessibility bus, pixels, a file) and fails naming
 # what did not come. Controls are found through the accessibility bus, so
 # the scripts run under dbus-run-session.
 steps_dir=$(dirname "${BASH_SOURCE[0]}")
+
+# Ends a failed test: says what failed ($1), then shows the files named by
+# the pairs of arguments after it (a title, a file).
+fail_showing() {
+    echo "FAILED: $1"
+    shift
+    while [ $# -ge 2 ]; do
+        echo "--- $1:"
+        cat "$2" 2> /dev/null || true
+        shift 2
+    done
+    exit 1
+}
 
 # Polls every 0.1 s until the shell condition $1 holds; fails after
 # wait_seconds naming what did not come ($2, else the condition itself).

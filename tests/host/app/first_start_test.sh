@@ -26,14 +26,7 @@ CONF
 export ALSA_CONFIG_PATH=$work/asound.conf
 store=$work/config/PELTAN/settings.reg
 
-fail() {
-    echo "FAILED: $*"
-    echo "--- the program's output:"
-    cat "$work/app.log" 2> /dev/null || true
-    echo "--- the settings store:"
-    cat "$store" 2> /dev/null || true
-    exit 1
-}
+fail() { fail_showing "$*" "the program's output" "$work/app.log" "the settings store" "$store"; }
 wait_seconds=60
 source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { shown_window "$1"; }

@@ -30,14 +30,8 @@ shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
 fail() {
-    echo "FAILED: $*"
-    echo "--- calls so far:"
-    cat "$work/calls.log" 2> /dev/null || true
-    echo "--- the program's output:"
-    cat "$work/app.log" 2> /dev/null || true
-    echo "--- the windows:"
-    windows | grep -F '("peltan_ui_fixture"' || true
-    exit 1
+    fail_showing "$*" "calls so far" "$work/calls.log" "the program's output" "$work/app.log" \
+        "the windows" <(windows | grep -F '("peltan_ui_fixture"')
 }
 source "$(dirname "$0")/../XSessionSteps.sh"
 screen=$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')

@@ -26,12 +26,7 @@ shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
 fail() {
-    echo "FAILED: $*"
-    echo "--- calls so far:"
-    cat "$work/calls.log" 2>/dev/null || true
-    echo "--- the program's output:"
-    cat "$work/app.log" 2>/dev/null || true
-    exit 1
+    fail_showing "$*" "calls so far" "$work/calls.log" "the program's output" "$work/app.log"
 }
 source "$(dirname "$0")/../XSessionSteps.sh"
 window_id() { shown_window "$1"; }
