@@ -108,6 +108,9 @@ wait_pixels "$shots/performance_window.png" "the performance window's picture an
 222 153 0,0,200
 30 10 0,0,0
 PIXELS
+# The full-screen window carries its title for the desktop's window list.
+[ "$(window_geometry "$(window_id "演奏画面")")" = "1024x768+0+0" ] \
+    || fail "no full-screen window titled 演奏画面"
 # The pointer on the picture's corners and centre, then off it: the moves
 # off the picture are never sent, which the buttons pressed after them show.
 for move in "192 144 mouse 0 0" "832 624 mouse 1 1" "512 384 mouse 0.5 0.5"; do
@@ -204,7 +207,6 @@ logged "UnloadEffects" || fail "plug-ins not unloaded at exit"
 # which stays usable (Esc still fades the output out and stops the effect):
 # the device thread's message (its server went away), then the text of the
 # recorder's writer (the disk is full), each once.
-the_performance_window() { windows | grep -F ' 1024x768+0+0' | grep -F peltan | head -1 | awk '{print $1}'; }
 : > "$work/calls.log"
 disk_full="$work/take.wav: No space left on device"
 PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 PELTAN_FIXTURE_POST_TEXT="$disk_full" \
@@ -218,10 +220,8 @@ wait_for 'grep -qxF "PELTAN: 音声出力中にエラーが発生しました" "
 answer_message posted_message
 wait_for 'grep -qxF "PELTAN: $disk_full" "$work/app.log"' "the writer's text"
 answer_message posted_text
-performance=$(the_performance_window)
-[ -n "$performance" ] || fail "the performance window closed under the posted messages"
-xdotool windowfocus --sync "$performance"
-xdotool key Escape
+[ -n "$(window_id "演奏画面")" ] || fail "the performance window closed under the posted messages"
+press "演奏画面" Escape
 wait_logged DestroyEngine
 logged "stop" && logged "stopeffect" || fail "Esc after the posted message did not stop the run"
 press "ペルタン" Escape
