@@ -2,11 +2,12 @@
 # What a performer meets on the desktop, on the screen and at the font scale
 # the test runs with (the X server's screen, GDK_DPI_SCALE): keys act on what
 # is open (Esc and Enter in the settings menu opened with F10 or the mouse
-# and in the effect list's drop-down, Esc in the tempo field's pop-up) and
-# end the program only in the main window; the main window, the hardware dialog and the toolkit's file
-# dialogs (the save dialog for a take and the folder chooser, whatever size
-# GTK kept for them) open wholly on the screen; the save dialog opens in the
-# folder of the take saved last, one typed as a full path too.
+# and in the effect list's and the hardware dialog's drop-downs, Esc in the
+# tempo field's pop-up) and end the program only in the main window; the
+# main window, the hardware dialog and the toolkit's file dialogs (the save
+# dialog for a take and the folder chooser, whatever size GTK kept for
+# them) open wholly on the screen; the save dialog opens in the folder of
+# the take saved last, one typed as a full path too.
 # Usage: desktop_test.sh FIXTURE_PROGRAM
 #   (under xvfb-run and dbus-run-session)
 set -euo pipefail
@@ -112,6 +113,16 @@ running "Esc in the tempo field's pop-up"
 menu_item 1
 dialog_on_screen "オーディオハードウェアの設定" hardware_dialog
 running "Enter in the menu"
+# In the dialog's device list Esc and Enter close the list alone (the
+# program answering for the dialog's controls shows that it is still open).
+for key in Escape Return; do
+    click_control "オーディオハードウェアの設定" "combo box"
+    wait_popup "the device list"
+    xdotool key "$key"
+    wait_popup_gone "the device list"
+    [ -n "$(control_at "オーディオハードウェアの設定" "combo box")" ] \
+        || fail "the hardware dialog closed on $key in its device list"
+done
 click_control "オーディオハードウェアの設定" "push button" "キャンセル"
 wait_window_gone "オーディオハードウェアの設定"
 
