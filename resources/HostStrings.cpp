@@ -51,6 +51,8 @@ constexpr StringEntry kHostStrings[] = {
     {kIdsOutOfMemory, L"メモリ不足です"},
     {kIdsMmeDevice, L"MMEデバイス"},
     {kIdsRecordingFileTitle, L"録音ファイルの保存"},
+    {kIdsNoEffectPlugin, L"エフェクトのプラグインが見つかりませんでした。プラグイン（."
+                         L"so）を次のフォルダに置いてください：\n"},
 };
 
 } // namespace

@@ -59,6 +59,8 @@ enum HostStringId : int {
     kIdsMmeDevice = 4000,
     // The program's own texts beyond its messages.
     kIdsRecordingFileTitle = 5001,
+    // Followed by the folder the plug-ins were looked for in.
+    kIdsNoEffectPlugin = 5002,
 };
 
 const wchar_t* LoadHostString(int id);

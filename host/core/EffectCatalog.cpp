@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kEffectFolder = "EFFECT/";
-
 char Upper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -66,6 +64,11 @@ ScanMessage HostMessage(int id, const std::string& file)
 
 } // namespace
 
+std::string EffectFolder(const std::string& programFolder)
+{
+    return programFolder + "EFFECT/";
+}
+
 EffectCatalog::~EffectCatalog()
 {
     for (const std::unique_ptr<EffectPlugin>& plugin : loadedPlugins)
@@ -81,7 +84,7 @@ bool EffectCatalog::ScanEffectFolder(const std::string& programFolder,
         ScanFolder(programFolder, "", messages);
         return true;
     } catch (const std::bad_alloc&) {
-        messages.push_back(HostMessage(kIdsOutOfMemory, programFolder + kEffectFolder));
+        messages.push_back(HostMessage(kIdsOutOfMemory, EffectFolder(programFolder)));
         return false;
     }
 }
@@ -89,7 +92,7 @@ bool EffectCatalog::ScanEffectFolder(const std::string& programFolder,
 void EffectCatalog::ScanFolder(const std::string& programFolder, const std::string& subFolder,
                                std::vector<ScanMessage>& messages)
 {
-    const std::string folder = programFolder + kEffectFolder
+    const std::string folder = EffectFolder(programFolder)
                                + (subFolder.empty() ? "" : subFolder + "/");
     std::vector<FolderItem> items;
     if (!ListFolder(folder, items)) {

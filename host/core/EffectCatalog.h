@@ -23,6 +23,10 @@ struct ScanMessage {
     std::string file;  // the plug-in or folder it is about
 };
 
+// The folder the plug-ins are looked for in: "EFFECT/" in `programFolder`
+// (which ends with '/').
+std::string EffectFolder(const std::string& programFolder);
+
 class EffectCatalog {
 public:
     EffectCatalog() = default;

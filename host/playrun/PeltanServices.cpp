@@ -3,6 +3,8 @@
 #include "host/core/HostSettings.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/PostedMessages.h"
+#include "platform/WideText.h"
+#include "resources/HostStrings.h"
 
 #include <utility>
 
@@ -39,6 +41,11 @@ HostServices::ScanOutcome PeltanServices::ScanEffects(std::vector<ListedEffect>&
         outcome.messages.push_back(RunFailure::Text(message.text));
     for (const auto& entry : catalog->Entries())
         effects.push_back({entry->displayName, entry->info});
+    // An empty effect list would otherwise leave the performer only the
+    // play button's "nothing selected".
+    if (!outcome.fatal && effects.empty())
+        outcome.messages.push_back(RunFailure::Text(
+            LoadHostString(kIdsNoEffectPlugin) + platform::FromUtf8(EffectFolder(programFolder))));
     return outcome;
 }
 

@@ -23,8 +23,11 @@ CEnsouWindow::CEnsouWindow(wxWindow* owner, const EnsouScene& scene, int sizeMod
     // The display the main window is on: a performer on a second screen
     // plays there.
     const wxRect screen = DisplayOf(owner);
+    // Without a frame the title is not drawn, but the desktop's window list
+    // and switcher name the window by it.
+    const wxString title = wxString::FromUTF8("演奏画面");
     if (sizeMode == kFullScreen) {
-        Create(owner, wxID_ANY, wxEmptyString, screen.GetPosition(), screen.GetSize(),
+        Create(owner, wxID_ANY, title, screen.GetPosition(), screen.GetSize(),
                wxBORDER_NONE | wxSTAY_ON_TOP);
     } else {
         const bool hasPicture = scene.picture != nullptr && scene.picture->IsOk();
@@ -34,7 +37,7 @@ CEnsouWindow::CEnsouWindow(wxWindow* owner, const EnsouScene& scene, int sizeMod
             w /= 2;
             h /= 2;
         }
-        Create(owner, wxID_ANY, wxString::FromUTF8("演奏画面"), wxDefaultPosition, wxDefaultSize,
+        Create(owner, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxFRAME_TOOL_WINDOW);
         // The client area is the picture's size; the frame adds what the
         // window manager draws around it.

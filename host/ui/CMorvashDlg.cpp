@@ -19,6 +19,7 @@
 #include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -33,8 +34,10 @@
 namespace {
 
 // The effect list and the play button use the fixed face at a size that
-// fits their 22-pixel items.
-constexpr int kLargeFacePixels = 16;
+// fits their 22-pixel items: 16 pixels at the desktop's standard 96 dots an
+// inch, given in points so that it grows with the desktop's font scale as
+// the dialog font does.
+constexpr int kLargeFacePoints = 12;
 constexpr int kPostedMessagesTimer = 1;
 constexpr int kPostedMessagesPollMs = 100;
 
@@ -154,7 +157,7 @@ void CMorvashDlg::CreateControls()
 
     playButton = sizes.Add(new wxButton(panel, ids::kPlay, u("演奏する")), 277, 37);
 
-    const wxFont large(wxFontInfo(wxSize(0, kLargeFacePixels)).FaceName(kFixedFace));
+    const wxFont large(wxFontInfo(kLargeFacePoints).FaceName(kFixedFace));
     effectList->SetFont(large);
     playButton->SetFont(large);
 
@@ -319,6 +322,7 @@ void CMorvashDlg::OnAudioFolder(wxCommandEvent&)
 {
     wxDirDialog chooser(this, wxString::FromUTF8("オーディオファイル格納フォルダ"),
                         FromUtf8(settings.audioFilePath), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    FitToScreen(chooser);
     if (chooser.ShowModal() != wxID_OK)
         return;
     settings.audioFilePath = ToUtf8(chooser.GetPath());
@@ -355,6 +359,12 @@ void CMorvashDlg::OnAbout(wxCommandEvent&)
 
 void CMorvashDlg::OnKey(wxKeyEvent& event)
 {
+    // GTK hands the keys pressed in an open menu of the menu bar to the
+    // window first; they are the menu's: Esc closes it, Enter chooses.
+    if (PopupHoldsKeys()) {
+        event.Skip();
+        return;
+    }
     // As in a dialog, Esc and Enter end the program; Enter on a button
     // presses that button instead.
     const int key = event.GetKeyCode();
@@ -405,10 +415,13 @@ std::optional<std::string> CMorvashDlg::AskRecordingPath()
     wxFileDialog dialog(this, FromUtf8(LoadHostStringUtf8(kIdsRecordingFileTitle)),
                         FromUtf8(folder), wxEmptyString, wxString::FromUTF8("録音ﾌｧｲﾙ(wav)|*.wav"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    FitToScreen(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
-    recordingFolder = ToUtf8(dialog.GetDirectory());
     wxString path = dialog.GetPath();
+    // The file's own folder: a full path typed as the name leaves the
+    // dialog's folder elsewhere.
+    recordingFolder = ToUtf8(wxFileName(path).GetPath());
     if (!path.Lower().EndsWith(".wav") && !path.AfterLast('/').Contains('.'))
         path += ".wav";
     return ToUtf8(path);

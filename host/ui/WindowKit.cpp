@@ -3,6 +3,7 @@
 #include "resources/HostStrings.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -37,6 +38,13 @@ wxSize NaturalSize(wxWindow* control)
     return {natural.width, natural.height};
 }
 
+// The display `window` is on, the primary one when it is on none.
+wxDisplay DisplayShowing(const wxWindow* window)
+{
+    const int found = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u);
+}
+
 } // namespace
 
 std::vector<IntRect> DisplayAreas()
@@ -53,8 +61,7 @@ std::vector<IntRect> DisplayAreas()
 
 wxRect DisplayOf(const wxWindow* window)
 {
-    const int found = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
-    return wxDisplay(found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0u).GetGeometry();
+    return DisplayShowing(window).GetGeometry();
 }
 
 void MoveOntoScreen(wxWindow* window, int left, int top)
@@ -62,6 +69,19 @@ void MoveOntoScreen(wxWindow* window, int left, int top)
     const wxSize size = window->GetSize();
     const IntPoint at = PlaceOnScreen({left, top, left + size.x, top + size.y}, DisplayAreas());
     window->Move(at.x, at.y);
+}
+
+void FitToScreen(wxDialog& dialog)
+{
+    // A most size the window may take: GTK keeps to it whenever it sizes
+    // the dialog, and so does a window manager.
+    dialog.SetMaxSize(DisplayShowing(dialog.GetParent()).GetClientArea().GetSize());
+}
+
+bool PopupHoldsKeys()
+{
+    // An open pop-up grabs GTK's input for as long as it is open.
+    return gtk_grab_get_current() != nullptr;
 }
 
 wxFont DialogFont()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class wxButton;
+class wxDialog;
 class wxSizer;
 class wxStaticBoxSizer;
 class wxStaticText;
@@ -92,6 +93,16 @@ wxRect DisplayOf(const wxWindow* window);
 // Moves `window` to the stored top-left corner, brought onto a display where
 // the window would be off every one there (ScreenPlacement.h).
 void MoveOntoScreen(wxWindow* window, int left, int top);
+
+// Brings a dialog of the toolkit's own (a file dialog), which takes the
+// size GTK kept for it or the one its contents ask for whatever the screen,
+// down to the work area of the display its owner is on; GTK then places it
+// there.
+void FitToScreen(wxDialog& dialog);
+
+// Whether a pop-up (an open menu, a drop-down list's items) holds the
+// keyboard, so that the keys pressed are its own.
+bool PopupHoldsKeys();
 
 inline wxString FromUtf8(const std::string& s)
 {

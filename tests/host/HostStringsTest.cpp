@@ -53,6 +53,9 @@ TEST(HostStrings, EveryIdHasItsText)
         {2204, L"BPMの範囲は30～300です"},
         {3000, L"メモリ不足です"},
         {4000, L"MMEデバイス"},
+        {5001, L"録音ファイルの保存"},
+        {5002, L"エフェクトのプラグインが見つかりませんでした。プラグイン（."
+               L"so）を次のフォルダに置いてください：\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);

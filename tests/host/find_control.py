@@ -5,9 +5,11 @@ screen reader does, so that a test clicks it wherever the layout put it.
 Usage: find_control.py [--within GROUP] WINDOW ROLE [NAME]
 
 WINDOW is the window's title, ROLE the control's accessible role ("push
-button", "radio button", "check box", "combo box", "text", "label"), NAME
+button", "radio button", "check box", "combo box", "text", "label", "menu"
+for a menu of the menu bar), NAME
 its accessible name (a button's label; a drop-down list is named by the
-item it shows); without NAME any name matches. GROUP limits the search to
+item it shows, a text field by the text it holds); without NAME any name
+matches. GROUP limits the search to
 the group box of that caption. Prints one line per control found, in the
 window's order: the centre's x and y in screen pixels, a tab and the name.
 Exits with 1 when none is found.
@@ -17,9 +19,9 @@ import sys
 import pyatspi
 
 
-# Menus are not walked: their items are the menu bar's business, and asking
-# for their states makes GTK's accessibility complain.
-UNWALKED = {"menu bar", "menu", "combo box"}
+# Menus are not walked: asking for their items' states makes GTK's
+# accessibility complain. The menu bar is, to find its menus.
+UNWALKED = {"menu", "combo box"}
 
 
 def walk(node):
@@ -30,6 +32,13 @@ def walk(node):
         child = node.getChildAtIndex(i)
         if child is not None:
             yield from walk(child)
+
+
+def name_of(node):
+    if node.getRoleName() == "text":
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    return node.name
 
 
 def shown(node):
@@ -57,10 +66,10 @@ def main(args):
                 scopes = [n for n in walk(window) if n.getRoleName() == "panel" and n.name == within]
             for scope in scopes:
                 for node in walk(scope):
-                    if node.getRoleName() != role or (name is not None and node.name != name):
+                    if node.getRoleName() != role or (name is not None and name_of(node) != name):
                         continue
                     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    print(f"{box.x + box.width // 2} {box.y + box.height // 2}\t{node.name}")
+                    print(f"{box.x + box.width // 2} {box.y + box.height // 2}\t{name_of(node)}")
                     found = True
     sys.exit(0 if found else 1)
 

@@ -4,7 +4,9 @@
 # dialog opens by itself with the wave devices and ALSA's default chosen for
 # the output and both inputs; OK and the exit store them. Then a stored
 # position that would put the main window off the screen: the window opens
-# on it. Nothing of the JACK library reaches the program's output.
+# on it. Last a program folder without plug-ins: the program names the
+# folder where it looked for them. Nothing of the JACK library reaches the
+# program's output.
 # Usage: first_start_test.sh BIN_DIR
 #   (under xvfb-run, 1024x768x24, and dbus-run-session)
 set -euo pipefail
@@ -25,34 +27,28 @@ CONF
 export ALSA_CONFIG_PATH=$work/asound.conf
 store=$work/config/PELTAN/settings.reg
 
-fail() {
-    echo "FAILED: $*"
-    echo "--- the program's output:"
-    cat "$work/app.log" 2> /dev/null || true
-    echo "--- the settings store:"
-    cat "$store" 2> /dev/null || true
-    exit 1
-}
+fail() { fail_showing "$*" "the program's output" "$work/app.log" "the settings store" "$store"; }
 wait_seconds=60
 source "$(dirname "$0")/../XSessionSteps.sh"
-window_id() { windows | grep -F "\"$1\":" | head -1 | awk '{print $1}'; }
+window_id() { shown_window "$1"; }
 stored() { grep -qxF "$1" "$store" || fail "the store lacks $1"; }
+# Starts the program of the folder $1 (the built one if none).
 start_app() {
-    (cd "$work" && exec "$bin/PELTAN" >> "$work/app.log" 2>&1) &
+    (cd "$work" && exec "${1:-$bin}/PELTAN" >> "$work/app.log" 2>&1) &
     app=$!
 }
 quit_app() {
+    wait_window "ペルタン"
     xdotool windowfocus --sync "$(window_id "ペルタン")"
     xdotool key Escape
-    wait_for '! kill -0 $app'
+    wait_exit "$app"
     app=
 }
 
 hardware="オーディオハードウェアの設定"
 start_app
-wait_for '[ -n "$(control_at "$hardware" "push button" OK)" ]'
-sleep 0.5
-import -window root "$shots/hardware_dialog_first_start.png"
+wait_control "$hardware" "push button" OK
+wait_drawn --screen "$hardware" "$shots/hardware_dialog_first_start.png"
 device=$(control_names "$hardware" "combo box" | head -1)
 [ "$device" = "MMEデバイス" ] || fail "the device chosen is '$device'"
 ports=$(control_names --within "入出力ポートの設定" "$hardware" "combo box" | tr '\n' ' ')
@@ -79,7 +75,6 @@ xdotool windowfocus --sync "$(window_id "$hardware")"
 xdotool key ctrl+a
 xdotool type --delay 20 "8"
 click_control "$hardware" "push button" OK
-wait_for '[ -n "$(window_id "ペルタン")" ]'
 quit_app
 stored '"AudioDeviceName"=sz:"MMEデバイス"'
 stored '"AudioBufferSize"=dword:00000008'
@@ -93,16 +88,25 @@ sed -i -e 's/^"MainDlgL"=.*/"MainDlgL"=dword:00001388/' -e 's/^"MainDlgT"=.*/"Ma
     "$store"
 stored '"MainDlgL"=dword:00001388'
 start_app
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-sleep 0.5
-import -window root "$shots/main_dialog_kept_off_screen.png"
-geometry=$(xwininfo -id "$(window_id "ペルタン")")
-left=$(awk '/Absolute upper-left X/ {print $4}' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y/ {print $4}' <<< "$geometry")
-width=$(awk '/Width:/ {print $2}' <<< "$geometry")
-height=$(awk '/Height:/ {print $2}' <<< "$geometry")
-[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1024 ] \
-    && [ $((top + height)) -le 768 ] || fail "the main window is at ${width}x$height+$left+$top"
+wait_drawn --screen "ペルタン" "$shots/main_dialog_kept_off_screen.png"
+on_screen "$(window_id "ペルタン")" \
+    || fail "the main window is at $(window_geometry "$(window_id "ペルタン")")"
+quit_app
+
+# A program folder whose EFFECT/ holds no plug-in: the program says so,
+# naming the folder, and opens with an empty effect list.
+mkdir -p "$work/bare/EFFECT"
+cp "$bin/PELTAN" "$work/bare/"
+start_app "$work/bare"
+wait_drawn --screen "PELTAN" "$shots/no_plugin_message.png"
+told="PELTAN: エフェクトのプラグインが見つかりませんでした。プラグイン（.so）を次のフォルダに置いてください："
+wait_for 'grep -qxF "$told" "$work/app.log"' "the message that no plug-in was found"
+grep -A1 -xF "$told" "$work/app.log" | tail -1 | grep -qxF "$work/bare/EFFECT/" \
+    || fail "the message does not name the folder $work/bare/EFFECT/"
+xdotool windowfocus --sync "$(window_id "PELTAN")"
+xdotool key Return
+wait_window "ペルタン"
+[ "$(control_names "ペルタン" "combo box" | head -1)" = "" ] || fail "the effect list is not empty"
 quit_app
 no_gtk_complaints "$work/app.log"
 # The JACK driver met no server at both starts; the JACK library's own

@@ -58,7 +58,7 @@ source "$(dirname "$0")/../XSessionSteps.sh"
 # message boxes' title.
 window_id() { shown_window "$1"; }
 # The performance window at the screen's size, which carries no title.
-performing() { windows | grep -F '(has no name): ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
+performing() { windows | grep -F '"演奏画面": ("PELTAN"' | grep -qF " 1024x768+0+0 "; }
 saving() { windows | grep -qF '"録音ファイルの保存"'; }
 stored() { grep -qxF "$1" "$work/config/PELTAN/settings.reg"; }
 told() { grep -qF "PELTAN: $1" "$work/app.log"; }

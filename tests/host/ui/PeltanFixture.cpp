@@ -275,9 +275,11 @@ private:
 
 // One line per control a window shows, in creation order (the order of the
 // keyboard's tab): its class, id, label, screen rectangle, natural size,
-// the group box it sits in and, for a group box, the height its label
-// takes.
+// the group box it sits in, for a group box the height its label takes, and
+// the height of a line of text in its font and in its parent's.
 class LayoutDump : public wxEventFilter {
+    static constexpr char kSampleText[] = "あA";
+
 public:
     int FilterEvent(wxEvent& event) override
     {
@@ -328,13 +330,17 @@ private:
                 static_cast<const wxStaticBox*>(w)->GetBordersForSizer(&labelHeight, &other);
             }
             const wxSize natural = GtkNaturalSize(w);
+            const int textHeight = w->GetTextExtent(wxString::FromUTF8(kSampleText)).y;
+            const int parentTextHeight =
+                w->GetParent()->GetTextExtent(wxString::FromUTF8(kSampleText)).y;
             lines += "control\t"
                      + std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + "\t"
                      + std::to_string(w->GetId()) + "\t"
                      + (labelled ? std::string(w->GetLabel().utf8_str()) : std::string()) + "\t"
                      + Rect(wxRect(w->GetParent()->ClientToScreen(w->GetPosition()), w->GetSize()))
                      + "\t" + std::to_string(natural.x) + "," + std::to_string(natural.y) + "\t"
-                     + (box.empty() ? "-" : box) + "\t" + std::to_string(labelHeight) + "\n";
+                     + (box.empty() ? "-" : box) + "\t" + std::to_string(labelHeight) + "\t"
+                     + std::to_string(textHeight) + "," + std::to_string(parentTextHeight) + "\n";
             if (isBox)
                 Controls(w, std::string(w->GetLabel().utf8_str()), lines);
         }

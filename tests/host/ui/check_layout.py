@@ -4,7 +4,8 @@ fixture wrote it (layout.txt): each window holds its controls with their
 ids, texts, order and group boxes; no control is smaller than GTK's natural
 size for it (its text would be cut, its parts squeezed); no two controls
 overlap; every control lies inside its window and inside its group box,
-below the box's caption.
+below the box's caption; no control writes smaller than the window around
+it, so that every font follows the desktop's font scale.
 
 Usage: check_layout.py LAYOUT_FILE  (exits 1 and says why on a fault)
 """
@@ -108,13 +109,14 @@ def read(path):
             if fields[0] == "window":
                 windows.append({"title": fields[1], "rect": rect(fields[2]), "controls": []})
             else:
-                _, cls, ident, text, r, natural, box, caption = fields
+                _, cls, ident, text, r, natural, box, caption, lines = fields
                 ident = int(ident)
                 windows[-1]["controls"].append({
                     "cls": cls, "id": STOCK_IDS.get(ident, -1 if ident < 0 else ident),
                     "text": text, "rect": rect(r),
                     "natural": tuple(int(v) for v in natural.split(",")),
-                    "box": None if box == "-" else box, "caption": int(caption)})
+                    "box": None if box == "-" else box, "caption": int(caption),
+                    "line": tuple(int(v) for v in lines.split(","))})
     return windows
 
 
@@ -135,6 +137,9 @@ def faults(window):
         x, y, w, h = c["rect"]
         if w < c["natural"][0] or h < c["natural"][1]:
             yield f"{name} is {w}x{h}, smaller than its natural {c['natural'][0]}x{c['natural'][1]}"
+        if c["line"][0] < c["line"][1]:
+            yield (f"{name} writes lines {c['line'][0]} pixels high, smaller than the "
+                   f"{c['line'][1]} around it: its font does not follow the desktop's scale")
         if not inside(c["rect"], window["rect"]):
             yield f"{name} at {c['rect']} leaves the window {window['rect']}"
         box = boxes.get(c["box"])

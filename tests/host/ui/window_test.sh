@@ -26,43 +26,35 @@ shots=${PELTAN_SCREENS:-$work}
 mkdir -p "$shots"
 
 fail() {
-    echo "FAILED: $*"
-    echo "--- calls so far:"
-    cat "$work/calls.log" 2>/dev/null || true
-    echo "--- the program's output:"
-    cat "$work/app.log" 2>/dev/null || true
-    exit 1
+    fail_showing "$*" "calls so far" "$work/calls.log" "the program's output" "$work/app.log"
 }
 source "$(dirname "$0")/../XSessionSteps.sh"
-window_id() { windows | grep -F "\"$1\"" | head -1 | awk '{print $1}'; }
+window_id() { shown_window "$1"; }
 logged() { grep -qxF "$1" "$work/calls.log"; }
-expect_pixel() {
-    local got
-    got=$(pixel "$1" "$2" "$3")
-    [ "$got" = "$4" ] || fail "pixel ($2, $3) is $got, expected $4 ($5)"
+wait_logged() { wait_for "logged $(printf %q "$1")" "the call \"$1\" in the log"; }
+# Answers the message box shown, once it is drawn, with Enter; keeps its
+# picture as $1.png.
+answer_message() {
+    local box
+    wait_drawn --screen "PELTAN" "$shots/$1.png"
+    box=$(window_id "PELTAN")
+    xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    wait_for "! viewable $box" "the message box closing"
 }
-press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
-# Opens item $1 (counted from 1) of the main window's settings menu.
-menu_item() {
-    xdotool windowfocus --sync "$(window_id "ペルタン")"
-    xdotool key F10
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-}
-# Types $3 into the text field of window $1 found with the options $2.
+# Types $3 into the text field of window $1 found with the options $2, and
+# waits for the field to hold it.
 type_into() {
     # shellcheck disable=SC2086
     click_control $2 "$1" text
     xdotool windowfocus --sync "$(window_id "$1")"
     xdotool key ctrl+a
     xdotool type --delay 50 "$3"
+    # shellcheck disable=SC2086
+    wait_control_named $2 "$1" text "$3"
 }
-# Keeps the picture of the window titled $1 alone as $2.png.
-shoot() {
-    local title=$1
-    wait_for '[ -n "$(shown_window "$title")" ]'
-    import -window "$(shown_window "$title")" "$shots/$2.png"
-}
+# Keeps the picture of the window titled $1 alone, once drawn, as $2.png.
+shoot() { wait_drawn "$1" "$shots/$2.png"; }
 check_layout() {
     /usr/bin/python3 "$(dirname "$0")/check_layout.py" "$1" || fail "dialog layout (above)"
 }
@@ -72,14 +64,10 @@ app=$!
 
 # First start: no device is set, so the hardware dialog opens; OK keeps the
 # first driver with its first ports.
-wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
-sleep 0.5
 shoot "オーディオハードウェアの設定" hardware_dialog
 click_control "オーディオハードウェアの設定" "push button" OK
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-main=$(window_id "ペルタン")
-sleep 0.5
 shoot "ペルタン" main_dialog
+main=$(window_id "ペルタン")
 # The program's icon, in the sizes a window manager picks from.
 icons=$(xprop -id "$main" _NET_WM_ICON)
 for size in 16 32 48; do
@@ -91,47 +79,49 @@ done
 xdotool windowfocus --sync "$main"
 # shellcheck disable=SC2046
 xdotool mousemove $(control_at "ペルタン" "combo box") click 5 click 5
-sleep 0.3
-import -window root "$shots/main_dialog_tempo_effect.png"
+wait_control_named "ペルタン" "combo box" "voc/リズミカルなディレイ（８ビート系１）"
+wait_drawn --screen "ペルタン" "$shots/main_dialog_tempo_effect.png"
 
 # Tempo "300.1": the run stops with message 2204 before anything is done.
 type_into "ペルタン" "--within BPMの指定" "300.1"
 click_control "ペルタン" "push button" "演奏する"
-wait_for '[ -n "$(window_id "PELTAN")" ]'
-sleep 0.3
-import -window root "$shots/tempo_message.png"
-xdotool windowfocus --sync "$(window_id "PELTAN")"
-xdotool key Return
-wait_for '[ -z "$(window_id "PELTAN")" ]'
+answer_message tempo_message
 [ ! -e "$work/calls.log" ] || ! logged "LoadEngine" || fail "a refused tempo loaded the engine"
 
 # A playable tempo and a performance: the picture (640 x 480) is centred on
 # the 1024 x 768 screen at (192, 144)-(832, 624).
 type_into "ペルタン" "--within BPMの指定" "120"
 click_control "ペルタン" "push button" "演奏する"
-wait_for 'logged start'
-sleep 0.5
-import -window root "$shots/performance_window.png"
-perf="$shots/performance_window.png"
-expect_pixel "$perf" 192 144 "255,0,0" "picture's top-left pixel"
-expect_pixel "$perf" 831 623 "255,0,0" "picture's bottom-right pixel"
-expect_pixel "$perf" 193 145 "0,0,200" "inside the picture"
-expect_pixel "$perf" 191 144 "0,0,0" "left of the picture"
-expect_pixel "$perf" 832 623 "0,0,0" "right of the picture"
-expect_pixel "$perf" 192 624 "0,0,0" "below the picture"
-# The legend's box sits over the picture's top left, 10 pixels in, framed in
-# its colour; the black margin around the picture stays bare.
-expect_pixel "$perf" 222 154 "255,225,155" "legend frame's top edge"
-expect_pixel "$perf" 222 153 "0,0,200" "the picture above the legend frame"
-expect_pixel "$perf" 30 10 "0,0,0" "the margin where the screen's corner would put it"
-for p in "192 144" "832 624" "512 384" "191 300"; do
-    xdotool mousemove $p
-    sleep 0.2
+wait_logged start
+# The picture's corners, black beside and below them; the legend's box over
+# the picture's top left, 10 pixels in, framed in its colour (the picture
+# above the frame); the black margin around the picture stays bare where
+# the screen's corner would put the legend.
+wait_pixels "$shots/performance_window.png" "the performance window's picture and legend" << 'PIXELS'
+192 144 255,0,0
+831 623 255,0,0
+193 145 0,0,200
+191 144 0,0,0
+832 623 0,0,0
+192 624 0,0,0
+222 154 255,225,155
+222 153 0,0,200
+30 10 0,0,0
+PIXELS
+# The full-screen window carries its title for the desktop's window list.
+[ "$(window_geometry "$(window_id "演奏画面")")" = "1024x768+0+0" ] \
+    || fail "no full-screen window titled 演奏画面"
+# The pointer on the picture's corners and centre, then off it: the moves
+# off the picture are never sent, which the buttons pressed after them show.
+for move in "192 144 mouse 0 0" "832 624 mouse 1 1" "512 384 mouse 0.5 0.5"; do
+    read -r x y call <<< "$move"
+    xdotool mousemove "$x" "$y"
+    wait_logged "$call"
 done
-xdotool click 1 click 3
-wait_for 'logged "up 1"'
+xdotool mousemove 191 300 click 1 click 3
+wait_logged "up 1"
 xdotool key Escape
-wait_for 'logged DestroyEngine'
+wait_logged DestroyEngine
 for line in "LoadEngine" "LoadWaveSource 1 $work/audio/Drums.WAV mono" \
     "PrepareEffect 2 tempo 120.0 load 1" "CreateOutput driver" \
     "OpenOutput 256 [JACK] [] [system:capture_1] [system:playback_1]" \
@@ -146,80 +136,63 @@ order=$(grep -xE 'start|stop|stopeffect|DeleteOutput|DeleteRecorder|FreeSources|
 [ "$order" = "$expected_order " ] || fail "clean-up order was: $order"
 
 # The processing-load dialog from the menu: "重い", then OK.
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-main=$(window_id "ペルタン")
 menu_item 4
-wait_for '[ -n "$(window_id "処理負荷の選択")" ]'
-sleep 0.3
 shoot "処理負荷の選択" processing_load_dialog
 click_control "処理負荷の選択" "radio button" "重い"
 click_control "処理負荷の選択" "push button" OK
-wait_for '[ -z "$(window_id "処理負荷の選択")" ]'
+wait_window_gone "処理負荷の選択"
 
 # Direct recording: 32-bit floats; a buffer of 0 KB is refused with the range
 # message and the dialog stays; 2048 is taken.
 menu_item 3
 recording="ファイルへのダイレクト録音の設定"
-wait_for '[ -n "$(window_id "$recording")" ]'
-sleep 0.3
 shoot "$recording" recording_dialog
 click_control "$recording" "radio button" "32ビット浮動少数点値"
 type_into "$recording" "" "0"
 click_control "$recording" "push button" OK
-wait_for '[ -n "$(window_id "PELTAN")" ]'
-sleep 0.3
-import -window root "$shots/recording_range_message.png"
-xdotool windowfocus --sync "$(window_id "PELTAN")"
-xdotool key Return
-wait_for '[ -z "$(window_id "PELTAN")" ]'
+answer_message recording_range_message
 [ -n "$(window_id "$recording")" ] || fail "the recording dialog closed on a refused buffer size"
 type_into "$recording" "" "2048"
 click_control "$recording" "push button" OK
-wait_for '[ -z "$(window_id "$recording")" ]'
+wait_window_gone "$recording"
 
 # The About box from the menu's last item: the program's icon beside its
 # version.
 menu_item 6
-wait_for '[ -n "$(window_id "ペルタンのﾊﾞｰｼﾞｮﾝ情報")" ]'
-sleep 0.3
 shoot "ペルタンのﾊﾞｰｼﾞｮﾝ情報" about_dialog
 click_control "ペルタンのﾊﾞｰｼﾞｮﾝ情報" "push button" OK
-wait_for '[ -z "$(window_id "ペルタンのﾊﾞｰｼﾞｮﾝ情報")" ]'
+wait_window_gone "ペルタンのﾊﾞｰｼﾞｮﾝ情報"
 
 # The performance screen at half the picture's size: a 320 x 240 window
 # centred on the screen, over which the pointer maps; a letter key closes it
 # at once, without the fade.
 menu_item 5
-wait_for '[ -n "$(window_id "演奏画面の設定")" ]'
-sleep 0.3
 shoot "演奏画面の設定" performance_screen_dialog
 click_control "演奏画面の設定" "radio button" "ハーフサイズ"
 click_control "演奏画面の設定" "push button" OK
-wait_for '[ -z "$(window_id "演奏画面の設定")" ]'
+wait_window_gone "演奏画面の設定"
 : > "$work/calls.log"
 click_control "ペルタン" "push button" "演奏する"
-wait_for 'logged start'
-geometry=$(windows | grep -F '"演奏画面"' | head -1)
-[[ "$geometry" == *" 320x240+352+264 "* ]] || fail "half-size window is: $geometry"
-sleep 0.3
-import -window root "$shots/performance_half_size.png"
+wait_logged start
+wait_window "演奏画面"
+geometry=$(window_geometry "$(window_id "演奏画面")")
+[ "$geometry" = "320x240+352+264" ] || fail "half-size window is: $geometry"
+wait_drawn --screen "演奏画面" "$shots/performance_half_size.png"
 xdotool mousemove 352 264
-sleep 0.2
+wait_logged "mouse 0 0"
 xdotool mousemove 671 503
-sleep 0.2
-xdotool mousemove 351 264
-sleep 0.2
-xdotool key a
-wait_for 'logged DestroyEngine'
+wait_logged "mouse 0.996875 0.995833"
+# Off the picture, then a key: the key closes the window after the move.
+xdotool mousemove 351 264 key a
+wait_logged DestroyEngine
 # The last pixel of the window is 319/320 and 239/240 of the picture.
-logged "mouse 0 0" && logged "mouse 0.996875 0.995833" || fail "half-size pointer mapping"
 [ "$(grep -c '^mouse' "$work/calls.log")" -eq 2 ] || fail "a pointer off the half-size picture was sent"
 ! logged "stop" || fail "a letter key faded the output out"
 ! logged "stopeffect" || fail "a letter key stopped the effect"
 
 # Esc ends the program; the settings chosen are saved.
-press "$main" Escape
-wait_for '! kill -0 $app'
+press "ペルタン" Escape
+wait_exit "$app"
 grep -qxF "AudioDeviceName=JACK" "$work/saved.txt" || fail "device not saved"
 grep -qxF "AudioIn1Name=system:capture_1" "$work/saved.txt" || fail "input 1 not saved"
 grep -qxF "AudioOutName=system:playback_1" "$work/saved.txt" || fail "output not saved"
@@ -239,47 +212,31 @@ disk_full="$work/take.wav: No space left on device"
 PELTAN_FIXTURE_DEVICE=JACK PELTAN_FIXTURE_POST=1013 PELTAN_FIXTURE_POST_TEXT="$disk_full" \
     "$fixture" >> "$work/app.log" 2>&1 &
 app=$!
-wait_for '[ -n "$(window_id "ペルタン")" ]'
+wait_window "ペルタン"
 [ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "hardware dialog with a device set"
 click_control "ペルタン" "push button" "演奏する"
-wait_for 'logged start'
-wait_for '[ -n "$(window_id "PELTAN")" ]'
-[ -n "$(window_id "演奏画面")$(windows | grep -F '1024x768+0+0' | grep -F peltan)" ] \
-    || fail "the performance window closed under the posted message"
-sleep 0.3
-import -window root "$shots/posted_message.png"
-grep -qxF "PELTAN: 音声出力中にエラーが発生しました" "$work/app.log" || fail "message 1013 not shown"
-xdotool windowfocus --sync "$(window_id "PELTAN")"
-xdotool key Return
-wait_for 'grep -qxF "PELTAN: $disk_full" "$work/app.log"'
-wait_for '[ -n "$(window_id "PELTAN")" ]'
-sleep 0.3
-import -window root "$shots/posted_text.png"
-xdotool windowfocus --sync "$(window_id "PELTAN")"
-xdotool key Return
-wait_for '[ -z "$(window_id "PELTAN")" ]'
-xdotool mousemove 512 384
-sleep 0.2
-xdotool key Escape
-wait_for 'logged DestroyEngine'
+wait_logged start
+wait_for 'grep -qxF "PELTAN: 音声出力中にエラーが発生しました" "$work/app.log"' "message 1013"
+answer_message posted_message
+wait_for 'grep -qxF "PELTAN: $disk_full" "$work/app.log"' "the writer's text"
+answer_message posted_text
+[ -n "$(window_id "演奏画面")" ] || fail "the performance window closed under the posted messages"
+press "演奏画面" Escape
+wait_logged DestroyEngine
 logged "stop" && logged "stopeffect" || fail "Esc after the posted message did not stop the run"
-press "$(window_id "ペルタン")" Escape
-wait_for '! kill -0 $app'
+press "ペルタン" Escape
+wait_exit "$app"
 [ "$(grep -cxF "PELTAN: $disk_full" "$work/app.log")" -eq 1 ] || fail "the posted text was shown again"
 
 # A first start whose hardware dialog cannot gather the devices' data:
 # message 997, then the main window with the settings as they were.
 PELTAN_FIXTURE_DRIVER_FAILS=1 "$fixture" >> "$work/app.log" 2>&1 &
 app=$!
-wait_for '[ -n "$(window_id "PELTAN")" ]'
+answer_message hardware_failure_message
+grep -qxF "PELTAN: オーディオデバイスの情報取得に失敗しました" "$work/app.log" || fail "message 997 not shown"
 [ -z "$(window_id "オーディオハードウェアの設定")" ] || fail "a failing hardware dialog was shown"
-sleep 0.3
-import -window root "$shots/hardware_failure_message.png"
-xdotool windowfocus --sync "$(window_id "PELTAN")"
-xdotool key Return
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-press "$(window_id "ペルタン")" Escape
-wait_for '! kill -0 $app'
+press "ペルタン" Escape
+wait_exit "$app"
 grep -qxF "AudioDeviceName=" "$work/saved.txt" || fail "a failed hardware dialog changed the device"
 check_layout "$work/layout.txt"
 no_gtk_complaints "$work/app.log"
@@ -290,23 +247,22 @@ no_gtk_complaints "$work/app.log"
 # area, Esc stops the output and the effect, and the board keeps the
 # rectangle it closed at.
 : > "$work/calls.log"
+# The board comes up under the pointer: its entering is no move over it.
+xdotool mousemove 800 600
 PELTAN_FIXTURE_BOARD=5000,5000,5320,5240 "$fixture" >> "$work/app.log" 2>&1 &
 app=$!
-wait_for '[ -n "$(window_id "演奏盤")" ]'
-wait_for 'logged start'
-board=$(windows | grep -F '"演奏盤"' | head -1)
-[[ "$board" == *" 320x240+704+528 "* ]] || fail "the board is: $board"
-sleep 0.3
-import -window root "$shots/performance_board.png"
-# The pointer comes in over the board, then rests on its centre.
-xdotool mousemove 800 600
-sleep 0.2
+wait_logged start
+wait_window "演奏盤"
+board=$(window_geometry "$(window_id "演奏盤")")
+[ "$board" = "320x240+704+528" ] || fail "the board is: $board"
+wait_drawn --screen "演奏盤" "$shots/performance_board.png"
+# The pointer, where the board comes up, rests on its centre.
 xdotool mousemove 864 648
-wait_for 'logged "mouse 0.5 0.5"'
+wait_logged "mouse 0.5 0.5"
 xdotool click 1
-wait_for 'logged "up 0"'
-press "$(window_id "演奏盤")" Escape
-wait_for '! kill -0 $app'
+wait_logged "up 0"
+press "演奏盤" Escape
+wait_exit "$app"
 logged "stop" && logged "stopeffect" || fail "Esc on the board did not stop the output and the effect"
 [ "$(cat "$work/board.txt")" = "0 704 528 1024 768" ] || fail "board kept $(cat "$work/board.txt")"
 
@@ -317,12 +273,8 @@ cp "$work"/audio/* "$large/audio/"
 export PELTAN_FIXTURE_DIR=$large
 GDK_DPI_SCALE=1.5 "$fixture" > "$large/app.log" 2>&1 &
 app=$!
-wait_for '[ -n "$(window_id "オーディオハードウェアの設定")" ]'
-sleep 0.5
 shoot "オーディオハードウェアの設定" hardware_dialog_large
 click_control "オーディオハードウェアの設定" "push button" OK
-wait_for '[ -n "$(window_id "ペルタン")" ]'
-sleep 0.5
 shoot "ペルタン" main_dialog_large
 for dialog in "3 ファイルへのダイレクト録音の設定 recording_dialog_large ｷｬﾝｾﾙ" \
     "4 処理負荷の選択 processing_load_dialog_large キャンセル" \
@@ -330,14 +282,12 @@ for dialog in "3 ファイルへのダイレクト録音の設定 recording_dial
     "6 ペルタンのﾊﾞｰｼﾞｮﾝ情報 about_dialog_large OK"; do
     read -r item title shot button <<< "$dialog"
     menu_item "$item"
-    wait_for '[ -n "$(window_id "$title")" ]'
-    sleep 0.3
     shoot "$title" "$shot"
     click_control "$title" "push button" "$button"
-    wait_for '[ -z "$(window_id "$title")" ]'
+    wait_window_gone "$title"
 done
-press "$(window_id "ペルタン")" Escape
-wait_for '! kill -0 $app'
+press "ペルタン" Escape
+wait_exit "$app"
 check_layout "$large/layout.txt"
 no_gtk_complaints "$large/app.log"
 echo "window test passed"
