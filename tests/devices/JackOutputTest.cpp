@@ -104,9 +104,9 @@ void StartRun(CASIOOut& out, JackCapture& capture, int frames)
     ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
+    ASSERT_TRUE(WaitForSound(capture, frames));
     if (!capture.RealTime())
         std::printf("the capture's process thread runs without real-time scheduling\n");
-    ASSERT_TRUE(WaitForSound(capture, frames));
 }
 
 float Peak(const std::vector<float>& x, int from, int to)

@@ -6,7 +6,7 @@
 // plug-in), while the server's period changes under them: 256 frames,
 // then 128, then 512, then the server's own choice again.
 //
-// What reached the sink, recorded from its monitor by pw-record, is
+// What reached the sink, recorded from its monitor by a JACK client, is
 // compared frame by frame with the run's own recording of what it
 // rendered, as the device's output stage turns it into samples: clipped to
 // ±0.9999 for the driver; for the wave devices scaled by 32768, clipped to
@@ -17,8 +17,8 @@
 // capture for the first frames of sound.
 //
 // On a loaded machine the server may still drop a cycle now and then (its
-// threads, the JACK client's and pw-record's run at real-time priority
-// where the machine grants it): the copy then lacks that cycle, or has
+// threads and the JACK clients' run at real-time priority where the
+// machine grants it): the copy then lacks that cycle, or has
 // silence in its place. PipeWire's JACK library reports no such drop to
 // its clients, so the comparison finds them: it follows the copy across
 // such gaps and requires each to be whole cycles of the server, with every
@@ -41,7 +41,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <sched.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,25 +78,22 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-// Below PipeWire's own real-time threads, above all other work.
-constexpr int kRecorderPriority = 10;
-
-// pw-record on the sink's monitor into a float WAV file, from construction
-// until Stop.
+// What the sink plays, taken from its monitor ports by jack_port_capture,
+// a JACK client (through PipeWire's JACK library) that keeps each cycle
+// in memory on its real-time thread, into a float WAV file, from
+// construction until Stop.
 class SinkCapture {
 public:
-    SinkCapture(const std::string& sink, const std::string& path) : path(path)
+    SinkCapture(const std::string& monitor, const std::string& path) : monitor(monitor)
     {
         pid = fork();
         if (pid == 0) {
-            // pw-record takes the sink's cycles on its main thread: in real
-            // time, where the machine grants it, other work does not hold it
-            // up until the stream has no buffer left for a cycle.
-            const sched_param priority{kRecorderPriority};
-            sched_setscheduler(0, SCHED_FIFO, &priority);
-            execlp("pw-record", "pw-record", "--target", sink.c_str(), "-P",
-                   "{ stream.capture.sink = true }", "--format", "f32", "--rate", "48000",
-                   "--channels", "2", path.c_str(), static_cast<char*>(nullptr));
+            // PipeWire's JACK library reports no dropped cycles: the count
+            // it prints is of no use here.
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, STDOUT_FILENO);
+            execl("./jack_port_capture", "jack_port_capture", path.c_str(),
+                  (monitor + "FL").c_str(), (monitor + "FR").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -104,33 +101,33 @@ public:
     SinkCapture(const SinkCapture&) = delete;
     SinkCapture& operator=(const SinkCapture&) = delete;
 
-    // Whether the file has grown past its header: the stream is linked and
-    // the sink's cycles arrive.
+    // Whether the capture's ports are connected to the monitor's: the
+    // sink's cycles arrive.
     bool WaitUntilRecording() const
     {
-        for (int i = 0; i < kPatienceMs / 10; ++i) {
-            std::error_code error;
-            if (std::filesystem::file_size(path, error) > 4096 && !error)
+        for (int i = 0; i < kPatienceMs / 20; ++i) {
+            if (CommandOutput("jack_lsp -c capture:in_r 2> /dev/null").find(monitor + "FR")
+                != std::string::npos)
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     }
 
-    // Ends the recording; pw-record completes the file's header.
+    // Ends the recording; the capture writes its file.
     bool Stop()
     {
         if (pid <= 0)
             return false;
-        kill(pid, SIGINT);
+        kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
-        return WIFEXITED(status);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
 private:
-    std::string path;
+    std::string monitor;
     pid_t pid = -1;
 };
 
@@ -214,19 +211,35 @@ struct PeriodChange {
     long done;
 };
 
-// The gaps a change of the period may leave in the sink's copy: PipeWire
-// ends the cycle of the change early or adds one of silence, on the
-// output's side and on the recording's.
-constexpr long kGapsPerChange = 2;
+// The gaps a change of the period may leave in the sink's copy, each of at
+// most a period of the old or the new: PipeWire ends the cycle of the
+// change early or adds one of silence, on the output's side and on the
+// recording's.
+constexpr int kGapsPerChange = 2;
 
-// Whether a gap lies where a change of the period reached the sink: after
-// the output's latency (less than kOffsetSearch) from when it was asked
-// for, at most a period of the old and the new after it was in effect.
-bool AtChange(const Gap& gap, const std::vector<PeriodChange>& changes)
+// The gaps a change of the period left, marked in `ofChange`: those where
+// a change reached the sink, after the output's latency (less than
+// kOffsetSearch) from when it was asked for and at most two of the largest
+// periods after it was in effect, the first kGapsPerChange of each.
+std::vector<bool> GapsOfChanges(const std::vector<Gap>& gaps,
+                                const std::vector<PeriodChange>& changes)
 {
-    return std::any_of(changes.begin(), changes.end(), [&](const PeriodChange& change) {
-        return gap.at >= change.asked - kOffsetSearch && gap.at <= change.done + 2 * kLargestPeriod;
-    });
+    std::vector<bool> ofChange(gaps.size());
+    std::vector<int> taken(changes.size());
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        const Gap& gap = gaps[g];
+        if (gap.lost > kLargestPeriod || std::labs(gap.move) > kLargestPeriod)
+            continue;
+        for (std::size_t c = 0; c < changes.size() && !ofChange[g]; ++c) {
+            const bool near = gap.at >= changes[c].asked - kOffsetSearch
+                              && gap.at <= changes[c].done + 2 * kLargestPeriod;
+            if (near && taken[c] < kGapsPerChange) {
+                ++taken[c];
+                ofChange[g] = true;
+            }
+        }
+    }
+    return ofChange;
 }
 
 // Frames that must match for a stretch to begin: a noise that long does
@@ -346,8 +359,8 @@ protected:
 
     void SetUp() override
     {
-        sink = Environment("DORVE_PIPEWIRE_SINK");
-        ASSERT_FALSE(sink.empty()) << "run inside tests/support/pipewire_session.sh";
+        monitor = Environment("DORVE_PIPEWIRE_JACK_MONITOR");
+        ASSERT_FALSE(monitor.empty()) << "run inside tests/support/pipewire_session.sh";
         // Two seconds of noise that loops: a sound with no period of its own
         // within the search for the capture's offset.
         std::vector<double> noise(2 * kRate);
@@ -365,7 +378,7 @@ protected:
 
     static std::unique_ptr<EffectCatalog> catalog;
     TempFolder folder;
-    std::string sink;
+    std::string monitor;
 };
 
 std::unique_ptr<EffectCatalog> PipeWireRun::catalog;
@@ -383,7 +396,7 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
 
         const std::string name = std::to_string(++tries);
         const std::string capturePath = (folder / ("sink" + name + ".wav")).string();
-        SinkCapture capture(sink, capturePath);
+        SinkCapture capture(monitor, capturePath);
         ASSERT_TRUE(capture.WaitUntilRecording());
 
         // The run's own recording of what it rendered, as the program's direct
@@ -450,17 +463,17 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
         // multiple) are missing or added: the output itself never slips,
         // and a frame that differs is no drop. A change of the period may
         // cost the cycle of the change; any other gap is a drop.
+        const std::vector<bool> ofChange = GapsOfChanges(c.gaps, changes);
         long changeGaps = 0;
-        for (const Gap& gap : c.gaps) {
-            const bool atChange = AtChange(gap, changes);
+        for (std::size_t g = 0; g < c.gaps.size(); ++g) {
+            const Gap& gap = c.gaps[g];
             std::printf("  a gap of %ld frames at frame %ld%s, the copy moved by %ld\n", gap.lost,
-                        gap.at, atChange ? " (a change of the period)" : "", gap.move);
+                        gap.at, ofChange[g] ? " (a change of the period)" : "", gap.move);
             EXPECT_EQ(gap.lost % kSmallestPeriod, 0) << gap.lost;
             EXPECT_EQ(gap.move % kSmallestPeriod, 0) << gap.move;
-            changeGaps += atChange;
-            drops += !atChange;
+            changeGaps += ofChange[g];
+            drops += !ofChange[g];
         }
-        EXPECT_LE(changeGaps, kGapsPerChange * static_cast<long>(changes.size()));
         if (drops == 0) {
             EXPECT_GE(c.received, c.frames - kLargestPeriod * changeGaps) << "every frame";
         }
