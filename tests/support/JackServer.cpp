@@ -41,7 +41,7 @@ bool JackServer::RealTime() const
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.')
             continue;
-        const int policy = sched_getscheduler(std::atoi(task->d_name));
+        const int policy = sched_getscheduler(std::atoi(task->d_name)) & ~SCHED_RESET_ON_FORK;
         realTime = realTime || policy == SCHED_FIFO || policy == SCHED_RR;
     }
     closedir(tasks);
