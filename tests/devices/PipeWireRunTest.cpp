@@ -6,7 +6,7 @@
 // plug-in), while the server's period changes under them: 256 frames,
 // then 128, then 512, then the server's own choice again.
 //
-// What reached the sink, recorded from its monitor by a JACK client, is
+// What reached the sink, recorded from its monitor by pw-record, is
 // compared frame by frame with the run's own recording of what it
 // rendered, as the device's output stage turns it into samples: clipped to
 // ±0.9999 for the driver; for the wave devices scaled by 32768, clipped to
@@ -17,8 +17,9 @@
 // capture for the first frames of sound.
 //
 // On a loaded machine the server may still drop a cycle now and then (its
-// threads and the JACK clients' run at real-time priority where the
-// machine grants it): the copy then lacks that cycle, or has
+// threads, the JACK client's and pw-record's run at real-time priority
+// where the machine grants it, and pw-record writes into memory: see
+// sound_sandbox.sh): the copy then lacks that cycle, or has
 // silence in its place. PipeWire's JACK library reports no such drop to
 // its clients, so the comparison finds them: it follows the copy across
 // such gaps and requires each to be whole cycles of the server, with every
@@ -41,7 +42,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,22 +79,25 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-// What the sink plays, taken from its monitor ports by jack_port_capture,
-// a JACK client (through PipeWire's JACK library) that keeps each cycle
-// in memory on its real-time thread, into a float WAV file, from
-// construction until Stop.
+// Below PipeWire's own real-time threads, above all other work.
+constexpr int kRecorderPriority = 10;
+
+// pw-record on the sink's monitor into a float WAV file, from construction
+// until Stop.
 class SinkCapture {
 public:
-    SinkCapture(const std::string& monitor, const std::string& path) : monitor(monitor)
+    SinkCapture(const std::string& sink, const std::string& path) : path(path)
     {
         pid = fork();
         if (pid == 0) {
-            // PipeWire's JACK library reports no dropped cycles: the count
-            // it prints is of no use here.
-            const int nowhere = open("/dev/null", O_WRONLY);
-            dup2(nowhere, STDOUT_FILENO);
-            execl("./jack_port_capture", "jack_port_capture", path.c_str(),
-                  (monitor + "FL").c_str(), (monitor + "FR").c_str(), static_cast<char*>(nullptr));
+            // pw-record takes the sink's cycles on its main thread: in real
+            // time, where the machine grants it, other work does not hold it
+            // up until the stream has no buffer left for a cycle.
+            const sched_param priority{kRecorderPriority};
+            sched_setscheduler(0, SCHED_FIFO, &priority);
+            execlp("pw-record", "pw-record", "--target", sink.c_str(), "-P",
+                   "{ stream.capture.sink = true }", "--format", "f32", "--rate", "48000",
+                   "--channels", "2", path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -101,33 +105,33 @@ public:
     SinkCapture(const SinkCapture&) = delete;
     SinkCapture& operator=(const SinkCapture&) = delete;
 
-    // Whether the capture's ports are connected to the monitor's: the
-    // sink's cycles arrive.
+    // Whether the file has grown past its header: the stream is linked and
+    // the sink's cycles arrive.
     bool WaitUntilRecording() const
     {
-        for (int i = 0; i < kPatienceMs / 20; ++i) {
-            if (CommandOutput("jack_lsp -c capture:in_r 2> /dev/null").find(monitor + "FR")
-                != std::string::npos)
+        for (int i = 0; i < kPatienceMs / 10; ++i) {
+            std::error_code error;
+            if (std::filesystem::file_size(path, error) > 4096 && !error)
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
 
-    // Ends the recording; the capture writes its file.
+    // Ends the recording; pw-record completes the file's header.
     bool Stop()
     {
         if (pid <= 0)
             return false;
-        kill(pid, SIGTERM);
+        kill(pid, SIGINT);
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status);
     }
 
 private:
-    std::string monitor;
+    std::string path;
     pid_t pid = -1;
 };
 
@@ -359,8 +363,8 @@ protected:
 
     void SetUp() override
     {
-        monitor = Environment("DORVE_PIPEWIRE_JACK_MONITOR");
-        ASSERT_FALSE(monitor.empty()) << "run inside tests/support/pipewire_session.sh";
+        sink = Environment("DORVE_PIPEWIRE_SINK");
+        ASSERT_FALSE(sink.empty()) << "run inside tests/support/pipewire_session.sh";
         // Two seconds of noise that loops: a sound with no period of its own
         // within the search for the capture's offset.
         std::vector<double> noise(2 * kRate);
@@ -378,7 +382,7 @@ protected:
 
     static std::unique_ptr<EffectCatalog> catalog;
     TempFolder folder;
-    std::string monitor;
+    std::string sink;
 };
 
 std::unique_ptr<EffectCatalog> PipeWireRun::catalog;
@@ -396,7 +400,7 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
 
         const std::string name = std::to_string(++tries);
         const std::string capturePath = (folder / ("sink" + name + ".wav")).string();
-        SinkCapture capture(monitor, capturePath);
+        SinkCapture capture(sink, capturePath);
         ASSERT_TRUE(capture.WaitUntilRecording());
 
         // The run's own recording of what it rendered, as the program's direct

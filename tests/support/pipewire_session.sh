@@ -8,9 +8,8 @@
 #
 # The command runs under pw-jack, so that JACK clients reach PipeWire
 # through its JACK library, and ALSA's "default" is PipeWire's device. It
-# finds the name of the sink's first JACK port in DORVE_PIPEWIRE_JACK_PORT,
-# and its monitor's JACK ports in DORVE_PIPEWIRE_JACK_MONITOR, less the
-# channel (FL, FR).
+# finds the sink's name (for its monitor) in DORVE_PIPEWIRE_SINK and the
+# name of the sink's first JACK port in DORVE_PIPEWIRE_JACK_PORT.
 #
 # Exit status: the command's; 77 (skipped, for ctest) with the reason on
 # standard error when the session cannot start on this machine.
@@ -22,7 +21,7 @@ skip() {
 }
 
 if [ "${DORVE_PIPEWIRE_BUS:-}" != 1 ]; then
-  for tool in dbus-run-session pipewire wireplumber pipewire-pulse pactl pw-jack \
+  for tool in dbus-run-session pipewire wireplumber pipewire-pulse pactl pw-jack pw-record \
     pw-metadata; do
     command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
   done
@@ -79,5 +78,5 @@ port=PeltanTest:playback_FL
 has_port() { pw-jack jack_lsp 2> /dev/null | grep -qx "$port"; }
 await has_port || { logs; skip "the sink's JACK port $port does not appear"; }
 
-export DORVE_PIPEWIRE_JACK_PORT=$port DORVE_PIPEWIRE_JACK_MONITOR=PeltanTest:monitor_
+export DORVE_PIPEWIRE_SINK=$sink DORVE_PIPEWIRE_JACK_PORT=$port
 pw-jack "$@"
