@@ -104,9 +104,9 @@ void StartRun(CASIOOut& out, JackCapture& capture, int frames)
     ASSERT_EQ(out.Open(0, "JACK", "", "", "system:playback_1"), 0);
     ASSERT_EQ(out.Start(), 0);
     ASSERT_TRUE(capture.Connect("PELTAN:out_1", "PELTAN:out_2"));
+    ASSERT_TRUE(WaitForSound(capture, frames));
     if (!capture.RealTime())
         std::printf("the capture's process thread runs without real-time scheduling\n");
-    ASSERT_TRUE(WaitForSound(capture, frames));
 }
 
 float Peak(const std::vector<float>& x, int from, int to)
@@ -173,6 +173,20 @@ void ExpectTone(const std::vector<float>& x, int from, int to, double hz, int pe
     EXPECT_NEAR(tone.crossings, tone.frames * hz / kRate, static_cast<double>(tone.starts.size()));
 }
 
+// A server at 48000 Hz with periods of 256 frames and two ports each way,
+// and an engine playing 1000 Hz at 0.5 on the left and 2000 Hz at 0.25 on
+// the right; no message of an earlier test left.
+struct ToneRun {
+    ToneRun()
+    {
+        DrainMessages();
+        engine.PrepareTones(1000.0f, 0.5f);
+    }
+
+    JackServer server{{kRate, 256, 2, 2}};
+    ActiveEngine engine;
+};
+
 TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
 {
     JackServer server({kRate, 256, 5, 30});
@@ -220,11 +234,8 @@ TEST(JackDriver, ChannelsAreTheServersPhysicalPorts)
 TEST(JackDriver, AToneReachesTheServerAndStopFadesItOut)
 {
     TryWithoutDrops([](int& drops) {
-        JackServer server({kRate, 256, 2, 2});
-        ASSERT_TRUE(server.Running());
-        ActiveEngine engine;
-        // 1000 Hz at 0.5 on the left, 2000 Hz at 0.25 on the right.
-        engine.PrepareTones(1000.0f, 0.5f);
+        ToneRun run;
+        ASSERT_TRUE(run.server.Running());
         ResetRenderLog();
         CASIOOut out;
         JackCapture capture(4 * kRate);
@@ -337,11 +348,8 @@ TEST(JackDriver, AServerAt44100IsRefused)
 TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
 {
     TryWithoutDrops([](int& drops) {
-        JackServer server({kRate, 256, 2, 2});
-        ASSERT_TRUE(server.Running());
-        DrainMessages();
-        ActiveEngine engine;
-        engine.PrepareTones(1000.0f, 0.5f);
+        ToneRun run;
+        ASSERT_TRUE(run.server.Running());
         CASIOOut out;
         JackCapture capture(8 * kRate);
         ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));
@@ -383,25 +391,22 @@ TEST(JackDriver, TheToneGoesOnThroughChangesOfTheServersPeriod)
 
 TEST(JackDriver, AKilledServerGivesOneMessageAndTheNextRunWorks)
 {
-    JackServer server({kRate, 256, 2, 2});
-    ASSERT_TRUE(server.Running());
-    DrainMessages();
-    ActiveEngine engine;
-    engine.PrepareTones(1000.0f, 0.5f);
+    ToneRun run;
+    ASSERT_TRUE(run.server.Running());
     {
         CASIOOut out;
         {
             JackCapture capture(kRate);
             ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4096));
         }
-        server.Kill();
+        run.server.Kill();
         EXPECT_EQ(NextPostedMessage(), 1013);
         EXPECT_EQ(out.Stop(), 0);
         EXPECT_EQ(out.Close(), 0);
         EXPECT_EQ(platform::TakePostedMessageId(), 0) << "one message";
     }
 
-    ASSERT_TRUE(server.Restart());
+    ASSERT_TRUE(run.server.Restart());
     CASIOOut out;
     JackCapture capture(kRate);
     ASSERT_NO_FATAL_FAILURE(StartRun(out, capture, 4800));

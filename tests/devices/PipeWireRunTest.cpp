@@ -18,7 +18,8 @@
 //
 // On a loaded machine the server may still drop a cycle now and then (its
 // threads, the JACK client's and pw-record's run at real-time priority
-// where the machine grants it): the copy then lacks that cycle, or has
+// where the machine grants it, and pw-record writes into memory: see
+// sound_sandbox.sh): the copy then lacks that cycle, or has
 // silence in its place. PipeWire's JACK library reports no such drop to
 // its clients, so the comparison finds them: it follows the copy across
 // such gaps and requires each to be whole cycles of the server, with every
@@ -214,19 +215,35 @@ struct PeriodChange {
     long done;
 };
 
-// The gaps a change of the period may leave in the sink's copy: PipeWire
-// ends the cycle of the change early or adds one of silence, on the
-// output's side and on the recording's.
-constexpr long kGapsPerChange = 2;
+// The gaps a change of the period may leave in the sink's copy, each of at
+// most a period of the old or the new: PipeWire ends the cycle of the
+// change early or adds one of silence, on the output's side and on the
+// recording's.
+constexpr int kGapsPerChange = 2;
 
-// Whether a gap lies where a change of the period reached the sink: after
-// the output's latency (less than kOffsetSearch) from when it was asked
-// for, at most a period of the old and the new after it was in effect.
-bool AtChange(const Gap& gap, const std::vector<PeriodChange>& changes)
+// The gaps a change of the period left, marked in `ofChange`: those where
+// a change reached the sink, after the output's latency (less than
+// kOffsetSearch) from when it was asked for and at most two of the largest
+// periods after it was in effect, the first kGapsPerChange of each.
+std::vector<bool> GapsOfChanges(const std::vector<Gap>& gaps,
+                                const std::vector<PeriodChange>& changes)
 {
-    return std::any_of(changes.begin(), changes.end(), [&](const PeriodChange& change) {
-        return gap.at >= change.asked - kOffsetSearch && gap.at <= change.done + 2 * kLargestPeriod;
-    });
+    std::vector<bool> ofChange(gaps.size());
+    std::vector<int> taken(changes.size());
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        const Gap& gap = gaps[g];
+        if (gap.lost > kLargestPeriod || std::labs(gap.move) > kLargestPeriod)
+            continue;
+        for (std::size_t c = 0; c < changes.size() && !ofChange[g]; ++c) {
+            const bool near = gap.at >= changes[c].asked - kOffsetSearch
+                              && gap.at <= changes[c].done + 2 * kLargestPeriod;
+            if (near && taken[c] < kGapsPerChange) {
+                ++taken[c];
+                ofChange[g] = true;
+            }
+        }
+    }
+    return ofChange;
 }
 
 // Frames that must match for a stretch to begin: a noise that long does
@@ -450,17 +467,17 @@ TEST_P(PipeWireRun, TheSinkReceivesWhatTheRunRenderedThroughChangesOfThePeriod)
         // multiple) are missing or added: the output itself never slips,
         // and a frame that differs is no drop. A change of the period may
         // cost the cycle of the change; any other gap is a drop.
+        const std::vector<bool> ofChange = GapsOfChanges(c.gaps, changes);
         long changeGaps = 0;
-        for (const Gap& gap : c.gaps) {
-            const bool atChange = AtChange(gap, changes);
+        for (std::size_t g = 0; g < c.gaps.size(); ++g) {
+            const Gap& gap = c.gaps[g];
             std::printf("  a gap of %ld frames at frame %ld%s, the copy moved by %ld\n", gap.lost,
-                        gap.at, atChange ? " (a change of the period)" : "", gap.move);
+                        gap.at, ofChange[g] ? " (a change of the period)" : "", gap.move);
             EXPECT_EQ(gap.lost % kSmallestPeriod, 0) << gap.lost;
             EXPECT_EQ(gap.move % kSmallestPeriod, 0) << gap.move;
-            changeGaps += atChange;
-            drops += !atChange;
+            changeGaps += ofChange[g];
+            drops += !ofChange[g];
         }
-        EXPECT_LE(changeGaps, kGapsPerChange * static_cast<long>(changes.size()));
         if (drops == 0) {
             EXPECT_GE(c.received, c.frames - kLargestPeriod * changeGaps) << "every frame";
         }

@@ -58,7 +58,8 @@ bool JackCapture::SetBufferSize(int period)
 bool JackCapture::RealTime() const
 {
     const int thread = processThread.load();
-    const int policy = thread > 0 ? sched_getscheduler(thread) : -1;
+    // PipeWire's threads carry SCHED_RESET_ON_FORK beside their policy.
+    const int policy = thread > 0 ? sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK : -1;
     return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 

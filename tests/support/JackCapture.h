@@ -31,10 +31,9 @@ public:
     int Period() const { return period.load(std::memory_order_relaxed); }
     // The client is open and its server still there.
     bool Running() const { return client != nullptr && !serverGone.load(); }
-    // The cycles the server reported dropped since the client started.
-    int Drops() const { return drops.load(); }
-    // Of them, those reported while the frames from `from` to `to` were
-    // captured; a report reaches the client a cycle or two late.
+    // The cycles the server reported dropped while the frames from `from`
+    // to `to` were captured; a report reaches the client a cycle or two
+    // late.
     int DropsWithin(int from, int to) const;
     // Whether the client's process thread runs with real-time scheduling,
     // which it takes from its server where the machine grants it.

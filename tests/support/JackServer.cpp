@@ -41,7 +41,7 @@ bool JackServer::RealTime() const
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.')
             continue;
-        const int policy = sched_getscheduler(std::atoi(task->d_name));
+        const int policy = sched_getscheduler(std::atoi(task->d_name)) & ~SCHED_RESET_ON_FORK;
         realTime = realTime || policy == SCHED_FIFO || policy == SCHED_RR;
     }
     closedir(tasks);
@@ -60,9 +60,10 @@ JackServer::JackServer(const Setup& setup) : setup(setup)
 
 JackServer::~JackServer()
 {
-    // JACK keeps a machine-wide table of 8 servers, and a killed server's
-    // entry is given back only when a server of the same name starts; one
-    // started and stopped in order leaves the table as the test found it.
+    // JACK keeps a table of 8 servers in /dev/shm (the test's own, see
+    // sound_sandbox.sh), and a killed server's entry is given back only
+    // when a server of the same name starts; one started and stopped in
+    // order leaves the table as the test found it.
     if (killed && pid <= 0)
         Launch();
     if (pid > 0) {

@@ -6,7 +6,9 @@
 # The command runs in a mount namespace of its own, on a private, empty
 # /dev/shm, where JACK keeps its machine-wide registry of servers and each
 # server's sockets and shared memory, with a private runtime folder in it
-# (XDG_RUNTIME_DIR, where PipeWire and PulseAudio keep their sockets). The
+# (XDG_RUNTIME_DIR, where PipeWire and PulseAudio keep their sockets) and
+# its temporary folder (TMPDIR): in memory, the files the real-time tests
+# record as they play never wait for a disk busy with other work. The
 # servers it starts are seen by it alone and vanish with it, even when
 # killed; a performer's server, under any name and from any program, is
 # neither reached nor disturbed, and its registry stays as it was.
@@ -41,7 +43,8 @@ mount -t tmpfs -o mode=1777 dorve-sound /dev/shm \
   || skip "no private /dev/shm can be mounted in the namespace"
 runtime=/dev/shm/runtime
 mkdir -m 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+mkdir -m 1777 /dev/shm/tmp
+export XDG_RUNTIME_DIR=$runtime TMPDIR=/dev/shm/tmp
 # Nothing names a server outside, and no client starts one of its own.
 unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PULSE_SERVER JACK_PROMISCUOUS_SERVER DORVE_SOUND_SANDBOX
 export JACK_NO_START_SERVER=1

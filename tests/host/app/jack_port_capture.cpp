@@ -76,12 +76,12 @@ int main(int argc, char** argv)
         else
             std::this_thread::sleep_for(kPoll);
     }
-    if (connectedAt >= 0 && !capture.RealTime())
-        std::fprintf(stderr, "jack_port_capture: the process thread runs without real-time"
-                             " scheduling\n");
     while (stopRequested == 0 && capture.Running())
         std::this_thread::sleep_for(kPoll);
     const int end = capture.Frames();
+    if (capture.Running() && end > connectedAt && !capture.RealTime())
+        std::fprintf(stderr, "jack_port_capture: the process thread ran without real-time"
+                             " scheduling\n");
     std::printf("dropped cycles: %d\n", capture.DropsWithin(connectedAt, end));
     if (connectedAt < 0 || !WriteWav(argv[1], capture.Left(), capture.Right(), connectedAt, end)) {
         std::fprintf(stderr, "jack_port_capture: nothing captured into %s\n", argv[1]);
