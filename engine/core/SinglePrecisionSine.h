@@ -41,13 +41,10 @@
 // SinglePrecisionSineAvx512.h hold their always-inlined bodies, for the
 // files built for those sets.
 
-#include "SelectLanes.h"
 #include "SineTable.h"
+#include "engine/simd/Lanes128.h"
 
 #include <emmintrin.h>
-#ifdef __AVX2__
-#include <immintrin.h>
-#endif
 
 #include <cmath>
 #include <cstdint>
@@ -108,75 +105,15 @@ inline constexpr std::int32_t kNearTopBias = static_cast<std::int32_t>(
 inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
     0x7fffffffu - (static_cast<std::uint32_t>(2 * kAmbiguity) << 3) - 1u);
 
-// The same operation sequence on one double or on two lanes of doubles.
-inline double Add(double a, double b) noexcept
-{
-    return a + b;
-}
-inline double Sub(double a, double b) noexcept
-{
-    return a - b;
-}
-inline double Mul(double a, double b) noexcept
-{
-    return a * b;
-}
-inline __m128d Add(__m128d a, __m128d b) noexcept
-{
-    return _mm_add_pd(a, b);
-}
-inline __m128d Sub(__m128d a, __m128d b) noexcept
-{
-    return _mm_sub_pd(a, b);
-}
-inline __m128d Mul(__m128d a, __m128d b) noexcept
-{
-    return _mm_mul_pd(a, b);
-}
-#ifdef __AVX2__
-// Four lanes, in the file built for AVX2 only.
-inline __m256d Add(__m256d a, __m256d b) noexcept
-{
-    return _mm256_add_pd(a, b);
-}
-inline __m256d Sub(__m256d a, __m256d b) noexcept
-{
-    return _mm256_sub_pd(a, b);
-}
-inline __m256d Mul(__m256d a, __m256d b) noexcept
-{
-    return _mm256_mul_pd(a, b);
-}
-#endif
-template <typename D>
-D Splat(double v) noexcept;
-template <>
-inline double Splat<double>(double v) noexcept
-{
-    return v;
-}
-template <>
-inline __m128d Splat<__m128d>(double v) noexcept
-{
-    return _mm_set1_pd(v);
-}
-#ifdef __AVX2__
-template <>
-inline __m256d Splat<__m256d>(double v) noexcept
-{
-    return _mm256_set1_pd(v);
-}
-#endif
-
 // r = x - k pi with k = round(x / pi), below 2^16, in three parts (the
 // first subtraction is exact); the shifted k's low bit says whether to
-// negate.
+// negate. D is a double or a lane type of doubles.
 template <typename D>
 [[gnu::always_inline]] inline D Reduce(D x, D& shifted) noexcept
 {
-    shifted = Add(Mul(x, Splat<D>(kInversePi)), Splat<D>(kShifter));
-    const D k = Sub(shifted, Splat<D>(kShifter));
-    return Sub(Sub(Sub(x, Mul(k, Splat<D>(kPi1))), Mul(k, Splat<D>(kPi2))), Mul(k, Splat<D>(kPi3)));
+    shifted = x * D(kInversePi) + D(kShifter);
+    const D k = shifted - D(kShifter);
+    return ((x - k * D(kPi1)) - k * D(kPi2)) - k * D(kPi3);
 }
 
 // sin r for |r| <= pi/2, the polynomial summed in pairs of terms (Estrin's
@@ -184,13 +121,13 @@ template <typename D>
 template <typename D>
 [[gnu::always_inline]] inline D SinOfRemainder(D r) noexcept
 {
-    const D z = Mul(r, r);
-    const D z2 = Mul(z, z);
-    const D a = Add(Splat<D>(kC1), Mul(Splat<D>(kC2), z));
-    const D b = Add(Splat<D>(kC3), Mul(Splat<D>(kC4), z));
-    const D c = Add(Splat<D>(kC5), Mul(Splat<D>(kC6), z));
-    const D p = Add(a, Mul(z2, Add(b, Mul(z2, c))));
-    return Add(r, Mul(Mul(r, z), p));
+    const D z = r * r;
+    const D z2 = z * z;
+    const D a = D(kC1) + D(kC2) * z;
+    const D b = D(kC3) + D(kC4) * z;
+    const D c = D(kC5) + D(kC6) * z;
+    const D p = a + z2 * (b + z2 * c);
+    return r + (r * z) * p;
 }
 
 inline std::uint32_t MagnitudeBits(float x) noexcept
@@ -304,7 +241,7 @@ inline float RoundTableResult(double y, float x) noexcept
 namespace detail {
 
 // Two lanes of Signed.
-inline __m128d Signed(__m128d y, __m128d shifted) noexcept
+inline simd::F64x2 Signed(simd::F64x2 y, simd::F64x2 shifted) noexcept
 {
     const __m128i parity = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1));
     return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
@@ -346,16 +283,13 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
     using namespace detail;
-    const __m128d low = _mm_cvtps_pd(x);
-    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-    __m128d shiftedLow, shiftedHigh;
-    const __m128d rl = Reduce(low, shiftedLow);
-    const __m128d rh = Reduce(high, shiftedHigh);
-    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
-    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
+    simd::F64x2 shiftedLow, shiftedHigh;
+    const simd::F64x2 rl = Reduce(simd::WidenLow(x), shiftedLow);
+    const simd::F64x2 rh = Reduce(simd::WidenHigh(x), shiftedHigh);
+    const simd::F64x2 yl = Signed(SinOfRemainder(rl), shiftedLow);
+    const simd::F64x2 yh = Signed(SinOfRemainder(rh), shiftedHigh);
     const ArgumentRanges ranges = RangesOf(x);
-    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = SelectLanes(ranges.tiny, x, rounded);
+    const __m128 y = simd::Select(ranges.tiny, x, simd::Narrow(yl, yh));
     const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
                        & ~_mm_movemask_ps(ranges.tiny))
                       | ranges.slowLanes;

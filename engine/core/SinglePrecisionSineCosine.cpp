@@ -58,11 +58,12 @@ SineCosinePair SineCosineOffGrid(float x) noexcept
     // lane running the operations of its own series: a = (r, 1), and a z
     // is (r z, z).
     const double z = r * r;
-    const __m128d zz = _mm_set1_pd(z);
-    const __m128d a = _mm_move_sd(Load<__m128d>(kOneLanes), _mm_set_sd(r));
-    const __m128d p = Series(zz, _mm_mul_pd(zz, zz), _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
-                             _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
-    const __m128d y = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, zz), p));
+    const simd::F64x2 zz(z);
+    const simd::F64x2 a = _mm_move_sd(Load<simd::F64x2>(kOneLanes), _mm_set_sd(r));
+    const simd::F64x2 p = Series<simd::F64x2>(zz, zz * zz, _mm_setr_pd(kS1, kC1),
+                                              _mm_setr_pd(kS2, kC2), _mm_setr_pd(kS3, kC3),
+                                              _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
+    const simd::F64x2 y = a + (a * zz) * p;
     if (_mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y))) != 0)
         return SineCosineSlow(x);
     const __m128 rounded = _mm_cvtpd_ps(PairQuadrant(shifted, y));

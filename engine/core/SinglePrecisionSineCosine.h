@@ -30,13 +30,14 @@
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
 // each, where the processor has it (kWideLanes).
 
-#include "SelectLanes.h"
 #include "SinglePrecisionSine.h"
+#include "engine/simd/Lanes128.h"
 
 #include <emmintrin.h>
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace float_sine {
 
@@ -146,19 +147,14 @@ alignas(16) extern const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagni
     return _mm_load_si128(reinterpret_cast<const __m128i*>(kMagnitudeBoundLanes[bound].data()));
 }
 
+// The constant as a double, or in every lane of a lane type of doubles.
 template <typename D>
-D Load(Repeated constant) noexcept;
-
-template <>
-[[gnu::always_inline]] inline double Load<double>(Repeated constant) noexcept
+[[gnu::always_inline]] inline D Load(Repeated constant) noexcept
 {
-    return kRepeatedValues[constant];
-}
-
-template <>
-[[gnu::always_inline]] inline __m128d Load<__m128d>(Repeated constant) noexcept
-{
-    return _mm_load_pd(kRepeatedLanes[constant].data());
+    if constexpr (std::is_same_v<D, double>)
+        return kRepeatedValues[constant];
+    else
+        return D::Load(kRepeatedLanes[constant].data());
 }
 
 [[gnu::always_inline]] inline __m128i Load(RepeatedInteger constant) noexcept
@@ -171,11 +167,10 @@ template <>
 template <typename D>
 [[gnu::always_inline]] inline D ReduceByHalfPi(D x, D& shifted) noexcept
 {
-    using detail::Add, detail::Mul, detail::Sub;
-    shifted = Add(Mul(x, Load<D>(kTwoOverPiLanes)), Load<D>(kShifterLanes));
-    const D k = Sub(shifted, Load<D>(kShifterLanes));
-    return Sub(Sub(Sub(x, Mul(k, Load<D>(kHalfPi1Lanes))), Mul(k, Load<D>(kHalfPi2Lanes))),
-               Mul(k, Load<D>(kHalfPi3Lanes)));
+    shifted = x * Load<D>(kTwoOverPiLanes) + Load<D>(kShifterLanes);
+    const D k = shifted - Load<D>(kShifterLanes);
+    return ((x - k * Load<D>(kHalfPi1Lanes)) - k * Load<D>(kHalfPi2Lanes))
+           - k * Load<D>(kHalfPi3Lanes);
 }
 
 // c1 + c2 z + z^2 (c3 + c4 z + z^2 c5): in pairs of terms (Estrin's
@@ -183,24 +178,25 @@ template <typename D>
 template <typename D>
 [[gnu::always_inline]] inline D Series(D z, D z2, D c1, D c2, D c3, D c4, D c5) noexcept
 {
-    using detail::Add, detail::Mul;
-    const D a = Add(c1, Mul(c2, z));
-    const D b = Add(c3, Mul(c4, z));
-    return Add(a, Mul(z2, Add(b, Mul(z2, c5))));
+    const D a = c1 + c2 * z;
+    const D b = c3 + c4 * z;
+    return a + z2 * (b + z2 * c5);
 }
 
 // sin r and cos r of the remainders, lane by lane.
 template <typename D>
 [[gnu::always_inline]] inline void OfRemainder(D r, D& sine, D& cosine) noexcept
 {
-    using detail::Add, detail::Mul;
-    const D z = Mul(r, r);
-    const D z2 = Mul(z, z);
-    sine = Add(r, Mul(Mul(r, z), Series(z, z2, Load<D>(kS1Lanes), Load<D>(kS2Lanes),
-                                        Load<D>(kS3Lanes), Load<D>(kS4Lanes), Load<D>(kS5Lanes))));
-    cosine = Add(Load<D>(kOneLanes),
-                 Mul(z, Series(z, z2, Load<D>(kC1Lanes), Load<D>(kC2Lanes), Load<D>(kC3Lanes),
-                               Load<D>(kC4Lanes), Load<D>(kC5Lanes))));
+    const D z = r * r;
+    const D z2 = z * z;
+    sine = r
+           + (r * z)
+                 * Series(z, z2, Load<D>(kS1Lanes), Load<D>(kS2Lanes), Load<D>(kS3Lanes),
+                          Load<D>(kS4Lanes), Load<D>(kS5Lanes));
+    cosine = Load<D>(kOneLanes)
+             + z
+                   * Series(z, z2, Load<D>(kC1Lanes), Load<D>(kC2Lanes), Load<D>(kC3Lanes),
+                            Load<D>(kC4Lanes), Load<D>(kC5Lanes));
 }
 
 // Lanes whose value lies near a midpoint between floats, as the sign bits
@@ -215,8 +211,8 @@ template <typename D>
 // Two lanes of (sin r, cos r) turned into sin x and cos x by k mod 4, the
 // low bits of `shifted`: exchanged where k is odd, negated by the signs of
 // the quadrant.
-[[gnu::always_inline]] inline void Quadrant(__m128d shifted, __m128d& sine,
-                                            __m128d& cosine) noexcept
+[[gnu::always_inline]] inline void Quadrant(simd::F64x2 shifted, simd::F64x2& sine,
+                                            simd::F64x2& cosine) noexcept
 {
     const __m128i k = _mm_castpd_si128(shifted);
     const __m128i odd = _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(k, Load(kOneBitLanes)));
@@ -493,14 +489,14 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
     using namespace sine_cosine_detail;
     const FourRanges ranges = FourRangesOf(x);
     const bool quarter = ranges.quarter;
-    __m128d rl = _mm_cvtps_pd(x);
-    __m128d rh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-    __m128d shiftedLow = rl, shiftedHigh = rh;
+    simd::F64x2 rl = simd::WidenLow(x);
+    simd::F64x2 rh = simd::WidenHigh(x);
+    simd::F64x2 shiftedLow = rl, shiftedHigh = rh;
     if (!quarter) {
         rl = ReduceByHalfPi(rl, shiftedLow);
         rh = ReduceByHalfPi(rh, shiftedHigh);
     }
-    __m128d sl, cl, sh, ch;
+    simd::F64x2 sl, cl, sh, ch;
     OfRemainder(rl, sl, cl);
     OfRemainder(rh, sh, ch);
     const __m128i nearLow = _mm_or_si128(NearMidpoints(sl), NearMidpoints(cl));
@@ -509,8 +505,8 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         Quadrant(shiftedLow, sl, cl);
         Quadrant(shiftedHigh, sh, ch);
     }
-    sine = SelectLanes(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
-    cosine = _mm_movelh_ps(_mm_cvtpd_ps(cl), _mm_cvtpd_ps(ch));
+    sine = simd::Select(ranges.notTiny, simd::Narrow(sl, sh), x);
+    cosine = simd::Narrow(cl, ch);
     // A tiny lane near a midpoint (a cosine just below 1) takes the slow
     // path, which gives the same x and 1.
     return (_mm_movemask_pd(_mm_castsi128_pd(nearLow))

@@ -10,8 +10,8 @@
 namespace DSP_OBJECTS {
 namespace {
 
-using float_sine::avx512::Narrow;
-using float_sine::avx512::Widen;
+using simd::Narrow;
+using simd::Widen;
 
 struct Avx512Lanes {
     [[gnu::always_inline]] static __m256 Width(__m256 pw) noexcept

@@ -19,9 +19,9 @@
 
 namespace DSP_OBJECTS::oscillator_pairs {
 
-using float_sine::wide::High;
-using float_sine::wide::Join;
-using float_sine::wide::Low;
+using simd::High;
+using simd::Join;
+using simd::Low;
 
 // A port's four lanes, tested first for a constant: oscillators of fixed
 // pitch and shape are common, and the test costs less than the switch.

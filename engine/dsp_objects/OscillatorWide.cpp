@@ -9,9 +9,9 @@
 namespace DSP_OBJECTS {
 namespace {
 
-using float_sine::wide::High;
-using float_sine::wide::Join;
-using float_sine::wide::Low;
+using simd::High;
+using simd::Join;
+using simd::Low;
 
 // Eight floats' double-precision steps, in two halves of four.
 struct Avx2Lanes {
