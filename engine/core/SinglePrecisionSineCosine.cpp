@@ -74,30 +74,21 @@ namespace sine_cosine_detail {
 
 namespace {
 
-// Each constant four times a row, as the vector forms load them.
-template <typename T, std::size_t N>
-constexpr FourLaneRows<T, N> FourTimes(const T (&values)[N]) noexcept
-{
-    FourLaneRows<T, N> rows{};
-    for (std::size_t i = 0; i < N; ++i)
-        rows[i] = {values[i], values[i], values[i], values[i]};
-    return rows;
-}
-
 constexpr std::int32_t kMagnitudeBoundValues[kMagnitudeBoundCount] = {
     0x7fffffff, static_cast<std::int32_t>(detail::kTinyBits - 1),
     static_cast<std::int32_t>(kQuarterPiBits), static_cast<std::int32_t>(detail::kFastLimitBits)};
 
 } // namespace
 
-alignas(32) constinit const FourLaneRows<double, kRepeatedCount> kRepeatedLanes =
-    FourTimes(kRepeatedValues);
+alignas(32) constinit const simd::RepeatedRows<double, 4, kRepeatedCount> kRepeatedLanes =
+    simd::Repeat<4>(kRepeatedValues);
 alignas(32) constinit const
-    FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes =
-        FourTimes(kRepeatedIntegerValues);
+    simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount> kRepeatedIntegerLanes =
+        simd::Repeat<4>(kRepeatedIntegerValues);
 
-alignas(16) constinit const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes =
-    FourTimes(kMagnitudeBoundValues);
+alignas(16) constinit const
+    simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount> kMagnitudeBoundLanes =
+        simd::Repeat<4>(kMagnitudeBoundValues);
 
 FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept
 {

@@ -32,6 +32,7 @@
 
 #include "SinglePrecisionSine.h"
 #include "engine/simd/Lanes128.h"
+#include "engine/simd/RepeatedRows.h"
 
 #include <emmintrin.h>
 
@@ -83,10 +84,7 @@ inline constexpr std::int64_t kNearTopFloors = static_cast<std::int64_t>(
 inline constexpr std::int64_t kSignBit = INT64_MIN;
 
 // The constants of the vector forms, each repeated in four lanes and read
-// from memory, where the arithmetic takes it as an operand: set1 would be
-// an instruction of its own for each of them (a broadcast, with AVX). The
-// tables are defined out of line so that the compiler cannot turn the
-// loads back into broadcasts.
+// from memory (simd::RepeatedRows).
 enum Repeated : int {
     kTwoOverPiLanes,
     kShifterLanes,
@@ -114,10 +112,7 @@ inline constexpr double kRepeatedValues[kRepeatedCount] = {kTwoOverPi, detail::k
                                                            kC1,        kC2,
                                                            kC3,        kC4,
                                                            kC5,        1.0};
-// Rows of four lanes, one per constant.
-template <typename T, std::size_t N>
-using FourLaneRows = std::array<std::array<T, 4>, N>;
-alignas(32) extern const FourLaneRows<double, kRepeatedCount> kRepeatedLanes;
+alignas(32) extern const simd::RepeatedRows<double, 4, kRepeatedCount> kRepeatedLanes;
 
 enum RepeatedInteger : int {
     kNearTopBiasLanes,
@@ -128,7 +123,8 @@ enum RepeatedInteger : int {
 };
 inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
     kNearTopBiases, kNearTopFloors, kSignBit, 1};
-alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
+alignas(32) extern const
+    simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount> kRepeatedIntegerLanes;
 
 // Bounds on the bits of a float's magnitude, in four 32-bit lanes: the
 // magnitude's mask, and the largest magnitudes of the tiny arguments, of
@@ -140,7 +136,8 @@ enum MagnitudeBound : int {
     kFastLimitLanes,
     kMagnitudeBoundCount
 };
-alignas(16) extern const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes;
+alignas(
+    16) extern const simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount> kMagnitudeBoundLanes;
 
 [[gnu::always_inline]] inline __m128i Load(MagnitudeBound bound) noexcept
 {

@@ -27,13 +27,15 @@ using Sse2Steps = IIRFilterGroupSteps<Sse2Lanes>;
 
 } // namespace
 
-alignas(16) const float kFilterLanes[kFilterConstantCount][4] = {
-    {20.0f, 20.0f, 20.0f, 20.0f}, {20000.0f, 20000.0f, 20000.0f, 20000.0f},
-    {0.01f, 0.01f, 0.01f, 0.01f}, {100.0f, 100.0f, 100.0f, 100.0f},
-    {1.0f, 1.0f, 1.0f, 1.0f},     {2.0f, 2.0f, 2.0f, 2.0f},
-    {-2.0f, -2.0f, -2.0f, -2.0f}, {0.5f, 0.5f, 0.5f, 0.5f},
-    {-0.5f, -0.5f, -0.5f, -0.5f},
-};
+namespace {
+
+constexpr float kFilterValues[kFilterConstantCount] = {20.0f, 20000.0f, 0.01f, 100.0f, 1.0f,
+                                                       2.0f,  -2.0f,    0.5f,  -0.5f};
+
+} // namespace
+
+alignas(16) constinit const simd::RepeatedRows<float, 4, kFilterConstantCount> kFilterLanes =
+    simd::Repeat<4>(kFilterValues);
 
 void IIRFilter::AdoptState(StepGroup& group) noexcept
 {

@@ -8,6 +8,7 @@
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/SinglePrecisionSineCosine.h"
 #include "engine/core/StepGroup.h"
+#include "engine/simd/RepeatedRows.h"
 
 #include <bit>
 #include <cstdint>
@@ -33,7 +34,8 @@ enum FilterConstant : int {
     kMinusHalfLanes,
     kFilterConstantCount
 };
-[[gnu::visibility("hidden")]] alignas(16) extern const float kFilterLanes[kFilterConstantCount][4];
+[[gnu::visibility("hidden")]] alignas(
+    16) extern const simd::RepeatedRows<float, 4, kFilterConstantCount> kFilterLanes;
 
 struct IIRFilter {
     float y1;

@@ -13,7 +13,7 @@ namespace DSP_OBJECTS {
 
 [[gnu::always_inline]] inline __m128 Lanes(FilterConstant constant) noexcept
 {
-    return _mm_load_ps(kFilterLanes[constant]);
+    return _mm_load_ps(kFilterLanes[constant].data());
 }
 
 // `Form::SineCosine(x, sine, cosine)` gives sin and cos of four floats,
