@@ -37,7 +37,7 @@
 // Sine4Wide is the AVX2 form on four lanes, Sine8Wide on eight and
 // Sine8Avx512 the AVX-512 one; each lives in a file of its own built for
 // its instruction set, and runs only where the processor has it
-// (kWideLanes, kAvx512Lanes). SinglePrecisionSineWide.h and
+// (simd::kHasAvx2, simd::kHasAvx512). SinglePrecisionSineWide.h and
 // SinglePrecisionSineAvx512.h hold their always-inlined bodies, for the
 // files built for those sets.
 
@@ -58,12 +58,6 @@ inline constexpr float kFastLimit = 65536.0f;
 
 // The slow path: the extended-precision sine rounded to float.
 float SineSlow(float x) noexcept;
-
-// Whether this processor runs the AVX2 forms (AVX2 and FMA, which every
-// processor with AVX2 also has so far) and the AVX-512 ones; fixed when
-// the engine loads.
-extern const bool kWideLanes;
-extern const bool kAvx512Lanes;
 
 // sin of four floats, each lane as Sine gives it, with AVX2.
 __m128 Sine4Wide(__m128 x) noexcept;

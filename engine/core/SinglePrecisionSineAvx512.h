@@ -1,7 +1,7 @@
 #pragma once
 // The AVX-512 form of the sine on eight lanes, always inlined, for files
 // built with AVX-512 (F and VL) and FMA alone, and entered only where the
-// processor has them (float_sine::kAvx512Lanes): Sine8Avx512 and the
+// processor has them (simd::kHasAvx512): Sine8Avx512 and the
 // oscillator's AVX-512 group steps. The eight lanes' doubles fill one
 // register, where the AVX2 form needs two, and the range and midpoint
 // checks end in mask registers. The fused steps are the AVX2 form's

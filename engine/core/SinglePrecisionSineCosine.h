@@ -28,7 +28,7 @@
 // two lanes of one SSE2 register.
 // The four-lane form runs them in two pairs of such registers;
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
-// each, where the processor has it (kWideLanes).
+// each, where the processor has it (simd::kHasAvx2).
 
 #include "SinglePrecisionSine.h"
 #include "engine/simd/Lanes128.h"

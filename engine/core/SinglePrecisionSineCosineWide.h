@@ -3,7 +3,7 @@
 // register instead of two SSE2 ones: the same operations in the same
 // order, so the same bits, in about half the instructions. Only files
 // built for AVX2 include it (engine/CMakeLists.txt), and their code runs
-// only where the processor has it (kWideLanes). Everything here is
+// only where the processor has it (simd::kHasAvx2). Everything here is
 // always inlined or instantiated on four-lane doubles, which no other file
 // does, so no AVX2 copy of a function can stand in for another file's.
 

@@ -1,7 +1,7 @@
 #pragma once
 // The AVX2 forms of the sine, always inlined, for files built with AVX2 and
 // FMA alone (and entered only where the processor has them,
-// float_sine::kWideLanes): Sine4Wide, Sine8Wide and the oscillator's AVX2
+// simd::kHasAvx2): Sine4Wide, Sine8Wide and the oscillator's AVX2
 // group steps, which run them inside their own loop. The fused steps are
 // written once for any vector of doubles, so the AVX-512 forms
 // (SinglePrecisionSineAvx512.h) take them too. Every helper is always

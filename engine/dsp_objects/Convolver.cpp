@@ -7,6 +7,7 @@
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <omp.h>
 
@@ -138,11 +139,11 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
 // are whole cache lines, read in one sweep.
 void Convolver::SumAhead() noexcept
 {
-    if (float_sine::kWideLanes)
-        SumAheadAvx2();
-    else
-        SumAheadSse2();
+    (this->*kSumAhead)();
 }
+
+const Convolver::SumAheadForm Convolver::kSumAhead = simd::HasAvx2() ? &Convolver::SumAheadAvx2
+                                                                     : &Convolver::SumAheadSse2;
 
 // Two blocks at a time: their eight sums fill half the registers.
 void Convolver::SumAheadSse2() noexcept

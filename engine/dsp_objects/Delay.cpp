@@ -4,6 +4,7 @@
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroups.h"
 #include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <emmintrin.h>
 
@@ -367,7 +368,7 @@ int Delay::FormTapGroups(const PortTerm* inputs) noexcept
         SkipPort(port);
     }
     portsAfterLinearTaps = port;
-    wideGroups = float_sine::kWideLanes;
+    wideGroups = simd::kHasAvx2;
     return 1;
 }
 

@@ -443,7 +443,7 @@ private:
 };
 
 // The passes in their SSE2 form (FftKernels.cpp) and their AVX2 form
-// (FftKernelsWide.cpp, for processors that have it: float_sine::kWideLanes).
+// (FftKernelsWide.cpp, for processors that have it: simd::kHasAvx2).
 extern const FftLaneKernels kFftSse2Kernels;
 extern const FftLaneKernels kFftAvx2Kernels;
 

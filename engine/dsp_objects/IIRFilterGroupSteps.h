@@ -80,6 +80,14 @@ struct IIRFilterGroupSteps {
             Recur<kX1Term>(groups[i], even, carry);
     }
 
+    // The runs of every type, as IIRFilter::GroupKernels holds them.
+    static constexpr IIRFilter::GroupKernels Kernels() noexcept
+    {
+        return {
+            {RunGroups<Type::kLowPass>, RunGroups<Type::kHighPass>, RunGroups<Type::kBandPass>},
+            {RunChains<Type::kLowPass>, RunChains<Type::kHighPass>, RunChains<Type::kBandPass>}};
+    }
+
 private:
     // Run where a lane's sine and cosine take the slow path: out of line, so
     // that the common path needs no frame for the call.

@@ -2,6 +2,7 @@
 
 #include "OscillatorLanes.h"
 #include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <emmintrin.h>
 
@@ -137,18 +138,19 @@ void Oscillator::RampGroups(StepGroup* groups, int count, std::uint32_t clickEdg
         RampGroup(groups[g], clickEdges);
 }
 
-void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+void Oscillator::SineGroupsSse2(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
 {
-    if (float_sine::kAvx512Lanes) {
-        SineGroupsAvx512(groups, count, clickEdges);
-        return;
-    }
-    if (float_sine::kWideLanes) {
-        SineGroupsWide(groups, count, clickEdges);
-        return;
-    }
     for (int g = 0; g < count; ++g)
         SineGroup(groups[g], clickEdges);
+}
+
+const Oscillator::SineRun Oscillator::kSineGroups = simd::HasAvx512() ? SineGroupsAvx512
+                                                    : simd::HasAvx2() ? SineGroupsWide
+                                                                      : SineGroupsSse2;
+
+void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+{
+    kSineGroups(groups, count, clickEdges);
 }
 
 } // namespace DSP_OBJECTS

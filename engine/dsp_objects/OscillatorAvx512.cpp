@@ -2,7 +2,7 @@
 // of groups in one AVX-512 register and the sine inlined: two pairs side by
 // side (OscillatorPairs.h). Built with AVX-512 F and VL and FMA
 // (engine/CMakeLists.txt) and entered only where the processor has them
-// (float_sine::kAvx512Lanes).
+// (simd::kHasAvx512).
 
 #include "OscillatorPairs.h"
 #include "engine/core/SinglePrecisionSineAvx512.h"

@@ -2,7 +2,7 @@
 // four lanes to one AVX2 register and the sine inlined: four pairs of
 // groups side by side (OscillatorPairs.h). Built with AVX2 and FMA
 // (engine/CMakeLists.txt) and entered only where the processor has them
-// (float_sine::kWideLanes).
+// (simd::kHasAvx2).
 
 #include "OscillatorPairs.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,9 @@ bool Runs(Form form)
 {
     switch (form) {
     case Form::kAvx2:
-        return float_sine::kWideLanes;
+        return simd::kHasAvx2;
     case Form::kAvx512:
-        return float_sine::kAvx512Lanes;
+        return simd::kHasAvx512;
     default:
         return true;
     }
@@ -135,8 +136,8 @@ private:
             const float alone = singleOut_[g][k];
             const bool bothNaN = std::isnan(group[k]) && std::isnan(alone);
             if (!bothNaN && Bits(group[k]) != Bits(alone)) {
-                ADD_FAILURE() << "group " << g << " lane " << k << ": " << group[k]
-                              << " grouped, " << alone << " alone";
+                ADD_FAILURE() << "group " << g << " lane " << k << ": " << group[k] << " grouped, "
+                              << alone << " alone";
                 same = false;
             }
         }

@@ -10,6 +10,7 @@
 
 #include "engine/core/FloatingPointGuard.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/ProcessorFeatures.h"
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,14 @@ bool LaneFormsAgree(const float (&x)[8], const float (&scalar)[8])
     for (int half = 0; half < 8; half += 4)
         _mm_store_ps(y + half, float_sine::Sine4(_mm_load_ps(x + half)));
     check();
-    if (float_sine::kWideLanes) {
+    if (simd::kHasAvx2) {
         for (int half = 0; half < 8; half += 4)
             _mm_store_ps(y + half, float_sine::Sine4Wide(_mm_load_ps(x + half)));
         check();
         float_sine::Sine8Wide(x, y);
         check();
     }
-    if (float_sine::kAvx512Lanes) {
+    if (simd::kHasAvx512) {
         float_sine::Sine8Avx512(x, y);
         check();
     }
@@ -160,12 +161,12 @@ std::vector<float> LaneForms(float x)
     alignas(32) float y[8];
     std::fill(std::begin(v), std::end(v), x);
     std::vector<float> sines{_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))};
-    if (float_sine::kWideLanes) {
+    if (simd::kHasAvx2) {
         sines.push_back(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x))));
         float_sine::Sine8Wide(v, y);
         sines.push_back(y[7]);
     }
-    if (float_sine::kAvx512Lanes) {
+    if (simd::kHasAvx512) {
         float_sine::Sine8Avx512(v, y);
         sines.push_back(y[7]);
     }

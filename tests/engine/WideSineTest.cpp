@@ -6,6 +6,7 @@
 // checks every form against the reference everywhere.)
 
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ bool SameLanes(const float (&x)[8], Form form)
     return Same(narrow, other) && same;
 }
 
-class WideSine : public testing::TestWithParam<FormCase> {};
+class WideSine : public testing::TestWithParam<FormCase> { };
 
 TEST_P(WideSine, SameBitsAsTheSse2Form)
 {
     const Form form = GetParam().form;
-    if (!(form == Form::kAvx2 ? float_sine::kWideLanes : float_sine::kAvx512Lanes))
+    if (!(form == Form::kAvx2 ? simd::kHasAvx2 : simd::kHasAvx512))
         GTEST_SKIP() << "this processor lacks the " << GetParam().name << " form";
     const std::uint32_t end = Bits(float_sine::kFastLimit) + 1;
     std::uint64_t mismatches = 0;
