@@ -144,7 +144,7 @@ alignas(32) extern const simd::RepeatedRows<std::int32_t, 8, kRepeatedWordCount>
 }
 
 // Lanes set in `lanes` (bits 0 to 7) take SineSlow(x) instead: the rare
-// path, out of line (SinglePrecisionSineWide.cpp, also for the AVX-512
+// path, out of line (SinglePrecisionSine.avx2fma.cpp, also for the AVX-512
 // form, whose processors have AVX2).
 __m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept;
 

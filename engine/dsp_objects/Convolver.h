@@ -105,7 +105,7 @@ struct Convolver {
     ForkGovernor governor;
 
     // The output sums of the kSumBlocks blocks from `position` with SSE2,
-    // and with AVX2 (ConvolverWide.cpp): the same bits. SumAhead takes the
+    // and with AVX2 (Convolver.avx2.cpp): the same bits. SumAhead takes the
     // widest form the processor has, chosen when the engine loads.
     void SumAheadSse2() noexcept;
     void SumAheadAvx2() noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 // The convolver's output sums over vectors of either width: built with SSE2
-// in Convolver.cpp and with AVX2 in ConvolverWide.cpp (built for AVX2 and
+// in Convolver.cpp and with AVX2 in Convolver.avx2.cpp (built for AVX2 and
 // entered only where the processor has it). Each float is summed in the
 // same order either way, so both give the same bits. Instantiated on each
 // file's own lane type of floats (engine/simd), so neither file's copy can

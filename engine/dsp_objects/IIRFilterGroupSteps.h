@@ -1,6 +1,6 @@
 #pragma once
 // The IIR filter's group and chain steps over a four-lane sine-and-cosine
-// form: built with SSE2 in IIRFilter.cpp and with AVX2 in IIRFilterWide.cpp,
+// form: built with SSE2 in IIRFilter.cpp and with AVX2 in IIRFilter.avx2.cpp,
 // the same operations in the same order, so the same bits. Every member is
 // instantiated on the file's own form, so neither file's copy can stand in
 // for the other's.
