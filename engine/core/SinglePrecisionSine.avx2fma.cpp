@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int32_t kWordValues[kRepeatedWordCount] = {
     static_cast<std::int32_t>(detail::kTinyBits), static_cast<std::int32_t>(detail::kFastLimitBits),
-    0x7fffffff, detail::kNearTopBias, detail::kNearTopFloor};
+    0x7fffffff};
 
 } // namespace
 

@@ -15,6 +15,9 @@ float SineSlow(float x) noexcept
 
 namespace detail {
 
+alignas(32) constinit const simd::RepeatedRows<std::int32_t, 8, kMidpointRowCount> kMidpointRows =
+    simd::Repeat<8>({kNearTopBias, kNearTopFloor});
+
 // Arguments from 8 to the fast limit take the four-lane forms' reduction
 // by pi and polynomial, one lane of it.
 float SineBeyondTable(float x) noexcept

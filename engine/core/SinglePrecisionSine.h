@@ -43,6 +43,10 @@
 
 #include "SineTable.h"
 #include "engine/simd/Lanes128.h"
+#include "engine/simd/RepeatedRows.h"
+#ifdef __AVX2__
+#include "engine/simd/Lanes256.h"
+#endif
 
 #include <emmintrin.h>
 
@@ -241,14 +245,39 @@ inline simd::F64x2 Signed(simd::F64x2 y, simd::F64x2 shifted) noexcept
     return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
 }
 
-// Bits 0 and 1: the two lanes whose result lies near a midpoint. Always
+// The midpoint test's bias and floor in every word of an AVX2 register,
+// read from memory, where the addition and the comparison take them as
+// operands (the two-lane form's constants cost nothing to build).
+enum MidpointRow : int { kNearTopBiasRow, kNearTopFloorRow, kMidpointRowCount };
+using MidpointRows = simd::RepeatedRows<std::int32_t, 8, kMidpointRowCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const MidpointRows kMidpointRows;
+
+// The lanes of y whose value lies near a midpoint, as Round decides it:
+// their high words all ones. Every vector form of the sine and of the
+// sine-and-cosine takes it (the AVX-512 form in whole 64-bit lanes). Always
 // inlined, as the AVX2 files take it too.
-[[gnu::always_inline]] inline int NearMidpoints(__m128d y) noexcept
+[[gnu::always_inline]] inline __m128i NearMidpoints(simd::F64x2 y) noexcept
 {
     const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
                                          _mm_set1_epi32(kNearTopBias));
-    return _mm_movemask_pd(
-        _mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
+    return _mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor));
+}
+#ifdef __AVX2__
+[[gnu::always_inline]] inline __m256i NearMidpoints(simd::F64x4 y) noexcept
+{
+    const auto row = [](MidpointRow r) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(kMidpointRows[r].data()));
+    };
+    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
+                                            row(kNearTopBiasRow));
+    return _mm256_cmpgt_epi32(offset, row(kNearTopFloorRow));
+}
+#endif
+
+// Bits 0 and 1: the two lanes near a midpoint.
+[[gnu::always_inline]] inline int NearMidpointBits(simd::F64x2 y) noexcept
+{
+    return _mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y)));
 }
 
 // The lanes whose argument lies below 2^-12 (their sine is the argument
@@ -284,7 +313,7 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
     const simd::F64x2 yh = Signed(SinOfRemainder(rh), shiftedHigh);
     const ArgumentRanges ranges = RangesOf(x);
     const __m128 y = simd::Select(ranges.tiny, x, simd::Narrow(yl, yh));
-    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
+    const int lanes = ((NearMidpointBits(yl) | (NearMidpointBits(yh) << 2))
                        & ~_mm_movemask_ps(ranges.tiny))
                       | ranges.slowLanes;
     return lanes == 0 ? y : PatchLanes(y, x, lanes);

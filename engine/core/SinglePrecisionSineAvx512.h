@@ -28,7 +28,8 @@ namespace float_sine::avx512 {
 // all ones decides as the high words alone do. Read from memory, where the
 // addition and the comparison take them as operands, like wide::Words.
 enum RepeatedQuad : int { kNearTopBiasQuads, kNearTopFloorQuads, kRepeatedQuadCount };
-alignas(64) extern const simd::RepeatedRows<std::int64_t, 8, kRepeatedQuadCount> kRepeatedQuads;
+using QuadRows = simd::RepeatedRows<std::int64_t, 8, kRepeatedQuadCount>;
+[[gnu::visibility("hidden")]] alignas(64) extern const QuadRows kRepeatedQuads;
 
 [[gnu::always_inline]] inline __m512i Quads(RepeatedQuad constant) noexcept
 {

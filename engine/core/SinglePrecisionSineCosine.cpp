@@ -64,7 +64,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept
                                               _mm_setr_pd(kS2, kC2), _mm_setr_pd(kS3, kC3),
                                               _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
     const simd::F64x2 y = a + (a * zz) * p;
-    if (_mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y))) != 0)
+    if (detail::NearMidpointBits(y) != 0)
         return SineCosineSlow(x);
     const __m128 rounded = _mm_cvtpd_ps(PairQuadrant(shifted, y));
     return {_mm_cvtss_f32(rounded), _mm_cvtss_f32(_mm_shuffle_ps(rounded, rounded, 1))};

@@ -75,12 +75,7 @@ inline constexpr double kC2 = 0x1.55555546d8339p-5;
 inline constexpr double kC3 = -0x1.6c16b3ecb2855p-10;
 inline constexpr double kC4 = 0x1.a00f06e362688p-16;
 inline constexpr double kC5 = -0x1.23d60b1658c58p-22;
-// The sine's midpoint rule (detail::kNearTopBias) in the two halves of
-// 64-bit lanes, and the sign bit of a double.
-inline constexpr std::int64_t kNearTopBiases = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopBias)) * 0x100000001u);
-inline constexpr std::int64_t kNearTopFloors = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) * 0x100000001u);
+// The sign bit of a double.
 inline constexpr std::int64_t kSignBit = INT64_MIN;
 
 // The constants of the vector forms, each repeated in four lanes and read
@@ -112,19 +107,13 @@ inline constexpr double kRepeatedValues[kRepeatedCount] = {kTwoOverPi, detail::k
                                                            kC1,        kC2,
                                                            kC3,        kC4,
                                                            kC5,        1.0};
-alignas(32) extern const simd::RepeatedRows<double, 4, kRepeatedCount> kRepeatedLanes;
+using DoubleRows = simd::RepeatedRows<double, 4, kRepeatedCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const DoubleRows kRepeatedLanes;
 
-enum RepeatedInteger : int {
-    kNearTopBiasLanes,
-    kNearTopFloorLanes,
-    kSignBitLanes,
-    kOneBitLanes,
-    kRepeatedIntegerCount
-};
-inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
-    kNearTopBiases, kNearTopFloors, kSignBit, 1};
-alignas(32) extern const
-    simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount> kRepeatedIntegerLanes;
+enum RepeatedInteger : int { kSignBitLanes, kOneBitLanes, kRepeatedIntegerCount };
+inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {kSignBit, 1};
+using IntegerRows = simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const IntegerRows kRepeatedIntegerLanes;
 
 // Bounds on the bits of a float's magnitude, in four 32-bit lanes: the
 // magnitude's mask, and the largest magnitudes of the tiny arguments, of
@@ -136,8 +125,8 @@ enum MagnitudeBound : int {
     kFastLimitLanes,
     kMagnitudeBoundCount
 };
-alignas(
-    16) extern const simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount> kMagnitudeBoundLanes;
+using MagnitudeBoundRows = simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount>;
+[[gnu::visibility("hidden")]] alignas(16) extern const MagnitudeBoundRows kMagnitudeBoundLanes;
 
 [[gnu::always_inline]] inline __m128i Load(MagnitudeBound bound) noexcept
 {
@@ -194,15 +183,6 @@ template <typename D>
              + z
                    * Series(z, z2, Load<D>(kC1Lanes), Load<D>(kC2Lanes), Load<D>(kC3Lanes),
                             Load<D>(kC4Lanes), Load<D>(kC5Lanes));
-}
-
-// Lanes whose value lies near a midpoint between floats, as the sign bits
-// of the 64-bit lanes.
-[[gnu::always_inline]] inline __m128i NearMidpoints(__m128d y) noexcept
-{
-    const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
-                                         Load(kNearTopBiasLanes));
-    return _mm_cmpgt_epi32(offset, Load(kNearTopFloorLanes));
 }
 
 // Two lanes of (sin r, cos r) turned into sin x and cos x by k mod 4, the
@@ -468,7 +448,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         return;
     }
     const __m128d y = detail::MagnitudeBits(x) <= kQuarterPiBits ? QuarterPair(x) : GridPair(x);
-    if (detail::NearMidpoints(y) != 0) [[unlikely]] {
+    if (detail::NearMidpointBits(y) != 0) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
         cosine = pair.cosine;
@@ -496,8 +476,8 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
     simd::F64x2 sl, cl, sh, ch;
     OfRemainder(rl, sl, cl);
     OfRemainder(rh, sh, ch);
-    const __m128i nearLow = _mm_or_si128(NearMidpoints(sl), NearMidpoints(cl));
-    const __m128i nearHigh = _mm_or_si128(NearMidpoints(sh), NearMidpoints(ch));
+    const __m128i nearLow = _mm_or_si128(detail::NearMidpoints(sl), detail::NearMidpoints(cl));
+    const __m128i nearHigh = _mm_or_si128(detail::NearMidpoints(sh), detail::NearMidpoints(ch));
     if (!quarter) {
         Quadrant(shiftedLow, sl, cl);
         Quadrant(shiftedHigh, sh, ch);

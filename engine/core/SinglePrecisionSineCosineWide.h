@@ -25,14 +25,6 @@ namespace sine_cosine_detail {
         reinterpret_cast<const __m256i*>(kRepeatedIntegerLanes[constant].data()));
 }
 
-// NearMidpoints on four lanes.
-[[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
-{
-    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
-                                            WideLoad(kNearTopBiasLanes));
-    return _mm256_cmpgt_epi32(offset, WideLoad(kNearTopFloorLanes));
-}
-
 // Quadrant on four lanes; the exchange is a blend on the sign bit, where
 // the shift puts k's parity.
 [[gnu::always_inline]] inline void Quadrant(simd::F64x4 shifted, simd::F64x4& sine,
@@ -63,7 +55,7 @@ namespace wide {
         r = ReduceByHalfPi(r, shifted);
     simd::F64x4 s, c;
     OfRemainder(r, s, c);
-    const __m256i near = _mm256_or_si256(NearMidpoints(s), NearMidpoints(c));
+    const __m256i near = _mm256_or_si256(detail::NearMidpoints(s), detail::NearMidpoints(c));
     if (!quarter)
         Quadrant(shifted, s, c);
     sine = _mm_blendv_ps(x, simd::Narrow(s), ranges.notTiny);

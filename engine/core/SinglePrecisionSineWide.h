@@ -104,28 +104,13 @@ template <int n, typename D>
 // memory, where the comparisons and additions take them as operands: set1
 // of a word costs three instructions with AVX2, repeated in every pass of
 // the oscillators' loop, which has no register to keep it in.
-enum RepeatedWord : int {
-    kTinyWords,
-    kFastLimitWords,
-    kMagnitudeWords,
-    kNearTopBiasWords,
-    kNearTopFloorWords,
-    kRepeatedWordCount
-};
-alignas(32) extern const simd::RepeatedRows<std::int32_t, 8, kRepeatedWordCount> kRepeatedWords;
+enum RepeatedWord : int { kTinyWords, kFastLimitWords, kMagnitudeWords, kRepeatedWordCount };
+using WordRows = simd::RepeatedRows<std::int32_t, 8, kRepeatedWordCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const WordRows kRepeatedWords;
 
 [[gnu::always_inline]] inline __m256i Words(RepeatedWord constant) noexcept
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kRepeatedWords[constant].data()));
-}
-
-// The lanes whose result lies near a midpoint, as Round decides it: their
-// high words all ones.
-[[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
-{
-    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
-                                            Words(kNearTopBiasWords));
-    return _mm256_cmpgt_epi32(offset, Words(kNearTopFloorWords));
 }
 
 // sin of four floats, each lane as Sine gives it.
@@ -168,8 +153,8 @@ template <int n>
         const __m256i m = _mm256_and_si256(_mm256_castps_si256(x[i]), Words(kMagnitudeWords));
         const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(Words(kTinyWords), m));
         const __m256i slow = _mm256_cmpgt_epi32(m, Words(kFastLimitWords));
-        const __m256i nearLow = NearMidpoints(y[2 * i]);
-        const __m256i nearHigh = NearMidpoints(y[2 * i + 1]);
+        const __m256i nearLow = detail::NearMidpoints(y[2 * i]);
+        const __m256i nearHigh = detail::NearMidpoints(y[2 * i + 1]);
         sine[i] = _mm256_blendv_ps(simd::Join(simd::Narrow(y[2 * i]), simd::Narrow(y[2 * i + 1])),
                                    x[i], tiny);
         const __m256i suspects = _mm256_or_si256(_mm256_or_si256(nearLow, nearHigh), slow);

@@ -4,7 +4,9 @@
 // an operand, where a value put in every lane at run time costs an
 // instruction or three of its own each time (a broadcast, with AVX).
 // Tables built with it are defined out of line, so that the compiler
-// cannot turn the loads back into broadcasts.
+// cannot turn the loads back into broadcasts, and declared hidden, so that
+// the engine reads them directly, not through the library's table of
+// addresses (an instruction more per read).
 
 #include <array>
 #include <cstddef>
