@@ -196,6 +196,10 @@ TEST(SinglePrecisionSineCosineExhaustive, ArgumentsOutsideTheSeries)
             }
         }
     }
+    // Without AVX2 the wide lanes are the SSE2 form's again, here and in the
+    // sweep: said as a skip, after the checks of the SSE2 form.
+    if (!simd::kHasAvx2)
+        GTEST_SKIP() << "this processor lacks the AVX2 form: only the SSE2 form was checked";
 }
 
 } // namespace
