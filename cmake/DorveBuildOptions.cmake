@@ -25,6 +25,12 @@
 #   the plug-in's own calls must reach its own functions whatever else the
 #   process has loaded. The target links dorve_build_options itself.
 #
+# dorve_instruction_set_flags(<target>)
+#   For every source of <target> named for an instruction set, the flags of
+#   that set: Name.avx2.cpp -mavx2, Name.avx2fma.cpp -mavx2 -mfma,
+#   Name.avx512.cpp -mavx512f -mavx512vl -mfma (AVX-512 F and VL). The code
+#   of such a file must run only where the processor has the set.
+#
 # dorve_generated_version_script(<out_var> <name> <export_list>)
 #   Makes the version script <name>.map in the current binary folder from
 #   the template <name>.map.in, which includes <export_list> (the exports'
@@ -88,4 +94,21 @@ function(dorve_generated_version_script out_var name export_list)
     VERBATIM)
   add_custom_target(${name}_version_script DEPENDS ${script})
   set(${out_var} ${script} PARENT_SCOPE)
+endfunction()
+
+function(dorve_instruction_set_flags target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.avx512\\.cpp$")
+      set(flags -mavx512f -mavx512vl -mfma)
+    elseif(source MATCHES "\\.avx2fma\\.cpp$")
+      set(flags -mavx2 -mfma)
+    elseif(source MATCHES "\\.avx2\\.cpp$")
+      set(flags -mavx2)
+    else()
+      continue()
+    endif()
+    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+      ${flags})
+  endforeach()
 endfunction()

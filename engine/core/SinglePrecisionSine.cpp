@@ -15,6 +15,9 @@ float SineSlow(float x) noexcept
 
 namespace detail {
 
+alignas(32) constinit const simd::RepeatedRows<std::int32_t, 8, kMidpointRowCount> kMidpointRows =
+    simd::Repeat<8>({kNearTopBias, kNearTopFloor});
+
 // Arguments from 8 to the fast limit take the four-lane forms' reduction
 // by pi and polynomial, one lane of it.
 float SineBeyondTable(float x) noexcept
@@ -44,30 +47,5 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept
 }
 
 } // namespace detail
-
-namespace {
-
-bool HasAvx2() noexcept
-{
-    // The engine's own initialisers may run before the runtime has read the
-    // processor's features.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-}
-
-// AVX-512 F and VL; and VBMI2, which the processors that lower the core's
-// clock for 512-bit arithmetic (Skylake to Cooper Lake), slowing all the
-// rest of the engine too, lack, and those since (Ice Lake, Zen 4 and
-// later) have.
-bool HasAvx512() noexcept
-{
-    return HasAvx2() && __builtin_cpu_supports("avx512f") != 0
-           && __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi2") != 0;
-}
-
-} // namespace
-
-const bool kWideLanes = HasAvx2();
-const bool kAvx512Lanes = HasAvx512();
 
 } // namespace float_sine

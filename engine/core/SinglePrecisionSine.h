@@ -37,17 +37,18 @@
 // Sine4Wide is the AVX2 form on four lanes, Sine8Wide on eight and
 // Sine8Avx512 the AVX-512 one; each lives in a file of its own built for
 // its instruction set, and runs only where the processor has it
-// (kWideLanes, kAvx512Lanes). SinglePrecisionSineWide.h and
+// (simd::kHasAvx2, simd::kHasAvx512). SinglePrecisionSineWide.h and
 // SinglePrecisionSineAvx512.h hold their always-inlined bodies, for the
 // files built for those sets.
 
-#include "SelectLanes.h"
 #include "SineTable.h"
+#include "engine/simd/Lanes128.h"
+#include "engine/simd/RepeatedRows.h"
+#ifdef __AVX2__
+#include "engine/simd/Lanes256.h"
+#endif
 
 #include <emmintrin.h>
-#ifdef __AVX2__
-#include <immintrin.h>
-#endif
 
 #include <cmath>
 #include <cstdint>
@@ -61,12 +62,6 @@ inline constexpr float kFastLimit = 65536.0f;
 
 // The slow path: the extended-precision sine rounded to float.
 float SineSlow(float x) noexcept;
-
-// Whether this processor runs the AVX2 forms (AVX2 and FMA, which every
-// processor with AVX2 also has so far) and the AVX-512 ones; fixed when
-// the engine loads.
-extern const bool kWideLanes;
-extern const bool kAvx512Lanes;
 
 // sin of four floats, each lane as Sine gives it, with AVX2.
 __m128 Sine4Wide(__m128 x) noexcept;
@@ -108,75 +103,15 @@ inline constexpr std::int32_t kNearTopBias = static_cast<std::int32_t>(
 inline constexpr std::int32_t kNearTopFloor = static_cast<std::int32_t>(
     0x7fffffffu - (static_cast<std::uint32_t>(2 * kAmbiguity) << 3) - 1u);
 
-// The same operation sequence on one double or on two lanes of doubles.
-inline double Add(double a, double b) noexcept
-{
-    return a + b;
-}
-inline double Sub(double a, double b) noexcept
-{
-    return a - b;
-}
-inline double Mul(double a, double b) noexcept
-{
-    return a * b;
-}
-inline __m128d Add(__m128d a, __m128d b) noexcept
-{
-    return _mm_add_pd(a, b);
-}
-inline __m128d Sub(__m128d a, __m128d b) noexcept
-{
-    return _mm_sub_pd(a, b);
-}
-inline __m128d Mul(__m128d a, __m128d b) noexcept
-{
-    return _mm_mul_pd(a, b);
-}
-#ifdef __AVX2__
-// Four lanes, in the file built for AVX2 only.
-inline __m256d Add(__m256d a, __m256d b) noexcept
-{
-    return _mm256_add_pd(a, b);
-}
-inline __m256d Sub(__m256d a, __m256d b) noexcept
-{
-    return _mm256_sub_pd(a, b);
-}
-inline __m256d Mul(__m256d a, __m256d b) noexcept
-{
-    return _mm256_mul_pd(a, b);
-}
-#endif
-template <typename D>
-D Splat(double v) noexcept;
-template <>
-inline double Splat<double>(double v) noexcept
-{
-    return v;
-}
-template <>
-inline __m128d Splat<__m128d>(double v) noexcept
-{
-    return _mm_set1_pd(v);
-}
-#ifdef __AVX2__
-template <>
-inline __m256d Splat<__m256d>(double v) noexcept
-{
-    return _mm256_set1_pd(v);
-}
-#endif
-
 // r = x - k pi with k = round(x / pi), below 2^16, in three parts (the
 // first subtraction is exact); the shifted k's low bit says whether to
-// negate.
+// negate. D is a double or a lane type of doubles.
 template <typename D>
 [[gnu::always_inline]] inline D Reduce(D x, D& shifted) noexcept
 {
-    shifted = Add(Mul(x, Splat<D>(kInversePi)), Splat<D>(kShifter));
-    const D k = Sub(shifted, Splat<D>(kShifter));
-    return Sub(Sub(Sub(x, Mul(k, Splat<D>(kPi1))), Mul(k, Splat<D>(kPi2))), Mul(k, Splat<D>(kPi3)));
+    shifted = x * D(kInversePi) + D(kShifter);
+    const D k = shifted - D(kShifter);
+    return ((x - k * D(kPi1)) - k * D(kPi2)) - k * D(kPi3);
 }
 
 // sin r for |r| <= pi/2, the polynomial summed in pairs of terms (Estrin's
@@ -184,13 +119,13 @@ template <typename D>
 template <typename D>
 [[gnu::always_inline]] inline D SinOfRemainder(D r) noexcept
 {
-    const D z = Mul(r, r);
-    const D z2 = Mul(z, z);
-    const D a = Add(Splat<D>(kC1), Mul(Splat<D>(kC2), z));
-    const D b = Add(Splat<D>(kC3), Mul(Splat<D>(kC4), z));
-    const D c = Add(Splat<D>(kC5), Mul(Splat<D>(kC6), z));
-    const D p = Add(a, Mul(z2, Add(b, Mul(z2, c))));
-    return Add(r, Mul(Mul(r, z), p));
+    const D z = r * r;
+    const D z2 = z * z;
+    const D a = D(kC1) + D(kC2) * z;
+    const D b = D(kC3) + D(kC4) * z;
+    const D c = D(kC5) + D(kC6) * z;
+    const D p = a + z2 * (b + z2 * c);
+    return r + (r * z) * p;
 }
 
 inline std::uint32_t MagnitudeBits(float x) noexcept
@@ -304,20 +239,45 @@ inline float RoundTableResult(double y, float x) noexcept
 namespace detail {
 
 // Two lanes of Signed.
-inline __m128d Signed(__m128d y, __m128d shifted) noexcept
+inline simd::F64x2 Signed(simd::F64x2 y, simd::F64x2 shifted) noexcept
 {
     const __m128i parity = _mm_and_si128(_mm_castpd_si128(shifted), _mm_set1_epi64x(1));
     return _mm_xor_pd(y, _mm_castsi128_pd(_mm_slli_epi64(parity, 63)));
 }
 
-// Bits 0 and 1: the two lanes whose result lies near a midpoint. Always
+// The midpoint test's bias and floor in every word of an AVX2 register,
+// read from memory, where the addition and the comparison take them as
+// operands (the two-lane form's constants cost nothing to build).
+enum MidpointRow : int { kNearTopBiasRow, kNearTopFloorRow, kMidpointRowCount };
+using MidpointRows = simd::RepeatedRows<std::int32_t, 8, kMidpointRowCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const MidpointRows kMidpointRows;
+
+// The lanes of y whose value lies near a midpoint, as Round decides it:
+// their high words all ones. Every vector form of the sine and of the
+// sine-and-cosine takes it (the AVX-512 form in whole 64-bit lanes). Always
 // inlined, as the AVX2 files take it too.
-[[gnu::always_inline]] inline int NearMidpoints(__m128d y) noexcept
+[[gnu::always_inline]] inline __m128i NearMidpoints(simd::F64x2 y) noexcept
 {
     const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
                                          _mm_set1_epi32(kNearTopBias));
-    return _mm_movemask_pd(
-        _mm_castsi128_pd(_mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor))));
+    return _mm_cmpgt_epi32(offset, _mm_set1_epi32(kNearTopFloor));
+}
+#ifdef __AVX2__
+[[gnu::always_inline]] inline __m256i NearMidpoints(simd::F64x4 y) noexcept
+{
+    const auto row = [](MidpointRow r) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(kMidpointRows[r].data()));
+    };
+    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
+                                            row(kNearTopBiasRow));
+    return _mm256_cmpgt_epi32(offset, row(kNearTopFloorRow));
+}
+#endif
+
+// Bits 0 and 1: the two lanes near a midpoint.
+[[gnu::always_inline]] inline int NearMidpointBits(simd::F64x2 y) noexcept
+{
+    return _mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y)));
 }
 
 // The lanes whose argument lies below 2^-12 (their sine is the argument
@@ -346,17 +306,14 @@ __m128 PatchLanes(__m128 v, __m128 x, int lanes) noexcept;
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
     using namespace detail;
-    const __m128d low = _mm_cvtps_pd(x);
-    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-    __m128d shiftedLow, shiftedHigh;
-    const __m128d rl = Reduce(low, shiftedLow);
-    const __m128d rh = Reduce(high, shiftedHigh);
-    const __m128d yl = Signed(SinOfRemainder(rl), shiftedLow);
-    const __m128d yh = Signed(SinOfRemainder(rh), shiftedHigh);
+    simd::F64x2 shiftedLow, shiftedHigh;
+    const simd::F64x2 rl = Reduce(simd::WidenLow(x), shiftedLow);
+    const simd::F64x2 rh = Reduce(simd::WidenHigh(x), shiftedHigh);
+    const simd::F64x2 yl = Signed(SinOfRemainder(rl), shiftedLow);
+    const simd::F64x2 yh = Signed(SinOfRemainder(rh), shiftedHigh);
     const ArgumentRanges ranges = RangesOf(x);
-    const __m128 rounded = _mm_movelh_ps(_mm_cvtpd_ps(yl), _mm_cvtpd_ps(yh));
-    const __m128 y = SelectLanes(ranges.tiny, x, rounded);
-    const int lanes = ((NearMidpoints(yl) | (NearMidpoints(yh) << 2))
+    const __m128 y = simd::Select(ranges.tiny, x, simd::Narrow(yl, yh));
+    const int lanes = ((NearMidpointBits(yl) | (NearMidpointBits(yh) << 2))
                        & ~_mm_movemask_ps(ranges.tiny))
                       | ranges.slowLanes;
     return lanes == 0 ? y : PatchLanes(y, x, lanes);

@@ -1,7 +1,7 @@
 #pragma once
 // The AVX-512 form of the sine on eight lanes, always inlined, for files
 // built with AVX-512 (F and VL) and FMA alone, and entered only where the
-// processor has them (float_sine::kAvx512Lanes): Sine8Avx512 and the
+// processor has them (simd::kHasAvx512): Sine8Avx512 and the
 // oscillator's AVX-512 group steps. The eight lanes' doubles fill one
 // register, where the AVX2 form needs two, and the range and midpoint
 // checks end in mask registers. The fused steps are the AVX2 form's
@@ -13,10 +13,11 @@
 #endif
 
 #include "SinglePrecisionSineWide.h"
+#include "engine/simd/Lanes512.h"
+#include "engine/simd/RepeatedRows.h"
 
 #include <immintrin.h>
 
-#include <array>
 #include <cstdint>
 
 namespace float_sine::avx512 {
@@ -27,23 +28,12 @@ namespace float_sine::avx512 {
 // all ones decides as the high words alone do. Read from memory, where the
 // addition and the comparison take them as operands, like wide::Words.
 enum RepeatedQuad : int { kNearTopBiasQuads, kNearTopFloorQuads, kRepeatedQuadCount };
-alignas(64) extern const std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> kRepeatedQuads;
+using QuadRows = simd::RepeatedRows<std::int64_t, 8, kRepeatedQuadCount>;
+[[gnu::visibility("hidden")]] alignas(64) extern const QuadRows kRepeatedQuads;
 
 [[gnu::always_inline]] inline __m512i Quads(RepeatedQuad constant) noexcept
 {
     return _mm512_load_si512(kRepeatedQuads[constant].data());
-}
-
-// Eight floats to doubles and back. The masked forms with every lane set
-// are the plain conversions; GCC 12's plain forms take an uninitialised
-// source that its own warning then flags.
-[[gnu::always_inline]] inline __m512d Widen(__m256 x) noexcept
-{
-    return _mm512_maskz_cvtps_pd(0xff, x);
-}
-[[gnu::always_inline]] inline __m256 Narrow(__m512d y) noexcept
-{
-    return _mm512_maskz_cvtpd_ps(0xff, y);
 }
 
 // sin of n times eight floats, each lane as Sine gives it.
@@ -51,11 +41,11 @@ template <int n>
 [[gnu::always_inline]] inline void Sine8(const __m256* x, __m256* sine) noexcept
 {
     using namespace detail;
-    __m512d wide[n];
+    simd::F64x8 wide[n];
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        wide[i] = Widen(x[i]);
-    __m512d y[n];
+        wide[i] = simd::Widen(x[i]);
+    simd::F64x8 y[n];
     wide::FusedSines<n>(wide, y);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
@@ -66,7 +56,7 @@ template <int n>
         const __m512i offset = _mm512_add_epi64(
             _mm512_maskz_slli_epi64(0xff, _mm512_castpd_si512(y[i]), 35), Quads(kNearTopBiasQuads));
         const __mmask8 near = _mm512_cmpgt_epi64_mask(offset, Quads(kNearTopFloorQuads));
-        sine[i] = _mm256_mask_blend_ps(tiny, Narrow(y[i]), x[i]);
+        sine[i] = _mm256_mask_blend_ps(tiny, simd::Narrow(y[i]), x[i]);
         if ((near | slow) != 0) [[unlikely]] {
             const unsigned lanes = (static_cast<unsigned>(near) & ~static_cast<unsigned>(tiny))
                                    | slow;

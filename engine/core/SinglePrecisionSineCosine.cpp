@@ -58,12 +58,13 @@ SineCosinePair SineCosineOffGrid(float x) noexcept
     // lane running the operations of its own series: a = (r, 1), and a z
     // is (r z, z).
     const double z = r * r;
-    const __m128d zz = _mm_set1_pd(z);
-    const __m128d a = _mm_move_sd(Load<__m128d>(kOneLanes), _mm_set_sd(r));
-    const __m128d p = Series(zz, _mm_mul_pd(zz, zz), _mm_setr_pd(kS1, kC1), _mm_setr_pd(kS2, kC2),
-                             _mm_setr_pd(kS3, kC3), _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
-    const __m128d y = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, zz), p));
-    if (_mm_movemask_pd(_mm_castsi128_pd(NearMidpoints(y))) != 0)
+    const simd::F64x2 zz(z);
+    const simd::F64x2 a = _mm_move_sd(Load<simd::F64x2>(kOneLanes), _mm_set_sd(r));
+    const simd::F64x2 p = Series<simd::F64x2>(zz, zz * zz, _mm_setr_pd(kS1, kC1),
+                                              _mm_setr_pd(kS2, kC2), _mm_setr_pd(kS3, kC3),
+                                              _mm_setr_pd(kS4, kC4), _mm_setr_pd(kS5, kC5));
+    const simd::F64x2 y = a + (a * zz) * p;
+    if (detail::NearMidpointBits(y) != 0)
         return SineCosineSlow(x);
     const __m128 rounded = _mm_cvtpd_ps(PairQuadrant(shifted, y));
     return {_mm_cvtss_f32(rounded), _mm_cvtss_f32(_mm_shuffle_ps(rounded, rounded, 1))};
@@ -73,30 +74,21 @@ namespace sine_cosine_detail {
 
 namespace {
 
-// Each constant four times a row, as the vector forms load them.
-template <typename T, std::size_t N>
-constexpr FourLaneRows<T, N> FourTimes(const T (&values)[N]) noexcept
-{
-    FourLaneRows<T, N> rows{};
-    for (std::size_t i = 0; i < N; ++i)
-        rows[i] = {values[i], values[i], values[i], values[i]};
-    return rows;
-}
-
 constexpr std::int32_t kMagnitudeBoundValues[kMagnitudeBoundCount] = {
     0x7fffffff, static_cast<std::int32_t>(detail::kTinyBits - 1),
     static_cast<std::int32_t>(kQuarterPiBits), static_cast<std::int32_t>(detail::kFastLimitBits)};
 
 } // namespace
 
-alignas(32) constinit const FourLaneRows<double, kRepeatedCount> kRepeatedLanes =
-    FourTimes(kRepeatedValues);
+alignas(32) constinit const simd::RepeatedRows<double, 4, kRepeatedCount> kRepeatedLanes =
+    simd::Repeat<4>(kRepeatedValues);
 alignas(32) constinit const
-    FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes =
-        FourTimes(kRepeatedIntegerValues);
+    simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount> kRepeatedIntegerLanes =
+        simd::Repeat<4>(kRepeatedIntegerValues);
 
-alignas(16) constinit const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes =
-    FourTimes(kMagnitudeBoundValues);
+alignas(16) constinit const
+    simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount> kMagnitudeBoundLanes =
+        simd::Repeat<4>(kMagnitudeBoundValues);
 
 FourPairs PatchLanes(__m128 x, int lanes, __m128 sine, __m128 cosine) noexcept
 {

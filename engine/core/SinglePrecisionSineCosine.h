@@ -28,15 +28,17 @@
 // two lanes of one SSE2 register.
 // The four-lane form runs them in two pairs of such registers;
 // SineCosine4Wide (SinglePrecisionSineCosineWide.h) in one AVX2 register
-// each, where the processor has it (kWideLanes).
+// each, where the processor has it (simd::kHasAvx2).
 
-#include "SelectLanes.h"
 #include "SinglePrecisionSine.h"
+#include "engine/simd/Lanes128.h"
+#include "engine/simd/RepeatedRows.h"
 
 #include <emmintrin.h>
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace float_sine {
 
@@ -73,19 +75,11 @@ inline constexpr double kC2 = 0x1.55555546d8339p-5;
 inline constexpr double kC3 = -0x1.6c16b3ecb2855p-10;
 inline constexpr double kC4 = 0x1.a00f06e362688p-16;
 inline constexpr double kC5 = -0x1.23d60b1658c58p-22;
-// The sine's midpoint rule (detail::kNearTopBias) in the two halves of
-// 64-bit lanes, and the sign bit of a double.
-inline constexpr std::int64_t kNearTopBiases = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopBias)) * 0x100000001u);
-inline constexpr std::int64_t kNearTopFloors = static_cast<std::int64_t>(
-    static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) * 0x100000001u);
+// The sign bit of a double.
 inline constexpr std::int64_t kSignBit = INT64_MIN;
 
 // The constants of the vector forms, each repeated in four lanes and read
-// from memory, where the arithmetic takes it as an operand: set1 would be
-// an instruction of its own for each of them (a broadcast, with AVX). The
-// tables are defined out of line so that the compiler cannot turn the
-// loads back into broadcasts.
+// from memory (simd::RepeatedRows).
 enum Repeated : int {
     kTwoOverPiLanes,
     kShifterLanes,
@@ -113,21 +107,13 @@ inline constexpr double kRepeatedValues[kRepeatedCount] = {kTwoOverPi, detail::k
                                                            kC1,        kC2,
                                                            kC3,        kC4,
                                                            kC5,        1.0};
-// Rows of four lanes, one per constant.
-template <typename T, std::size_t N>
-using FourLaneRows = std::array<std::array<T, 4>, N>;
-alignas(32) extern const FourLaneRows<double, kRepeatedCount> kRepeatedLanes;
+using DoubleRows = simd::RepeatedRows<double, 4, kRepeatedCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const DoubleRows kRepeatedLanes;
 
-enum RepeatedInteger : int {
-    kNearTopBiasLanes,
-    kNearTopFloorLanes,
-    kSignBitLanes,
-    kOneBitLanes,
-    kRepeatedIntegerCount
-};
-inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {
-    kNearTopBiases, kNearTopFloors, kSignBit, 1};
-alignas(32) extern const FourLaneRows<std::int64_t, kRepeatedIntegerCount> kRepeatedIntegerLanes;
+enum RepeatedInteger : int { kSignBitLanes, kOneBitLanes, kRepeatedIntegerCount };
+inline constexpr std::int64_t kRepeatedIntegerValues[kRepeatedIntegerCount] = {kSignBit, 1};
+using IntegerRows = simd::RepeatedRows<std::int64_t, 4, kRepeatedIntegerCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const IntegerRows kRepeatedIntegerLanes;
 
 // Bounds on the bits of a float's magnitude, in four 32-bit lanes: the
 // magnitude's mask, and the largest magnitudes of the tiny arguments, of
@@ -139,26 +125,22 @@ enum MagnitudeBound : int {
     kFastLimitLanes,
     kMagnitudeBoundCount
 };
-alignas(16) extern const FourLaneRows<std::int32_t, kMagnitudeBoundCount> kMagnitudeBoundLanes;
+using MagnitudeBoundRows = simd::RepeatedRows<std::int32_t, 4, kMagnitudeBoundCount>;
+[[gnu::visibility("hidden")]] alignas(16) extern const MagnitudeBoundRows kMagnitudeBoundLanes;
 
 [[gnu::always_inline]] inline __m128i Load(MagnitudeBound bound) noexcept
 {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(kMagnitudeBoundLanes[bound].data()));
 }
 
+// The constant as a double, or in every lane of a lane type of doubles.
 template <typename D>
-D Load(Repeated constant) noexcept;
-
-template <>
-[[gnu::always_inline]] inline double Load<double>(Repeated constant) noexcept
+[[gnu::always_inline]] inline D Load(Repeated constant) noexcept
 {
-    return kRepeatedValues[constant];
-}
-
-template <>
-[[gnu::always_inline]] inline __m128d Load<__m128d>(Repeated constant) noexcept
-{
-    return _mm_load_pd(kRepeatedLanes[constant].data());
+    if constexpr (std::is_same_v<D, double>)
+        return kRepeatedValues[constant];
+    else
+        return D::Load(kRepeatedLanes[constant].data());
 }
 
 [[gnu::always_inline]] inline __m128i Load(RepeatedInteger constant) noexcept
@@ -171,11 +153,10 @@ template <>
 template <typename D>
 [[gnu::always_inline]] inline D ReduceByHalfPi(D x, D& shifted) noexcept
 {
-    using detail::Add, detail::Mul, detail::Sub;
-    shifted = Add(Mul(x, Load<D>(kTwoOverPiLanes)), Load<D>(kShifterLanes));
-    const D k = Sub(shifted, Load<D>(kShifterLanes));
-    return Sub(Sub(Sub(x, Mul(k, Load<D>(kHalfPi1Lanes))), Mul(k, Load<D>(kHalfPi2Lanes))),
-               Mul(k, Load<D>(kHalfPi3Lanes)));
+    shifted = x * Load<D>(kTwoOverPiLanes) + Load<D>(kShifterLanes);
+    const D k = shifted - Load<D>(kShifterLanes);
+    return ((x - k * Load<D>(kHalfPi1Lanes)) - k * Load<D>(kHalfPi2Lanes))
+           - k * Load<D>(kHalfPi3Lanes);
 }
 
 // c1 + c2 z + z^2 (c3 + c4 z + z^2 c5): in pairs of terms (Estrin's
@@ -183,40 +164,32 @@ template <typename D>
 template <typename D>
 [[gnu::always_inline]] inline D Series(D z, D z2, D c1, D c2, D c3, D c4, D c5) noexcept
 {
-    using detail::Add, detail::Mul;
-    const D a = Add(c1, Mul(c2, z));
-    const D b = Add(c3, Mul(c4, z));
-    return Add(a, Mul(z2, Add(b, Mul(z2, c5))));
+    const D a = c1 + c2 * z;
+    const D b = c3 + c4 * z;
+    return a + z2 * (b + z2 * c5);
 }
 
 // sin r and cos r of the remainders, lane by lane.
 template <typename D>
 [[gnu::always_inline]] inline void OfRemainder(D r, D& sine, D& cosine) noexcept
 {
-    using detail::Add, detail::Mul;
-    const D z = Mul(r, r);
-    const D z2 = Mul(z, z);
-    sine = Add(r, Mul(Mul(r, z), Series(z, z2, Load<D>(kS1Lanes), Load<D>(kS2Lanes),
-                                        Load<D>(kS3Lanes), Load<D>(kS4Lanes), Load<D>(kS5Lanes))));
-    cosine = Add(Load<D>(kOneLanes),
-                 Mul(z, Series(z, z2, Load<D>(kC1Lanes), Load<D>(kC2Lanes), Load<D>(kC3Lanes),
-                               Load<D>(kC4Lanes), Load<D>(kC5Lanes))));
-}
-
-// Lanes whose value lies near a midpoint between floats, as the sign bits
-// of the 64-bit lanes.
-[[gnu::always_inline]] inline __m128i NearMidpoints(__m128d y) noexcept
-{
-    const __m128i offset = _mm_add_epi32(_mm_slli_epi64(_mm_castpd_si128(y), 35),
-                                         Load(kNearTopBiasLanes));
-    return _mm_cmpgt_epi32(offset, Load(kNearTopFloorLanes));
+    const D z = r * r;
+    const D z2 = z * z;
+    sine = r
+           + (r * z)
+                 * Series(z, z2, Load<D>(kS1Lanes), Load<D>(kS2Lanes), Load<D>(kS3Lanes),
+                          Load<D>(kS4Lanes), Load<D>(kS5Lanes));
+    cosine = Load<D>(kOneLanes)
+             + z
+                   * Series(z, z2, Load<D>(kC1Lanes), Load<D>(kC2Lanes), Load<D>(kC3Lanes),
+                            Load<D>(kC4Lanes), Load<D>(kC5Lanes));
 }
 
 // Two lanes of (sin r, cos r) turned into sin x and cos x by k mod 4, the
 // low bits of `shifted`: exchanged where k is odd, negated by the signs of
 // the quadrant.
-[[gnu::always_inline]] inline void Quadrant(__m128d shifted, __m128d& sine,
-                                            __m128d& cosine) noexcept
+[[gnu::always_inline]] inline void Quadrant(simd::F64x2 shifted, simd::F64x2& sine,
+                                            simd::F64x2& cosine) noexcept
 {
     const __m128i k = _mm_castpd_si128(shifted);
     const __m128i odd = _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(k, Load(kOneBitLanes)));
@@ -475,7 +448,7 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
         return;
     }
     const __m128d y = detail::MagnitudeBits(x) <= kQuarterPiBits ? QuarterPair(x) : GridPair(x);
-    if (detail::NearMidpoints(y) != 0) [[unlikely]] {
+    if (detail::NearMidpointBits(y) != 0) [[unlikely]] {
         const SineCosinePair pair = SineCosineSlow(x);
         sine = pair.sine;
         cosine = pair.cosine;
@@ -493,24 +466,24 @@ SineCosinePair SineCosineOffGrid(float x) noexcept;
     using namespace sine_cosine_detail;
     const FourRanges ranges = FourRangesOf(x);
     const bool quarter = ranges.quarter;
-    __m128d rl = _mm_cvtps_pd(x);
-    __m128d rh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-    __m128d shiftedLow = rl, shiftedHigh = rh;
+    simd::F64x2 rl = simd::WidenLow(x);
+    simd::F64x2 rh = simd::WidenHigh(x);
+    simd::F64x2 shiftedLow = rl, shiftedHigh = rh;
     if (!quarter) {
         rl = ReduceByHalfPi(rl, shiftedLow);
         rh = ReduceByHalfPi(rh, shiftedHigh);
     }
-    __m128d sl, cl, sh, ch;
+    simd::F64x2 sl, cl, sh, ch;
     OfRemainder(rl, sl, cl);
     OfRemainder(rh, sh, ch);
-    const __m128i nearLow = _mm_or_si128(NearMidpoints(sl), NearMidpoints(cl));
-    const __m128i nearHigh = _mm_or_si128(NearMidpoints(sh), NearMidpoints(ch));
+    const __m128i nearLow = _mm_or_si128(detail::NearMidpoints(sl), detail::NearMidpoints(cl));
+    const __m128i nearHigh = _mm_or_si128(detail::NearMidpoints(sh), detail::NearMidpoints(ch));
     if (!quarter) {
         Quadrant(shiftedLow, sl, cl);
         Quadrant(shiftedHigh, sh, ch);
     }
-    sine = SelectLanes(ranges.notTiny, _mm_movelh_ps(_mm_cvtpd_ps(sl), _mm_cvtpd_ps(sh)), x);
-    cosine = _mm_movelh_ps(_mm_cvtpd_ps(cl), _mm_cvtpd_ps(ch));
+    sine = simd::Select(ranges.notTiny, simd::Narrow(sl, sh), x);
+    cosine = simd::Narrow(cl, ch);
     // A tiny lane near a midpoint (a cosine just below 1) takes the slow
     // path, which gives the same x and 1.
     return (_mm_movemask_pd(_mm_castsi128_pd(nearLow))

@@ -3,7 +3,7 @@
 // register instead of two SSE2 ones: the same operations in the same
 // order, so the same bits, in about half the instructions. Only files
 // built for AVX2 include it (engine/CMakeLists.txt), and their code runs
-// only where the processor has it (kWideLanes). Everything here is
+// only where the processor has it (simd::kHasAvx2). Everything here is
 // always inlined or instantiated on four-lane doubles, which no other file
 // does, so no AVX2 copy of a function can stand in for another file's.
 
@@ -12,17 +12,12 @@
 #endif
 
 #include "SinglePrecisionSineCosine.h"
+#include "engine/simd/Lanes256.h"
 
 #include <immintrin.h>
 
 namespace float_sine {
 namespace sine_cosine_detail {
-
-template <>
-[[gnu::always_inline]] inline __m256d Load<__m256d>(Repeated constant) noexcept
-{
-    return _mm256_load_pd(kRepeatedLanes[constant].data());
-}
 
 [[gnu::always_inline]] inline __m256i WideLoad(RepeatedInteger constant) noexcept
 {
@@ -30,18 +25,10 @@ template <>
         reinterpret_cast<const __m256i*>(kRepeatedIntegerLanes[constant].data()));
 }
 
-// NearMidpoints on four lanes.
-[[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
-{
-    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
-                                            WideLoad(kNearTopBiasLanes));
-    return _mm256_cmpgt_epi32(offset, WideLoad(kNearTopFloorLanes));
-}
-
 // Quadrant on four lanes; the exchange is a blend on the sign bit, where
 // the shift puts k's parity.
-[[gnu::always_inline]] inline void Quadrant(__m256d shifted, __m256d& sine,
-                                            __m256d& cosine) noexcept
+[[gnu::always_inline]] inline void Quadrant(simd::F64x4 shifted, simd::F64x4& sine,
+                                            simd::F64x4& cosine) noexcept
 {
     const __m256i k = _mm256_castpd_si256(shifted);
     const __m256i odd = _mm256_slli_epi64(k, 63);
@@ -62,17 +49,17 @@ namespace wide {
     using namespace sine_cosine_detail;
     const FourRanges ranges = FourRangesOf(x);
     const bool quarter = ranges.quarter;
-    __m256d r = _mm256_cvtps_pd(x);
-    __m256d shifted = r;
+    simd::F64x4 r = simd::Widen(x);
+    simd::F64x4 shifted = r;
     if (!quarter)
         r = ReduceByHalfPi(r, shifted);
-    __m256d s, c;
+    simd::F64x4 s, c;
     OfRemainder(r, s, c);
-    const __m256i near = _mm256_or_si256(NearMidpoints(s), NearMidpoints(c));
+    const __m256i near = _mm256_or_si256(detail::NearMidpoints(s), detail::NearMidpoints(c));
     if (!quarter)
         Quadrant(shifted, s, c);
-    sine = _mm_blendv_ps(x, _mm256_cvtpd_ps(s), ranges.notTiny);
-    cosine = _mm256_cvtpd_ps(c);
+    sine = _mm_blendv_ps(x, simd::Narrow(s), ranges.notTiny);
+    cosine = simd::Narrow(c);
     return _mm256_movemask_pd(_mm256_castsi256_pd(near)) | ranges.slowLanes;
 }
 

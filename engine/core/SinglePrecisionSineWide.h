@@ -1,7 +1,7 @@
 #pragma once
 // The AVX2 forms of the sine, always inlined, for files built with AVX2 and
 // FMA alone (and entered only where the processor has them,
-// float_sine::kWideLanes): Sine4Wide, Sine8Wide and the oscillator's AVX2
+// simd::kHasAvx2): Sine4Wide, Sine8Wide and the oscillator's AVX2
 // group steps, which run them inside their own loop. The fused steps are
 // written once for any vector of doubles, so the AVX-512 forms
 // (SinglePrecisionSineAvx512.h) take them too. Every helper is always
@@ -14,10 +14,14 @@
 #endif
 
 #include "SinglePrecisionSine.h"
+#include "engine/simd/Lanes256.h"
+#include "engine/simd/RepeatedRows.h"
+#ifdef __AVX512F__
+#include "engine/simd/Lanes512.h"
+#endif
 
 #include <immintrin.h>
 
-#include <array>
 #include <cstdint>
 
 namespace float_sine::wide {
@@ -26,62 +30,18 @@ namespace float_sine::wide {
 inline constexpr double kPiHigh = 0x1.921fb54442d18p+1;
 inline constexpr double kPiLow = 0x1.1a62633145c07p-53;
 
-// The fused forms' operations on four lanes of doubles; the AVX-512 file
-// adds the same on eight.
-[[gnu::always_inline]] inline __m256d Splat(__m256d, double v) noexcept
-{
-    return _mm256_set1_pd(v);
-}
-[[gnu::always_inline]] inline __m256d Sub(__m256d a, __m256d b) noexcept
-{
-    return _mm256_sub_pd(a, b);
-}
-[[gnu::always_inline]] inline __m256d Mul(__m256d a, __m256d b) noexcept
-{
-    return _mm256_mul_pd(a, b);
-}
-// a b + c, rounded once.
-[[gnu::always_inline]] inline __m256d MulAdd(__m256d a, __m256d b, __m256d c) noexcept
-{
-    return _mm256_fmadd_pd(a, b, c);
-}
-// c - a b, rounded once.
-[[gnu::always_inline]] inline __m256d NegMulAdd(__m256d a, __m256d b, __m256d c) noexcept
-{
-    return _mm256_fnmadd_pd(a, b, c);
-}
 // Negates the lanes whose multiple of pi is odd: the low bit of the
 // shifted multiple, moved to the sign.
-[[gnu::always_inline]] inline __m256d Signed(__m256d y, __m256d shifted) noexcept
+[[gnu::always_inline]] inline simd::F64x4 Signed(simd::F64x4 y, simd::F64x4 shifted) noexcept
 {
     return _mm256_xor_pd(y,
                          _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
 }
 
 #ifdef __AVX512F__
-[[gnu::always_inline]] inline __m512d Splat(__m512d, double v) noexcept
-{
-    return _mm512_set1_pd(v);
-}
-[[gnu::always_inline]] inline __m512d Sub(__m512d a, __m512d b) noexcept
-{
-    return _mm512_sub_pd(a, b);
-}
-[[gnu::always_inline]] inline __m512d Mul(__m512d a, __m512d b) noexcept
-{
-    return _mm512_mul_pd(a, b);
-}
-[[gnu::always_inline]] inline __m512d MulAdd(__m512d a, __m512d b, __m512d c) noexcept
-{
-    return _mm512_fmadd_pd(a, b, c);
-}
-[[gnu::always_inline]] inline __m512d NegMulAdd(__m512d a, __m512d b, __m512d c) noexcept
-{
-    return _mm512_fnmadd_pd(a, b, c);
-}
 // (The masked shift with every lane set is the plain one; GCC 12's plain
 // form takes an uninitialised source that its own warning then flags.)
-[[gnu::always_inline]] inline __m512d Signed(__m512d y, __m512d shifted) noexcept
+[[gnu::always_inline]] inline simd::F64x8 Signed(simd::F64x8 y, simd::F64x8 shifted) noexcept
 {
     return _mm512_castsi512_pd(_mm512_xor_si512(
         _mm512_castpd_si512(y), _mm512_maskz_slli_epi64(0xff, _mm512_castpd_si512(shifted), 63)));
@@ -93,7 +53,7 @@ inline constexpr double kPiLow = 0x1.1a62633145c07p-53;
 // dependent operations run at once. k = round(x / pi) by the shifter's
 // rounding, r = x - k pi in two fused parts (the first exact), and
 // r + r z (c1 + z (c2 + ... + z c6)) with z = r^2 by Horner's rule, negated
-// where k is odd.
+// where k is odd. D is a lane type of doubles with fused multiply-adds.
 template <int n, typename D>
 [[gnu::always_inline]] inline void FusedSines(const D* x, D* y) noexcept
 {
@@ -102,38 +62,38 @@ template <int n, typename D>
     D k[n];
     D r[n];
     D z[n];
-    const D shifter = Splat(D{}, kShifter);
+    const D shifter(kShifter);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        shifted[i] = MulAdd(x[i], Splat(D{}, kInversePi), shifter);
+        shifted[i] = MulAdd(x[i], D(kInversePi), shifter);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        k[i] = Sub(shifted[i], shifter);
+        k[i] = shifted[i] - shifter;
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        r[i] = NegMulAdd(k[i], Splat(D{}, kPiHigh), x[i]);
+        r[i] = NegMulAdd(k[i], D(kPiHigh), x[i]);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        r[i] = NegMulAdd(k[i], Splat(D{}, kPiLow), r[i]);
+        r[i] = NegMulAdd(k[i], D(kPiLow), r[i]);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        z[i] = Mul(r[i], r[i]);
+        z[i] = r[i] * r[i];
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        y[i] = MulAdd(Splat(D{}, kC6), z[i], Splat(D{}, kC5));
+        y[i] = MulAdd(D(kC6), z[i], D(kC5));
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC4));
+        y[i] = MulAdd(y[i], z[i], D(kC4));
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC3));
+        y[i] = MulAdd(y[i], z[i], D(kC3));
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC2));
+        y[i] = MulAdd(y[i], z[i], D(kC2));
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
-        y[i] = MulAdd(y[i], z[i], Splat(D{}, kC1));
-        z[i] = Mul(r[i], z[i]);
+        y[i] = MulAdd(y[i], z[i], D(kC1));
+        z[i] = r[i] * z[i];
     }
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
@@ -144,61 +104,32 @@ template <int n, typename D>
 // memory, where the comparisons and additions take them as operands: set1
 // of a word costs three instructions with AVX2, repeated in every pass of
 // the oscillators' loop, which has no register to keep it in.
-enum RepeatedWord : int {
-    kTinyWords,
-    kFastLimitWords,
-    kMagnitudeWords,
-    kNearTopBiasWords,
-    kNearTopFloorWords,
-    kRepeatedWordCount
-};
-alignas(32) extern const std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> kRepeatedWords;
+enum RepeatedWord : int { kTinyWords, kFastLimitWords, kMagnitudeWords, kRepeatedWordCount };
+using WordRows = simd::RepeatedRows<std::int32_t, 8, kRepeatedWordCount>;
+[[gnu::visibility("hidden")]] alignas(32) extern const WordRows kRepeatedWords;
 
 [[gnu::always_inline]] inline __m256i Words(RepeatedWord constant) noexcept
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kRepeatedWords[constant].data()));
 }
 
-// The lanes whose result lies near a midpoint, as Round decides it: their
-// high words all ones.
-[[gnu::always_inline]] inline __m256i NearMidpoints(__m256d y) noexcept
-{
-    const __m256i offset = _mm256_add_epi32(_mm256_slli_epi64(_mm256_castpd_si256(y), 35),
-                                            Words(kNearTopBiasWords));
-    return _mm256_cmpgt_epi32(offset, Words(kNearTopFloorWords));
-}
-
 // sin of four floats, each lane as Sine gives it.
 [[gnu::always_inline]] inline __m128 Sine4(__m128 x) noexcept
 {
     using namespace detail;
-    const __m256d wide = _mm256_cvtps_pd(x);
-    __m256d y;
+    const simd::F64x4 wide = simd::Widen(x);
+    simd::F64x4 y;
     FusedSines<1>(&wide, &y);
     const ArgumentRanges ranges = RangesOf(x);
-    const __m128 rounded = _mm_blendv_ps(_mm256_cvtpd_ps(y), x, ranges.tiny);
+    const __m128 rounded = _mm_blendv_ps(simd::Narrow(y), x, ranges.tiny);
     const int lanes = (_mm256_movemask_pd(_mm256_castsi256_pd(NearMidpoints(y)))
                        & ~_mm_movemask_ps(ranges.tiny))
                       | ranges.slowLanes;
     return lanes == 0 ? rounded : PatchLanes(rounded, x, lanes);
 }
 
-// The eight lanes of x as two halves of four.
-[[gnu::always_inline]] inline __m128 Low(__m256 x) noexcept
-{
-    return _mm256_castps256_ps128(x);
-}
-[[gnu::always_inline]] inline __m128 High(__m256 x) noexcept
-{
-    return _mm256_extractf128_ps(x, 1);
-}
-[[gnu::always_inline]] inline __m256 Join(__m128 low, __m128 high) noexcept
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
 // Lanes set in `lanes` (bits 0 to 7) take SineSlow(x) instead: the rare
-// path, out of line (SinglePrecisionSineWide.cpp, also for the AVX-512
+// path, out of line (SinglePrecisionSine.avx2fma.cpp, also for the AVX-512
 // form, whose processors have AVX2).
 __m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept;
 
@@ -209,22 +140,22 @@ __m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept;
 template <int n>
 [[gnu::always_inline]] inline void Sine8(const __m256* x, __m256* sine) noexcept
 {
-    __m256d wide[2 * n];
+    simd::F64x4 wide[2 * n];
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
-        wide[2 * i] = _mm256_cvtps_pd(Low(x[i]));
-        wide[2 * i + 1] = _mm256_cvtps_pd(High(x[i]));
+        wide[2 * i] = simd::Widen(simd::Low(x[i]));
+        wide[2 * i + 1] = simd::Widen(simd::High(x[i]));
     }
-    __m256d y[2 * n];
+    simd::F64x4 y[2 * n];
     FusedSines<2 * n>(wide, y);
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
         const __m256i m = _mm256_and_si256(_mm256_castps_si256(x[i]), Words(kMagnitudeWords));
         const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(Words(kTinyWords), m));
         const __m256i slow = _mm256_cmpgt_epi32(m, Words(kFastLimitWords));
-        const __m256i nearLow = NearMidpoints(y[2 * i]);
-        const __m256i nearHigh = NearMidpoints(y[2 * i + 1]);
-        sine[i] = _mm256_blendv_ps(Join(_mm256_cvtpd_ps(y[2 * i]), _mm256_cvtpd_ps(y[2 * i + 1])),
+        const __m256i nearLow = detail::NearMidpoints(y[2 * i]);
+        const __m256i nearHigh = detail::NearMidpoints(y[2 * i + 1]);
+        sine[i] = _mm256_blendv_ps(simd::Join(simd::Narrow(y[2 * i]), simd::Narrow(y[2 * i + 1])),
                                    x[i], tiny);
         const __m256i suspects = _mm256_or_si256(_mm256_or_si256(nearLow, nearHigh), slow);
         if (!_mm256_testz_si256(suspects, suspects)) [[unlikely]] {

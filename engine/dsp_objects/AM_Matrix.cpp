@@ -1,7 +1,7 @@
 #include "AM_Matrix.h"
 
 #include "engine/core/PortEvaluation.h"
-#include "engine/core/SelectLanes.h"
+#include "engine/simd/Lanes128.h"
 
 #include <cmath>
 #include <xmmintrin.h>
@@ -141,7 +141,7 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
                     const __m128 u4 = _mm_load_ps(carrierValues + i + h);
-                    const __m128 pick = SelectLanes(_mm_cmpgt_ps(Abs4(u4), Abs4(v4)), u4, v4);
+                    const __m128 pick = simd::Select(_mm_cmpgt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }
@@ -152,7 +152,7 @@ void AM_Matrix::DoDSP2(const PortTerm* inputs) noexcept
             for (; i + 8 <= k; i += 8) {
                 for (int h = 0; h < 8; h += 4) {
                     const __m128 u4 = _mm_load_ps(carrierValues + i + h);
-                    const __m128 pick = SelectLanes(_mm_cmplt_ps(Abs4(u4), Abs4(v4)), u4, v4);
+                    const __m128 pick = simd::Select(_mm_cmplt_ps(Abs4(u4), Abs4(v4)), u4, v4);
                     _mm_store_ps(outputs + i + h, _mm_add_ps(_mm_load_ps(outputs + i + h), pick));
                 }
             }

@@ -6,8 +6,9 @@
 #include "engine/core/EngineErrors.h"
 #include "engine/core/ParallelLoop.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
-#include <emmintrin.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -26,15 +27,6 @@ namespace {
 // of the fork, and the governor keeps the calling thread alone where forks
 // lose. Smaller ranges run on the audio thread alone.
 constexpr std::size_t kMinPointsPerFork = 4096;
-
-// The output sums' vectors in SSE2 registers.
-struct Sse2Lanes {
-    using Vector = __m128;
-    static constexpr int kWidth = 4;
-    static Vector Load(const float* p) noexcept { return _mm_load_ps(p); }
-    static void Store(float* p, Vector v) noexcept { _mm_storeu_ps(p, v); }
-    static Vector Add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
-};
 
 // a x b x c, or false when the product does not fit in a size_t.
 bool MultiplySizes(std::size_t a, std::size_t b, std::size_t c, std::size_t& product)
@@ -147,11 +139,11 @@ void Convolver::DoDSP(const PortTerm* inputs) noexcept
 // are whole cache lines, read in one sweep.
 void Convolver::SumAhead() noexcept
 {
-    if (float_sine::kWideLanes)
-        SumAheadAvx2();
-    else
-        SumAheadSse2();
+    (this->*kSumAhead)();
 }
+
+const Convolver::SumAheadForm Convolver::kSumAhead = simd::HasAvx2() ? &Convolver::SumAheadAvx2
+                                                                     : &Convolver::SumAheadSse2;
 
 // Two blocks at a time: their eight sums fill half the registers.
 void Convolver::SumAheadSse2() noexcept
@@ -160,9 +152,9 @@ void Convolver::SumAheadSse2() noexcept
     const float* shares = current + static_cast<std::size_t>(position / kBlockFloats) * sumsStride;
     for (int q = 0; q < pairCount; ++q) {
         for (int b = 0; b < kSumBlocks; b += 2)
-            ConvolverSums<Sse2Lanes>::Run<2>(shares + b * sumsStride + q * kBlockFloats, sumsStride,
-                                             stride, partitionCount,
-                                             sums.get() + q * kSumFloats + b * kBlockFloats);
+            ConvolverSums<simd::F32x4>::Run<2>(shares + b * sumsStride + q * kBlockFloats,
+                                               sumsStride, stride, partitionCount,
+                                               sums.get() + q * kSumFloats + b * kBlockFloats);
     }
 }
 

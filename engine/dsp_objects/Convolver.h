@@ -105,10 +105,12 @@ struct Convolver {
     ForkGovernor governor;
 
     // The output sums of the kSumBlocks blocks from `position` with SSE2,
-    // and with AVX2 (ConvolverWide.cpp) where the processor has it: the
-    // same bits.
+    // and with AVX2 (Convolver.avx2.cpp): the same bits. SumAhead takes the
+    // widest form the processor has, chosen when the engine loads.
     void SumAheadSse2() noexcept;
     void SumAheadAvx2() noexcept;
+    using SumAheadForm = void (Convolver::*)() noexcept;
+    static const SumAheadForm kSumAhead;
 
 private:
     void SumAhead() noexcept;

@@ -1,13 +1,10 @@
 #pragma once
 // The convolver's output sums over vectors of either width: built with SSE2
-// in Convolver.cpp and with AVX2 in ConvolverWide.cpp (built for AVX2 and
+// in Convolver.cpp and with AVX2 in Convolver.avx2.cpp (built for AVX2 and
 // entered only where the processor has it). Each float is summed in the
 // same order either way, so both give the same bits. Instantiated on each
-// file's own vector type, so neither file's copy can stand in for the
-// other's.
-//
-// `Lanes::kWidth` floats per vector, `Lanes::Load(p)` (aligned),
-// `Lanes::Store(p, v)` and `Lanes::Add(a, b)`.
+// file's own lane type of floats (engine/simd), so neither file's copy can
+// stand in for the other's.
 
 #include "FftKernels.h"
 
@@ -15,7 +12,7 @@
 
 namespace DSP_OBJECTS {
 
-template <typename Lanes>
+template <typename V>
 struct ConvolverSums {
     // For kBlocks blocks of kFftLaneBlockFloats (16) floats: out[16b + i]
     // := the sum over k < count of shares[b x blockStride + k x stride + i],
@@ -26,25 +23,25 @@ struct ConvolverSums {
     [[gnu::always_inline]] static void Run(const float* shares, std::size_t blockStride,
                                            std::size_t stride, int count, float* out) noexcept
     {
-        constexpr int kPerBlock = kFftLaneBlockFloats / Lanes::kWidth;
+        constexpr int kPerBlock = kFftLaneBlockFloats / V::kWidth;
         constexpr int kVectors = kBlocks * kPerBlock;
         const auto at = [blockStride](const float* p, int v) {
             return p + static_cast<std::size_t>(v / kPerBlock) * blockStride
-                   + static_cast<std::size_t>(v % kPerBlock * Lanes::kWidth);
+                   + static_cast<std::size_t>(v % kPerBlock * V::kWidth);
         };
-        typename Lanes::Vector sum[kVectors];
+        V sum[kVectors];
 #pragma GCC unroll 16
         for (int v = 0; v < kVectors; ++v)
-            sum[v] = Lanes::Load(at(shares, v));
+            sum[v] = V::Load(at(shares, v));
         for (int k = 1; k < count; ++k) {
             shares += stride;
 #pragma GCC unroll 16
             for (int v = 0; v < kVectors; ++v)
-                sum[v] = Lanes::Add(sum[v], Lanes::Load(at(shares, v)));
+                sum[v] = sum[v] + V::Load(at(shares, v));
         }
 #pragma GCC unroll 16
         for (int v = 0; v < kVectors; ++v)
-            Lanes::Store(out + Lanes::kWidth * v, sum[v]);
+            sum[v].StoreUnaligned(out + V::kWidth * v);
     }
 };
 

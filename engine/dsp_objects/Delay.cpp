@@ -1,9 +1,10 @@
 #include "Delay.h"
 
 #include "engine/core/AlignedFloats.h"
-#include "engine/core/SelectLanes.h"
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroups.h"
+#include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <emmintrin.h>
 
@@ -204,7 +205,7 @@ struct TapLanes {
     const __m128 f = _mm_min_ps(_mm_set1_ps(99.9f),
                                 _mm_max_ps(EvaluateGroupPort(group.feedback), _mm_set1_ps(-99.9f)));
     __m128 pos = _mm_sub_ps(lanes.writeNext, _mm_mul_ps(t, lanes.samplesPerMs));
-    pos = SelectLanes(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
+    pos = simd::Select(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
     const __m128i i = _mm_cvttps_epi32(pos);
     const __m128 a = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     const __m128i inside = _mm_and_si128(
@@ -367,7 +368,7 @@ int Delay::FormTapGroups(const PortTerm* inputs) noexcept
         SkipPort(port);
     }
     portsAfterLinearTaps = port;
-    wideGroups = float_sine::kWideLanes;
+    wideGroups = simd::kHasAvx2;
     return 1;
 }
 

@@ -50,7 +50,7 @@ struct Delay {
     const PortTerm* portsAfterGroups = nullptr;
     const PortTerm* portsAfterLinearTaps = nullptr;
     // Whether the groups run two at a time in AVX2 (LinearTapPairsWide):
-    // where the processor has it (float_sine::kWideLanes). Both ways give
+    // where the processor has it (simd::kHasAvx2). Both ways give
     // the same bits.
     bool wideGroups = false;
 

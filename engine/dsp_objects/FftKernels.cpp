@@ -2,6 +2,7 @@
 
 #include "FftLanePasses.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <emmintrin.h>
 
@@ -290,18 +291,15 @@ inline Sse2Lanes operator-(Sse2Lanes a) noexcept
     return {_mm_xor_ps(a.lo, sign), _mm_xor_ps(a.hi, sign)};
 }
 
-// The passes in this processor's form.
-const FftLaneKernels& LaneKernels() noexcept
-{
-    return float_sine::kWideLanes ? kFftAvx2Kernels : kFftSse2Kernels;
-}
+// The passes in this processor's form, chosen when the engine loads.
+const FftLaneKernels kLaneKernels = simd::HasAvx2() ? kFftAvx2Kernels : kFftSse2Kernels;
 
 template <bool Conjugate>
 void Transform(int n, float* a, int* ip, const float* w) noexcept
 {
     if (n >= kLaneFloats) {
         BitReverse<Conjugate>(n, ip + 2, a);
-        const FftLaneKernels& lanes = LaneKernels();
+        const FftLaneKernels& lanes = kLaneKernels;
         (Conjugate ? lanes.conjugatePasses : lanes.passes)(n, a, w);
     } else if (n > 4) {
         BitReverse<Conjugate>(n, ip + 2, a);
@@ -388,24 +386,24 @@ void FftInverse(int n, float* a, int* ip, const float* w) noexcept
 void FftToLaneOrder(int n, float* a, int* ip) noexcept
 {
     BitReverse<false>(n, ip + 2, a);
-    LaneKernels().toLaneOrder(n, a);
+    kLaneKernels.toLaneOrder(n, a);
 }
 
 void FftInverseFromLaneOrder(int n, float* a, const float* w) noexcept
 {
-    LaneKernels().inverseFromLaneOrder(n, a, w);
+    kLaneKernels.inverseFromLaneOrder(n, a, w);
 }
 
 void FftInverseOfProduct(int n, float* y, const float* x, const float* h, const float* w) noexcept
 {
-    LaneKernels().inverseOfProduct(n, y, x, h, w);
+    kLaneKernels.inverseOfProduct(n, y, x, h, w);
 }
 
 void FftInverseOfProductOverlapAdd(int n, const float* x, const float* h, const float* w,
                                    float* work, float* overlap, float* sums,
                                    std::ptrdiff_t sumsStride) noexcept
 {
-    LaneKernels().inverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
+    kLaneKernels.inverseOfProductOverlapAdd(n, x, h, w, work, overlap, sums, sumsStride);
 }
 
 int FftWorkAreaInts(int points) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 // The FFT kernels' butterflies, and their passes eight butterflies side by
 // side over an eight-lane form V: two SSE2 registers in FftKernels.cpp, one
-// AVX2 register in FftKernelsWide.cpp (built for AVX2 and entered only
+// AVX2 register in FftKernels.avx2.cpp (built for AVX2 and entered only
 // where the processor has it). A lane computes exactly the operations of
 // the one-butterfly-at-a-time kernel, in the same order, so every form
 // gives the same bits. Everything here is a template instantiated on its
@@ -443,7 +443,7 @@ private:
 };
 
 // The passes in their SSE2 form (FftKernels.cpp) and their AVX2 form
-// (FftKernelsWide.cpp, for processors that have it: float_sine::kWideLanes).
+// (FftKernels.avx2.cpp, for processors that have it: simd::kHasAvx2).
 extern const FftLaneKernels kFftSse2Kernels;
 extern const FftLaneKernels kFftAvx2Kernels;
 

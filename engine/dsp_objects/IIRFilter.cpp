@@ -1,6 +1,7 @@
 #include "IIRFilter.h"
 
 #include "IIRFilterGroupSteps.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 namespace DSP_OBJECTS {
 namespace {
@@ -27,13 +28,15 @@ using Sse2Steps = IIRFilterGroupSteps<Sse2Lanes>;
 
 } // namespace
 
-alignas(16) const float kFilterLanes[kFilterConstantCount][4] = {
-    {20.0f, 20.0f, 20.0f, 20.0f}, {20000.0f, 20000.0f, 20000.0f, 20000.0f},
-    {0.01f, 0.01f, 0.01f, 0.01f}, {100.0f, 100.0f, 100.0f, 100.0f},
-    {1.0f, 1.0f, 1.0f, 1.0f},     {2.0f, 2.0f, 2.0f, 2.0f},
-    {-2.0f, -2.0f, -2.0f, -2.0f}, {0.5f, 0.5f, 0.5f, 0.5f},
-    {-0.5f, -0.5f, -0.5f, -0.5f},
-};
+namespace {
+
+constexpr float kFilterValues[kFilterConstantCount] = {20.0f, 20000.0f, 0.01f, 100.0f, 1.0f,
+                                                       2.0f,  -2.0f,    0.5f,  -0.5f};
+
+} // namespace
+
+alignas(16) constinit const simd::RepeatedRows<float, 4, kFilterConstantCount> kFilterLanes =
+    simd::Repeat<4>(kFilterValues);
 
 void IIRFilter::AdoptState(StepGroup& group) noexcept
 {
@@ -50,82 +53,37 @@ void IIRFilter::AdoptState(StepGroup& group) noexcept
     }
 }
 
+constinit const IIRFilter::GroupKernels IIRFilter::kSse2Kernels = Sse2Steps::Kernels();
+const IIRFilter::GroupKernels IIRFilter::kKernels = simd::HasAvx2() ? kAvx2Kernels : kSse2Kernels;
+
 void IIRFilter::LowPassGroups(StepGroup* groups, int count) noexcept
 {
-    if (float_sine::kWideLanes)
-        LowPassGroupsAvx2(groups, count);
-    else
-        LowPassGroupsSse2(groups, count);
-}
-
-void IIRFilter::LowPassChains(StepGroup* groups, int count) noexcept
-{
-    if (float_sine::kWideLanes)
-        LowPassChainsAvx2(groups, count);
-    else
-        LowPassChainsSse2(groups, count);
+    kKernels.groups[kLowPassType](groups, count);
 }
 
 void IIRFilter::HighPassGroups(StepGroup* groups, int count) noexcept
 {
-    if (float_sine::kWideLanes)
-        HighPassGroupsAvx2(groups, count);
-    else
-        HighPassGroupsSse2(groups, count);
-}
-
-void IIRFilter::HighPassChains(StepGroup* groups, int count) noexcept
-{
-    if (float_sine::kWideLanes)
-        HighPassChainsAvx2(groups, count);
-    else
-        HighPassChainsSse2(groups, count);
+    kKernels.groups[kHighPassType](groups, count);
 }
 
 void IIRFilter::BandPassGroups(StepGroup* groups, int count) noexcept
 {
-    if (float_sine::kWideLanes)
-        BandPassGroupsAvx2(groups, count);
-    else
-        BandPassGroupsSse2(groups, count);
+    kKernels.groups[kBandPassType](groups, count);
+}
+
+void IIRFilter::LowPassChains(StepGroup* groups, int count) noexcept
+{
+    kKernels.chains[kLowPassType](groups, count);
+}
+
+void IIRFilter::HighPassChains(StepGroup* groups, int count) noexcept
+{
+    kKernels.chains[kHighPassType](groups, count);
 }
 
 void IIRFilter::BandPassChains(StepGroup* groups, int count) noexcept
 {
-    if (float_sine::kWideLanes)
-        BandPassChainsAvx2(groups, count);
-    else
-        BandPassChainsSse2(groups, count);
-}
-
-void IIRFilter::LowPassGroupsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunGroups<Sse2Steps::Type::kLowPass>(groups, count);
-}
-
-void IIRFilter::LowPassChainsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunChains<Sse2Steps::Type::kLowPass>(groups, count);
-}
-
-void IIRFilter::HighPassGroupsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunGroups<Sse2Steps::Type::kHighPass>(groups, count);
-}
-
-void IIRFilter::HighPassChainsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunChains<Sse2Steps::Type::kHighPass>(groups, count);
-}
-
-void IIRFilter::BandPassGroupsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunGroups<Sse2Steps::Type::kBandPass>(groups, count);
-}
-
-void IIRFilter::BandPassChainsSse2(StepGroup* groups, int count) noexcept
-{
-    Sse2Steps::RunChains<Sse2Steps::Type::kBandPass>(groups, count);
+    kKernels.chains[kBandPassType](groups, count);
 }
 
 } // namespace DSP_OBJECTS

@@ -8,6 +8,7 @@
 #include "engine/core/PortEvaluation.h"
 #include "engine/core/SinglePrecisionSineCosine.h"
 #include "engine/core/StepGroup.h"
+#include "engine/simd/RepeatedRows.h"
 
 #include <bit>
 #include <cstdint>
@@ -33,7 +34,8 @@ enum FilterConstant : int {
     kMinusHalfLanes,
     kFilterConstantCount
 };
-[[gnu::visibility("hidden")]] alignas(16) extern const float kFilterLanes[kFilterConstantCount][4];
+[[gnu::visibility("hidden")]] alignas(
+    16) extern const simd::RepeatedRows<float, 4, kFilterConstantCount> kFilterLanes;
 
 struct IIRFilter {
     float y1;
@@ -161,9 +163,8 @@ struct IIRFilter {
     // angular factors and the last angles with their sines and cosines,
     // taken from the bodies by AdoptState when the group is formed. A run
     // of groups (StepGroup::run) is entered once and runs them one after
-    // another. Each step runs its AVX2 form where the processor has AVX2
-    // (float_sine::kWideLanes), else its SSE2 form; both give the same
-    // bits, and the tests run both.
+    // another. Each step has an SSE2 form and an AVX2 form (kSse2Kernels,
+    // kAvx2Kernels); both give the same bits, and the tests run both.
     enum StateRow : int {
         kY1Row,
         kY2Row,
@@ -175,24 +176,25 @@ struct IIRFilter {
         kLastCosineRow
     };
     static void AdoptState(StepGroup& group) noexcept;
+
+    // The runs of group steps and of chain steps of each type, by
+    // FilterType, in one instruction set's form; kKernels holds the form
+    // chosen for this processor when the engine loads.
+    enum FilterType : int { kLowPassType, kHighPassType, kBandPassType, kFilterTypeCount };
+    using GroupRun = void (*)(StepGroup* groups, int count) noexcept;
+    struct GroupKernels {
+        GroupRun groups[kFilterTypeCount];
+        GroupRun chains[kFilterTypeCount];
+    };
+    static const GroupKernels kSse2Kernels;
+    static const GroupKernels kAvx2Kernels;
+    static const GroupKernels kKernels;
     static void LowPassGroups(StepGroup* groups, int count) noexcept;
     static void HighPassGroups(StepGroup* groups, int count) noexcept;
     static void BandPassGroups(StepGroup* groups, int count) noexcept;
     static void LowPassChains(StepGroup* groups, int count) noexcept;
     static void HighPassChains(StepGroup* groups, int count) noexcept;
     static void BandPassChains(StepGroup* groups, int count) noexcept;
-    static void LowPassGroupsSse2(StepGroup* groups, int count) noexcept;
-    static void HighPassGroupsSse2(StepGroup* groups, int count) noexcept;
-    static void BandPassGroupsSse2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainsSse2(StepGroup* groups, int count) noexcept;
-    static void HighPassChainsSse2(StepGroup* groups, int count) noexcept;
-    static void BandPassChainsSse2(StepGroup* groups, int count) noexcept;
-    static void LowPassGroupsAvx2(StepGroup* groups, int count) noexcept;
-    static void HighPassGroupsAvx2(StepGroup* groups, int count) noexcept;
-    static void BandPassGroupsAvx2(StepGroup* groups, int count) noexcept;
-    static void LowPassChainsAvx2(StepGroup* groups, int count) noexcept;
-    static void HighPassChainsAvx2(StepGroup* groups, int count) noexcept;
-    static void BandPassChainsAvx2(StepGroup* groups, int count) noexcept;
 };
 
 } // namespace DSP_OBJECTS

@@ -1,6 +1,6 @@
 #pragma once
 // The IIR filter's group and chain steps over a four-lane sine-and-cosine
-// form: built with SSE2 in IIRFilter.cpp and with AVX2 in IIRFilterWide.cpp,
+// form: built with SSE2 in IIRFilter.cpp and with AVX2 in IIRFilter.avx2.cpp,
 // the same operations in the same order, so the same bits. Every member is
 // instantiated on the file's own form, so neither file's copy can stand in
 // for the other's.
@@ -13,7 +13,7 @@ namespace DSP_OBJECTS {
 
 [[gnu::always_inline]] inline __m128 Lanes(FilterConstant constant) noexcept
 {
-    return _mm_load_ps(kFilterLanes[constant]);
+    return _mm_load_ps(kFilterLanes[constant].data());
 }
 
 // `Form::SineCosine(x, sine, cosine)` gives sin and cos of four floats,
@@ -78,6 +78,14 @@ struct IIRFilterGroupSteps {
         }
         if (i < count)
             Recur<kX1Term>(groups[i], even, carry);
+    }
+
+    // The runs of every type, as IIRFilter::GroupKernels holds them.
+    static constexpr IIRFilter::GroupKernels Kernels() noexcept
+    {
+        return {
+            {RunGroups<Type::kLowPass>, RunGroups<Type::kHighPass>, RunGroups<Type::kBandPass>},
+            {RunChains<Type::kLowPass>, RunChains<Type::kHighPass>, RunChains<Type::kBandPass>}};
     }
 
 private:

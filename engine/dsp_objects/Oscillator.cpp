@@ -1,7 +1,8 @@
 #include "Oscillator.h"
 
 #include "OscillatorLanes.h"
-#include "engine/core/SelectLanes.h"
+#include "engine/simd/Lanes128.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <emmintrin.h>
 
@@ -85,8 +86,8 @@ void Oscillator::PulseGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const __m128 threshold = Narrow(Each(Widen(a.pw), [](__m128d v) {
         return _mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(0.005), v));
     }));
-    ScatterOutputs(group, SelectLanes(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f),
-                                      _mm_set1_ps(1.0f)));
+    ScatterOutputs(group, simd::Select(_mm_cmpgt_ps(a.phase, threshold), _mm_set1_ps(-1.0f),
+                                       _mm_set1_ps(1.0f)));
 }
 
 void Oscillator::RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -101,8 +102,8 @@ void Oscillator::RampGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const __m128 narrowed = Narrow(
         {_mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.low, wide.low)),
          _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(twoPhase.high, wide.high))});
-    const __m128 shaped = SelectLanes(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
-    ScatterOutputs(group, SelectLanes(FullWidth(w), plain, shaped));
+    const __m128 shaped = simd::Select(_mm_cmpgt_ps(a.phase, w), _mm_set1_ps(-1.0f), narrowed);
+    ScatterOutputs(group, simd::Select(FullWidth(w), plain, shaped));
 }
 
 void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
@@ -120,7 +121,7 @@ void Oscillator::SineGroup(StepGroup& group, std::uint32_t clickEdges) noexcept
     const Wide wide = Widen(w);
     const __m128 squeezed = Narrow(
         {_mm_div_pd(angle.low, wide.low), _mm_div_pd(angle.high, wide.high)});
-    const __m128 sine = float_sine::Sine4(SelectLanes(full, Narrow(angle), squeezed));
+    const __m128 sine = float_sine::Sine4(simd::Select(full, Narrow(angle), squeezed));
     const __m128 resting = _mm_andnot_ps(full, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }
@@ -137,18 +138,19 @@ void Oscillator::RampGroups(StepGroup* groups, int count, std::uint32_t clickEdg
         RampGroup(groups[g], clickEdges);
 }
 
-void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+void Oscillator::SineGroupsSse2(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
 {
-    if (float_sine::kAvx512Lanes) {
-        SineGroupsAvx512(groups, count, clickEdges);
-        return;
-    }
-    if (float_sine::kWideLanes) {
-        SineGroupsWide(groups, count, clickEdges);
-        return;
-    }
     for (int g = 0; g < count; ++g)
         SineGroup(groups[g], clickEdges);
+}
+
+const Oscillator::SineRun Oscillator::kSineGroups = simd::HasAvx512() ? SineGroupsAvx512
+                                                    : simd::HasAvx2() ? SineGroupsWide
+                                                                      : SineGroupsSse2;
+
+void Oscillator::SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept
+{
+    kSineGroups(groups, count, clickEdges);
 }
 
 } // namespace DSP_OBJECTS

@@ -117,14 +117,16 @@ struct Oscillator {
 
     // Runs of groups: `count` groups of one waveform whose steps follow one
     // another in the program, their records in a row from `groups`, none
-    // reading an output of one before it (StepGroup::run). SineGroups
-    // takes SineGroupsAvx512 where the processor has AVX-512
-    // (float_sine::kAvx512Lanes), else SineGroupsWide where it has AVX2
-    // (float_sine::kWideLanes), else SineGroup for each; all give the same
-    // bits.
+    // reading an output of one before it (StepGroup::run). The sine's have
+    // three forms: SineGroup for each (SSE2), SineGroupsWide (AVX2) and
+    // SineGroupsAvx512; all give the same bits. SineGroups runs the widest
+    // the processor has, chosen when the engine loads.
     static void PulseGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void RampGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    using SineRun = void (*)(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static const SineRun kSineGroups;
     static void SineGroups(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
+    static void SineGroupsSse2(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroupsWide(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
     static void SineGroupsAvx512(StepGroup* groups, int count, std::uint32_t clickEdges) noexcept;
 

@@ -1,11 +1,11 @@
 #pragma once
 // The sine oscillators' group steps for a run of groups (StepGroup::run) in
-// one call, shared by the AVX2 and AVX-512 files, each with its own
-// double-precision arithmetic: pairs of groups as eight lanes, several
-// pairs side by side, then a last pair and a last group alone. Every lane's
-// operations are SineGroup's, in its order, so the bits are the same.
-// Always inlined or instantiated on each file's own arithmetic, so no copy
-// built for one instruction set can stand in for another file's.
+// one call, written once for the AVX2 and AVX-512 files: pairs of groups as
+// eight lanes, several pairs side by side, then a last pair and a last
+// group alone. The eight lanes' doubles fill two AVX2 registers or one
+// AVX-512 one. Every lane's operations are SineGroup's, in its order, so
+// the bits are the same. Always inlined, so no copy built for one
+// instruction set can stand in for another file's.
 
 #if !defined(__AVX2__) || !defined(__FMA__)
 #error "OscillatorPairs.h is for files built with AVX2 and FMA"
@@ -14,14 +14,68 @@
 #include "Oscillator.h"
 #include "OscillatorLanes.h"
 #include "engine/core/SinglePrecisionSineWide.h"
+#ifdef __AVX512F__
+#include "engine/core/SinglePrecisionSineAvx512.h"
+#endif
 
 #include <immintrin.h>
 
 namespace DSP_OBJECTS::oscillator_pairs {
 
-using float_sine::wide::High;
-using float_sine::wide::Join;
-using float_sine::wide::Low;
+// SineGroup's double-precision steps, lane by lane: the width 1 - 0.01 PW
+// and the angle 2 pi p (the same double as 2p times pi, 2p being exact).
+template <typename D>
+[[gnu::always_inline]] inline D WidthOf(D pw) noexcept
+{
+    return D(1.0) - D(0.01) * pw;
+}
+template <typename D>
+[[gnu::always_inline]] inline D AngleOf(D phase) noexcept
+{
+    return phase * D(2.0 * Oscillator::kPi);
+}
+
+// step of eight lanes of each x in double precision, rounded to float: in
+// one register of eight doubles with AVX-512, in two halves of four with
+// AVX2.
+template <typename Step, typename... X>
+[[gnu::always_inline]] inline simd::F32x8 InDoubles(Step step, X... x) noexcept
+{
+#ifdef __AVX512F__
+    return simd::Narrow(step(simd::Widen(simd::F32x8(x))...));
+#else
+    return simd::Join(simd::Narrow(step(simd::Widen(simd::Low(x))...)),
+                      simd::Narrow(step(simd::Widen(simd::High(x))...)));
+#endif
+}
+
+[[gnu::always_inline]] inline __m256 Widths(__m256 pw) noexcept
+{
+    return InDoubles([](auto d) { return WidthOf(d); }, pw);
+}
+[[gnu::always_inline]] inline __m256 Angles(__m256 phase) noexcept
+{
+    return InDoubles([](auto d) { return AngleOf(d); }, phase);
+}
+// The angle over the width.
+[[gnu::always_inline]] inline __m256 Squeezed(__m256 phase, __m256 w) noexcept
+{
+    return InDoubles([](auto p, auto d) { return AngleOf(p) / d; }, phase, w);
+}
+
+template <int n>
+[[gnu::always_inline]] inline void Sines(const __m256* x, __m256* sine) noexcept
+{
+#ifdef __AVX512F__
+    float_sine::avx512::Sine8<n>(x, sine);
+#else
+    float_sine::wide::Sine8<n>(x, sine);
+#endif
+}
+
+using simd::High;
+using simd::Join;
+using simd::Low;
 
 // A port's four lanes, tested first for a constant: oscillators of fixed
 // pitch and shape are common, and the test costs less than the switch.
@@ -89,21 +143,17 @@ using float_sine::wide::Low;
 
 // The widths of two groups' eight lanes: from their rows where both PW
 // ports are constants (Oscillator::AdoptState), else from the ports.
-template <typename Lanes>
 [[gnu::always_inline]] inline __m256 PairWidths(const StepGroup& a, const StepGroup& b) noexcept
 {
     if (a.ports[1].kind == GroupPort::Kind::kConstant
         && b.ports[1].kind == GroupPort::Kind::kConstant) [[likely]]
         return Rows(a, b, Oscillator::kWidthRow);
-    return Lanes::Width(Join(PortLanes(a.ports[1]), PortLanes(b.ports[1])));
+    return Widths(Join(PortLanes(a.ports[1]), PortLanes(b.ports[1])));
 }
 
 // n pairs of groups side by side, each step of all of them before the
-// next, so that their chains of dependent operations overlap. `Lanes`
-// gives the double-precision steps on eight lanes: Width (1 - 0.01 PW),
-// Angle (2 pi p; the same double as 2p times pi, 2p being exact),
-// Squeezed (the angle over the width), each rounded to float, and Sine8.
-template <typename Lanes, int n>
+// next, so that their chains of dependent operations overlap.
+template <int n>
 [[gnu::always_inline]] inline void SinePairs(StepGroup* groups, std::uint32_t clickEdges) noexcept
 {
     const __m256 one = _mm256_set1_ps(1.0f);
@@ -114,7 +164,7 @@ template <typename Lanes, int n>
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
         phase[i] = AdvancePair(groups[2 * i], groups[2 * i + 1], clickEdges);
-        w[i] = PairWidths<Lanes>(groups[2 * i], groups[2 * i + 1]);
+        w[i] = PairWidths(groups[2 * i], groups[2 * i + 1]);
         // Lanes whose width is not 1 (nor a NaN, which counts as 1).
         shaped[i] = _mm256_cmp_ps(w[i], one, _CMP_NEQ_OQ);
         anyShaped |= _mm256_movemask_ps(shaped[i]);
@@ -122,15 +172,15 @@ template <typename Lanes, int n>
     __m256 angle[n];
 #pragma GCC unroll 8
     for (int i = 0; i < n; ++i)
-        angle[i] = Lanes::Angle(phase[i]);
+        angle[i] = Angles(phase[i]);
     // The usual case, every width 1, needs no division.
     if (anyShaped != 0) [[unlikely]] {
 #pragma GCC unroll 8
         for (int i = 0; i < n; ++i)
-            angle[i] = _mm256_blendv_ps(angle[i], Lanes::Squeezed(phase[i], w[i]), shaped[i]);
+            angle[i] = _mm256_blendv_ps(angle[i], Squeezed(phase[i], w[i]), shaped[i]);
     }
     __m256 sine[n];
-    Lanes::template Sine8<n>(angle, sine);
+    Sines<n>(angle, sine);
     if (anyShaped != 0) [[unlikely]] {
 #pragma GCC unroll 8
         for (int i = 0; i < n; ++i) {
@@ -152,32 +202,30 @@ template <typename Lanes, int n>
 {
     const __m128 one = _mm_set1_ps(1.0f);
     const oscillator_lanes::Advanced a = oscillator_lanes::AdvanceGroup(group, clickEdges);
-    const __m128 w = _mm256_cvtpd_ps(_mm256_sub_pd(
-        _mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_set1_pd(0.01), _mm256_cvtps_pd(a.pw))));
+    const __m128 w = simd::Narrow(WidthOf(simd::Widen(a.pw)));
     const __m128 shaped = _mm_cmp_ps(w, one, _CMP_NEQ_OQ);
-    const __m256d angle = _mm256_mul_pd(_mm256_cvtps_pd(a.phase),
-                                        _mm256_set1_pd(2.0 * Oscillator::kPi));
+    const simd::F64x4 angle = AngleOf(simd::Widen(a.phase));
     if (_mm_movemask_ps(shaped) == 0) {
-        ScatterOutputs(group, float_sine::wide::Sine4(_mm256_cvtpd_ps(angle)));
+        ScatterOutputs(group, float_sine::wide::Sine4(simd::Narrow(angle)));
         return;
     }
-    const __m128 squeezed = _mm256_cvtpd_ps(_mm256_div_pd(angle, _mm256_cvtps_pd(w)));
+    const __m128 squeezed = simd::Narrow(angle / simd::Widen(w));
     const __m128 sine = float_sine::wide::Sine4(
-        _mm_blendv_ps(_mm256_cvtpd_ps(angle), squeezed, shaped));
+        _mm_blendv_ps(simd::Narrow(angle), squeezed, shaped));
     const __m128 resting = _mm_and_ps(shaped, _mm_cmpgt_ps(a.phase, w));
     ScatterOutputs(group, _mm_andnot_ps(resting, sine));
 }
 
 // A run of `count` groups, n pairs at a time.
-template <typename Lanes, int n>
+template <int n>
 [[gnu::always_inline]] inline void SineRun(StepGroup* groups, int count,
                                            std::uint32_t clickEdges) noexcept
 {
     int g = 0;
     for (; g + 2 * n <= count; g += 2 * n)
-        SinePairs<Lanes, n>(groups + g, clickEdges);
+        SinePairs<n>(groups + g, clickEdges);
     for (; g + 2 <= count; g += 2)
-        SinePairs<Lanes, 1>(groups + g, clickEdges);
+        SinePairs<1>(groups + g, clickEdges);
     if (g < count)
         SineGroupAlone(groups[g], clickEdges);
 }

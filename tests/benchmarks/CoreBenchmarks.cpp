@@ -7,6 +7,7 @@
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/core/StepGroup.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <cmath>
 #include <vector>
@@ -146,7 +147,7 @@ void BM_SineGroupForms(benchmark::State& state)
     using DSP_OBJECTS::Oscillator;
     constexpr int kGroups = 64;
     const int form = static_cast<int>(state.range(0));
-    if ((form == 1 && !float_sine::kWideLanes) || (form == 2 && !float_sine::kAvx512Lanes)) {
+    if ((form == 1 && !simd::kHasAvx2) || (form == 2 && !simd::kHasAvx512)) {
         state.SkipWithError("the processor lacks this form's instructions");
         return;
     }

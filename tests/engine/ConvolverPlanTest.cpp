@@ -3,6 +3,7 @@
 
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/Convolver.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(ConvolverSums, BothFormsAddTheSharesInOrderOfPartition)
                 }
         c.SumAheadSse2();
         EXPECT_EQ(std::memcmp(c.sums.get(), expected.data(), expected.size() * sizeof(float)), 0);
-        if (float_sine::kWideLanes) {
+        if (simd::kHasAvx2) {
             std::fill(c.sums.get(), c.sums.get() + expected.size(), 0.0f);
             c.SumAheadAvx2();
             EXPECT_EQ(std::memcmp(c.sums.get(), expected.data(), expected.size() * sizeof(float)),

@@ -4,6 +4,7 @@
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/FftKernels.h"
 #include "engine/dsp_objects/FftLanePasses.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ TEST(FftKernels, OverlapAddGivesEveryBitOfTheTransformAndTheSums)
 // the bits depend only on the floats the passes read.
 TEST(FftKernels, Sse2FormGivesTheBitsOfTheAvx2Form)
 {
-    if (!float_sine::kWideLanes)
+    if (!simd::kHasAvx2)
         GTEST_SKIP() << "no AVX2 here: the tests above run the SSE2 form";
     for (int points = 32; points <= 8192; points *= 2) {
         SCOPED_TRACE(points);

@@ -13,6 +13,7 @@
 #include "engine/core/StepGroup.h"
 #include "engine/core/StepGroups.h"
 #include "engine/dsp_objects/IIRFilter.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,6 @@ bool SameBits(float a, float b)
     return x == y;
 }
 
-using GroupRun = void (*)(StepGroup*, int) noexcept;
 using Body = void (*)(IIRFilter&, const Term*, float*);
 
 // The bodies are always inlined: these give them addresses.
@@ -65,22 +65,18 @@ void BandPass(IIRFilter& f, const Term* inputs, float* output)
 struct Type {
     int opcode;
     Body body;
+    IIRFilter::FilterType kernels;
     int groupOpcode;
-    GroupRun sse2Groups, avx2Groups;
     int chainOpcode;
-    GroupRun sse2Chains, avx2Chains;
 };
 
 const Type kTypes[] = {
-    {kOpFilterLowPass, LowPass, kOpFilterLowPassGroup, IIRFilter::LowPassGroupsSse2,
-     IIRFilter::LowPassGroupsAvx2, kOpFilterLowPassChain, IIRFilter::LowPassChainsSse2,
-     IIRFilter::LowPassChainsAvx2},
-    {kOpFilterHighPass, HighPass, kOpFilterHighPassGroup, IIRFilter::HighPassGroupsSse2,
-     IIRFilter::HighPassGroupsAvx2, kOpFilterHighPassChain, IIRFilter::HighPassChainsSse2,
-     IIRFilter::HighPassChainsAvx2},
-    {kOpFilterBandPass, BandPass, kOpFilterBandPassGroup, IIRFilter::BandPassGroupsSse2,
-     IIRFilter::BandPassGroupsAvx2, kOpFilterBandPassChain, IIRFilter::BandPassChainsSse2,
-     IIRFilter::BandPassChainsAvx2},
+    {kOpFilterLowPass, LowPass, IIRFilter::kLowPassType, kOpFilterLowPassGroup,
+     kOpFilterLowPassChain},
+    {kOpFilterHighPass, HighPass, IIRFilter::kHighPassType, kOpFilterHighPassGroup,
+     kOpFilterHighPassChain},
+    {kOpFilterBandPass, BandPass, IIRFilter::kBandPassType, kOpFilterBandPassGroup,
+     kOpFilterBandPassChain},
 };
 
 // Twelve filters of one type, three groups of four in a run: INPUT, FREQ and
@@ -186,7 +182,7 @@ void Set(Filters& f, bool chain, int n, std::mt19937& random)
 
 TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
 {
-    const bool wide = float_sine::kWideLanes;
+    const bool wide = simd::kHasAvx2;
     for (const Type& type : kTypes) {
         for (const bool chain : {false, true}) {
             SCOPED_TRACE(testing::Message()
@@ -196,8 +192,9 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
             std::vector<StepGroup> sse2 = f.Groups(opcode);
             std::vector<StepGroup> avx2 = f.Groups(opcode);
             EXPECT_EQ(opcode, chain ? type.chainOpcode : type.groupOpcode);
-            const auto run = [chain](GroupRun chains, GroupRun groups, std::vector<StepGroup>& g) {
-                (chain ? chains : groups)(g.data(), kGroups);
+            const auto run = [chain, &type](const IIRFilter::GroupKernels& kernels,
+                                            std::vector<StepGroup>& g) {
+                (chain ? kernels.chains : kernels.groups)[type.kernels](g.data(), kGroups);
             };
             IIRFilter scalar[kFilters];
             std::memcpy(scalar, f.bodies, sizeof scalar);
@@ -222,11 +219,11 @@ TEST(IIRFilterGroupForms, BothFormsGiveTheBitsOfTheFiltersOneByOne)
                     expected[k] = f.output[k];
                     minusZeros += std::bit_cast<std::uint32_t>(expected[k]) == 0x80000000u;
                 }
-                run(type.sse2Chains, type.sse2Groups, sse2);
+                run(IIRFilter::kSse2Kernels, sse2);
                 float lanes[kFilters];
                 std::memcpy(lanes, f.output, sizeof lanes);
                 if (wide)
-                    run(type.avx2Chains, type.avx2Groups, avx2);
+                    run(IIRFilter::kAvx2Kernels, avx2);
                 for (int k = 0; k < kFilters; ++k) {
                     const StepGroup& g = sse2[static_cast<std::size_t>(k / 4)];
                     const bool same = SameBits(expected[k], fresh[k])

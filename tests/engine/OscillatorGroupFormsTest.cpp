@@ -1,13 +1,14 @@
 // The sine oscillators' group step in its SSE2 form (SineGroup), its AVX2
-// form (SineGroupsWide) and its AVX-512 form (SineGroupsAvx512), each taken
-// where the processor has it, give each lane the bits that the
-// oscillator's own step gives: widths of 1, shaped and resting, phases far
-// out of range or not numbers, sync edges, and arguments beyond the sine's
-// fast path. Every form the processor runs is called directly, so those it
-// does not take in the engine are checked too.
+// form (SineGroupsWide) and its AVX-512 form (SineGroupsAvx512) give each
+// lane the bits that the oscillator's own step gives: widths of 1, shaped
+// and resting, phases far out of range or not numbers, sync edges, and
+// arguments beyond the sine's fast path. Each form is a case of its own,
+// called directly, so those the engine does not take here are checked too;
+// a form the processor lacks is reported as skipped.
 
 #include "engine/core/SinglePrecisionSine.h"
 #include "engine/dsp_objects/Oscillator.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,40 @@ struct Lane {
     std::uint32_t syncMask;
 };
 
+enum class Form { kSse2, kAvx2, kAvx512 };
+
+struct FormCase {
+    Form form;
+    const char* name;
+};
+
+const FormCase kFormCases[] = {
+    {Form::kSse2, "Sse2"}, {Form::kAvx2, "Avx2"}, {Form::kAvx512, "Avx512"}};
+
+// Whether this processor runs the form.
+bool Runs(Form form)
+{
+    switch (form) {
+    case Form::kAvx2:
+        return simd::kHasAvx2;
+    case Form::kAvx512:
+        return simd::kHasAvx512;
+    default:
+        return true;
+    }
+}
+
 // Eleven groups of four oscillators, the lanes of each the row's turned by
-// its number, run one by one, as groups of the SSE2 form and as a run of
-// the AVX2 and AVX-512 forms: the AVX2 form takes four pairs of groups side
-// by side, then a pair, then a group alone; the AVX-512 form two pairs
-// side by side twice, then a pair and a group alone.
+// its number, run one by one and in one form: groups one at a time in the
+// SSE2 form, and a run of them in the AVX2 and AVX-512 forms: the AVX2 form
+// takes four pairs of groups side by side, then a pair, then a group alone;
+// the AVX-512 form two pairs side by side twice, then a pair and a group
+// alone.
 class Lanes {
 public:
     static constexpr int kRun = 11;
 
-    explicit Lanes(const Lane (&lanes)[kLanes])
+    Lanes(const Lane (&lanes)[kLanes], Form form) : form_(form)
     {
         for (int g = 0; g < kRun; ++g) {
             for (int k = 0; k < kLanes; ++k) {
@@ -53,36 +78,36 @@ public:
                 terms_[g][k][0] = PortTerm{0, nullptr, {l.pitch}};
                 terms_[g][k][1] = PortTerm{0, nullptr, {l.pw}};
             }
-            for (int f = 0; f < kForms; ++f)
-                Describe(groups_[f][g], g, out_[f][g]);
+            Describe(groups_[g], g, out_[g]);
         }
     }
 
-    // One sample of every form the processor runs; false where a lane
+    // One sample of the steps alone and of the form; false where a lane
     // differs.
     bool Step(std::uint32_t clickEdges)
     {
         for (int g = 0; g < kRun; ++g)
             for (int k = 0; k < kLanes; ++k)
                 single_[g][k].Sine(terms_[g][k], clickEdges, &singleOut_[g][k]);
-        for (int g = 0; g < kRun; ++g)
-            Oscillator::SineGroup(groups_[kSse2][g], clickEdges);
-        if (float_sine::kWideLanes)
-            Oscillator::SineGroupsWide(groups_[kAvx2], kRun, clickEdges);
-        if (float_sine::kAvx512Lanes)
-            Oscillator::SineGroupsAvx512(groups_[kAvx512], kRun, clickEdges);
-        const bool runs[kForms] = {true, float_sine::kWideLanes, float_sine::kAvx512Lanes};
+        switch (form_) {
+        case Form::kSse2:
+            for (int g = 0; g < kRun; ++g)
+                Oscillator::SineGroup(groups_[g], clickEdges);
+            break;
+        case Form::kAvx2:
+            Oscillator::SineGroupsWide(groups_, kRun, clickEdges);
+            break;
+        case Form::kAvx512:
+            Oscillator::SineGroupsAvx512(groups_, kRun, clickEdges);
+            break;
+        }
         bool same = true;
-        for (int f = 0; f < kForms; ++f)
-            for (int g = 0; g < kRun && runs[f]; ++g)
-                same = Same(g, out_[f][g], kFormNames[f]) && same;
+        for (int g = 0; g < kRun; ++g)
+            same = Same(g, out_[g]) && same;
         return same;
     }
 
 private:
-    enum Form : int { kSse2, kAvx2, kAvx512, kForms };
-    static constexpr const char* kFormNames[kForms] = {"SSE2", "AVX2", "AVX-512"};
-
     void Describe(StepGroup& group, int g, float* cells)
     {
         for (int k = 0; k < kLanes; ++k) {
@@ -104,29 +129,39 @@ private:
         return bits;
     }
 
-    bool Same(int g, const float* group, const char* form) const
+    bool Same(int g, const float* group) const
     {
         bool same = true;
         for (int k = 0; k < kLanes; ++k) {
             const float alone = singleOut_[g][k];
             const bool bothNaN = std::isnan(group[k]) && std::isnan(alone);
             if (!bothNaN && Bits(group[k]) != Bits(alone)) {
-                ADD_FAILURE() << form << ", group " << g << " lane " << k << ": " << group[k]
-                              << " grouped, " << alone << " alone";
+                ADD_FAILURE() << "group " << g << " lane " << k << ": " << group[k] << " grouped, "
+                              << alone << " alone";
                 same = false;
             }
         }
         return same;
     }
 
+    Form form_;
     Oscillator single_[kRun][kLanes];
     PortTerm terms_[kRun][kLanes][2];
-    StepGroup groups_[kForms][kRun];
+    StepGroup groups_[kRun];
     float singleOut_[kRun][kLanes] = {};
-    alignas(16) float out_[kForms][kRun][kLanes] = {};
+    alignas(16) float out_[kRun][kLanes] = {};
 };
 
-TEST(OscillatorGroupForms, SineLanesMatchTheStepAlone)
+class OscillatorGroupForms : public testing::TestWithParam<FormCase> {
+protected:
+    void SetUp() override
+    {
+        if (!Runs(GetParam().form))
+            GTEST_SKIP() << "this processor lacks the " << GetParam().name << " form";
+    }
+};
+
+TEST_P(OscillatorGroupForms, SineLanesMatchTheStepAlone)
 {
     struct Row {
         const char* what;
@@ -169,7 +204,7 @@ TEST(OscillatorGroupForms, SineLanesMatchTheStepAlone)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Lanes lanes(row.lanes);
+        Lanes lanes(row.lanes, GetParam().form);
         int differing = 0;
         for (int i = 0; i < kSamples && differing < 3; ++i)
             differing += !lanes.Step(i % 100 == 7 ? 1u : i % 250 == 3 ? 2u : 0u);
@@ -200,7 +235,7 @@ std::vector<float> PhasesNearMidpoints(std::size_t wanted)
     return phases;
 }
 
-TEST(OscillatorGroupForms, SinesNearMidpointsTakeTheSlowPathInEveryLane)
+TEST_P(OscillatorGroupForms, SinesNearMidpointsTakeTheSlowPathInEveryLane)
 {
     const std::vector<float> phases = PhasesNearMidpoints(8);
     ASSERT_EQ(phases.size(), 8u);
@@ -208,10 +243,15 @@ TEST(OscillatorGroupForms, SinesNearMidpointsTakeTheSlowPathInEveryLane)
         Lane lanes[kLanes];
         for (int k = 0; k < kLanes; ++k)
             lanes[k] = Lane{phases[first + static_cast<std::size_t>(k)], 0.0f, 0.0f, 0};
-        Lanes groups(lanes);
+        Lanes groups(lanes, GetParam().form);
         EXPECT_TRUE(groups.Step(0));
         EXPECT_TRUE(groups.Step(0));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, OscillatorGroupForms, testing::ValuesIn(kFormCases),
+                         [](const testing::TestParamInfo<FormCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

@@ -6,6 +6,7 @@
 // sincosf, which the filters used before, differs.
 
 #include "engine/core/SinglePrecisionSineCosine.h"
+#include "engine/simd/ProcessorFeatures.h"
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ Lanes NarrowLanes(__m128 x)
 
 Lanes WideLanes(__m128 x)
 {
-    return RunForm(float_sine::kWideLanes ? float_sine::SineCosine4Wide : Narrow, x);
+    return RunForm(simd::kHasAvx2 ? float_sine::SineCosine4Wide : Narrow, x);
 }
 
 void CheckBlock(std::uint32_t first, std::uint32_t end, Tally& t)
@@ -195,6 +196,10 @@ TEST(SinglePrecisionSineCosineExhaustive, ArgumentsOutsideTheSeries)
             }
         }
     }
+    // Without AVX2 the wide lanes are the SSE2 form's again, here and in the
+    // sweep: said as a skip, after the checks of the SSE2 form.
+    if (!simd::kHasAvx2)
+        GTEST_SKIP() << "this processor lacks the AVX2 form: only the SSE2 form was checked";
 }
 
 } // namespace

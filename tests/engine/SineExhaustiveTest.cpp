@@ -10,6 +10,7 @@
 
 #include "engine/core/FloatingPointGuard.h"
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/ProcessorFeatures.h"
 #include "support/FloatSweep.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,14 @@ bool LaneFormsAgree(const float (&x)[8], const float (&scalar)[8])
     for (int half = 0; half < 8; half += 4)
         _mm_store_ps(y + half, float_sine::Sine4(_mm_load_ps(x + half)));
     check();
-    if (float_sine::kWideLanes) {
+    if (simd::kHasAvx2) {
         for (int half = 0; half < 8; half += 4)
             _mm_store_ps(y + half, float_sine::Sine4Wide(_mm_load_ps(x + half)));
         check();
         float_sine::Sine8Wide(x, y);
         check();
     }
-    if (float_sine::kAvx512Lanes) {
+    if (simd::kHasAvx512) {
         float_sine::Sine8Avx512(x, y);
         check();
     }
@@ -153,28 +154,52 @@ TEST(SinglePrecisionSineExhaustive, EveryFloatUpToTheFastLimit)
                 total.tableWorstUnits, float_sine::detail::kTableAmbiguity);
 }
 
-// x's sine from every lane form the processor runs, x in every lane.
-std::vector<float> LaneForms(float x)
+enum class LaneForm { kSse2, kAvx2, kAvx512 };
+
+struct LaneFormCase {
+    LaneForm form;
+    const char* name;
+};
+
+const LaneFormCase kLaneForms[] = {
+    {LaneForm::kSse2, "Sse2"}, {LaneForm::kAvx2, "Avx2"}, {LaneForm::kAvx512, "Avx512"}};
+
+// x's sine from one lane form, x in every lane: the AVX2 form on four
+// lanes and on eight.
+std::vector<float> LaneForms(float x, LaneForm form)
 {
     alignas(32) float v[8];
     alignas(32) float y[8];
     std::fill(std::begin(v), std::end(v), x);
-    std::vector<float> sines{_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))};
-    if (float_sine::kWideLanes) {
-        sines.push_back(_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x))));
+    switch (form) {
+    case LaneForm::kSse2:
+        return {_mm_cvtss_f32(float_sine::Sine4(_mm_set1_ps(x)))};
+    case LaneForm::kAvx2:
         float_sine::Sine8Wide(v, y);
-        sines.push_back(y[7]);
-    }
-    if (float_sine::kAvx512Lanes) {
+        return {_mm_cvtss_f32(float_sine::Sine4Wide(_mm_set1_ps(x))), y[7]};
+    default:
         float_sine::Sine8Avx512(v, y);
-        sines.push_back(y[7]);
+        return {y[7]};
     }
-    return sines;
 }
+
+// Each lane form a case of its own; a form the processor lacks, which the
+// sweep above leaves out too, is reported as skipped.
+class SineLaneForms : public testing::TestWithParam<LaneFormCase> {
+protected:
+    void SetUp() override
+    {
+        const LaneForm form = GetParam().form;
+        if ((form == LaneForm::kAvx2 && !simd::kHasAvx2)
+            || (form == LaneForm::kAvx512 && !simd::kHasAvx512))
+            GTEST_SKIP() << "this processor lacks the " << GetParam().name
+                         << " form: neither this test nor the sweep checks it";
+    }
+};
 
 // Tiny arguments, those beyond the fast path, infinities and NaN: the same
 // in every form.
-TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
+TEST_P(SineLaneForms, ArgumentsOutsideTheSeries)
 {
     const float cases[] = {65536.0078f,
                            1.0e6f,
@@ -190,14 +215,14 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
         SCOPED_TRACE(x);
         const float s = float_sine::Sine(x);
         EXPECT_EQ(Bits(s), Bits(static_cast<float>(sinq(static_cast<__float128>(x)))));
-        for (const float lanes : LaneForms(x))
+        for (const float lanes : LaneForms(x, GetParam().form))
             EXPECT_EQ(Bits(lanes), Bits(s));
     }
     for (const float x :
          {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
           std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_TRUE(std::isnan(float_sine::Sine(x)));
-        for (const float lanes : LaneForms(x))
+        for (const float lanes : LaneForms(x, GetParam().form))
             EXPECT_TRUE(std::isnan(lanes));
     }
 }
@@ -205,7 +230,7 @@ TEST(SinglePrecisionSineExhaustive, ArgumentsOutsideTheSeries)
 // The engine runs with denormals flushed to zero and read as zero: no
 // form may then give other bits than without, and a denormal argument is
 // still its own sine, as the lane forms give it.
-TEST(SinglePrecisionSineExhaustive, FlushedDenormalsChangeNoResult)
+TEST_P(SineLaneForms, FlushedDenormalsChangeNoResult)
 {
     const float cases[] = {std::numeric_limits<float>::denorm_min(),
                            -std::numeric_limits<float>::denorm_min(),
@@ -224,10 +249,15 @@ TEST(SinglePrecisionSineExhaustive, FlushedDenormalsChangeNoResult)
         const float plain = float_sine::Sine(x);
         const FloatingPointGuard flushed;
         EXPECT_EQ(Bits(float_sine::Sine(x)), Bits(plain));
-        for (const float lanes : LaneForms(x))
+        for (const float lanes : LaneForms(x, GetParam().form))
             EXPECT_EQ(Bits(lanes), Bits(plain));
     }
     EXPECT_EQ(Bits(float_sine::Sine(1.0e-40f)), Bits(1.0e-40f));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, SineLaneForms, testing::ValuesIn(kLaneForms),
+                         [](const testing::TestParamInfo<LaneFormCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

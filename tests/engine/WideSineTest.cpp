@@ -6,6 +6,7 @@
 // checks every form against the reference everywhere.)
 
 #include "engine/core/SinglePrecisionSine.h"
+#include "engine/simd/ProcessorFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,30 +41,41 @@ bool Same(const float (&a)[8], const float (&b)[8])
     return true;
 }
 
-// Lanes of every form the processor runs on eight arguments; true where
-// all match the SSE2 form's.
-bool SameLanes(const float (&x)[8])
+enum class Form { kAvx2, kAvx512 };
+
+struct FormCase {
+    Form form;
+    const char* name;
+};
+
+const FormCase kFormCases[] = {{Form::kAvx2, "Avx2"}, {Form::kAvx512, "Avx512"}};
+
+// The form's lanes on eight arguments (the AVX2 form's on four lanes and on
+// eight); true where they match the SSE2 form's.
+bool SameLanes(const float (&x)[8], Form form)
 {
     alignas(32) float narrow[8];
     alignas(32) float other[8];
     for (int half = 0; half < 8; half += 4)
         _mm_store_ps(narrow + half, float_sine::Sine4(_mm_loadu_ps(x + half)));
+    if (form == Form::kAvx512) {
+        float_sine::Sine8Avx512(x, other);
+        return Same(narrow, other);
+    }
     for (int half = 0; half < 8; half += 4)
         _mm_store_ps(other + half, float_sine::Sine4Wide(_mm_loadu_ps(x + half)));
     bool same = Same(narrow, other);
     float_sine::Sine8Wide(x, other);
-    same = Same(narrow, other) && same;
-    if (float_sine::kAvx512Lanes) {
-        float_sine::Sine8Avx512(x, other);
-        same = Same(narrow, other) && same;
-    }
-    return same;
+    return Same(narrow, other) && same;
 }
 
-TEST(WideSine, SameBitsAsTheSse2Form)
+class WideSine : public testing::TestWithParam<FormCase> { };
+
+TEST_P(WideSine, SameBitsAsTheSse2Form)
 {
-    if (!float_sine::kWideLanes)
-        GTEST_SKIP() << "no AVX2 on this processor";
+    const Form form = GetParam().form;
+    if (!(form == Form::kAvx2 ? simd::kHasAvx2 : simd::kHasAvx512))
+        GTEST_SKIP() << "this processor lacks the " << GetParam().name << " form";
     const std::uint32_t end = Bits(float_sine::kFastLimit) + 1;
     std::uint64_t mismatches = 0;
     // About three million arguments, signs alternating by lane.
@@ -71,7 +83,7 @@ TEST(WideSine, SameBitsAsTheSse2Form)
         float x[8];
         for (std::uint32_t i = 0; i < 8; ++i)
             x[i] = FromBits(b + 97 * i < end ? b + 97 * i : end - 1) * (i % 2 == 0 ? 1.0f : -1.0f);
-        mismatches += !SameLanes(x);
+        mismatches += !SameLanes(x, form);
     }
     EXPECT_EQ(mismatches, 0u);
 
@@ -87,8 +99,13 @@ TEST(WideSine, SameBitsAsTheSse2Form)
         SCOPED_TRACE(testing::Message()
                      << row[0] << ' ' << row[1] << ' ' << row[2] << ' ' << row[3] << ' ' << row[4]
                      << ' ' << row[5] << ' ' << row[6] << ' ' << row[7]);
-        EXPECT_TRUE(SameLanes(row));
+        EXPECT_TRUE(SameLanes(row, form));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WideSine, testing::ValuesIn(kFormCases),
+                         [](const testing::TestParamInfo<FormCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

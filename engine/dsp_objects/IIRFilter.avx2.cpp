@@ -27,34 +27,6 @@ using Avx2Steps = IIRFilterGroupSteps<Avx2Lanes>;
 
 } // namespace
 
-void IIRFilter::LowPassGroupsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunGroups<Avx2Steps::Type::kLowPass>(groups, count);
-}
-
-void IIRFilter::LowPassChainsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunChains<Avx2Steps::Type::kLowPass>(groups, count);
-}
-
-void IIRFilter::HighPassGroupsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunGroups<Avx2Steps::Type::kHighPass>(groups, count);
-}
-
-void IIRFilter::HighPassChainsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunChains<Avx2Steps::Type::kHighPass>(groups, count);
-}
-
-void IIRFilter::BandPassGroupsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunGroups<Avx2Steps::Type::kBandPass>(groups, count);
-}
-
-void IIRFilter::BandPassChainsAvx2(StepGroup* groups, int count) noexcept
-{
-    Avx2Steps::RunChains<Avx2Steps::Type::kBandPass>(groups, count);
-}
+constinit const IIRFilter::GroupKernels IIRFilter::kAvx2Kernels = Avx2Steps::Kernels();
 
 } // namespace DSP_OBJECTS

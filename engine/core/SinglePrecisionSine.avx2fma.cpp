@@ -6,7 +6,6 @@
 
 #include "SinglePrecisionSineWide.h"
 
-#include <array>
 #include <cstdint>
 
 namespace float_sine {
@@ -16,30 +15,22 @@ namespace {
 
 constexpr std::int32_t kWordValues[kRepeatedWordCount] = {
     static_cast<std::int32_t>(detail::kTinyBits), static_cast<std::int32_t>(detail::kFastLimitBits),
-    0x7fffffff, detail::kNearTopBias, detail::kNearTopFloor};
-
-constexpr std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> EightTimes() noexcept
-{
-    std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> rows{};
-    for (int i = 0; i < kRepeatedWordCount; ++i)
-        rows[i].fill(kWordValues[i]);
-    return rows;
-}
+    0x7fffffff};
 
 } // namespace
 
-alignas(32) constinit const
-    std::array<std::array<std::int32_t, 8>, kRepeatedWordCount> kRepeatedWords = EightTimes();
+alignas(32) constinit const simd::RepeatedRows<std::int32_t, 8, kRepeatedWordCount> kRepeatedWords =
+    simd::Repeat<8>(kWordValues);
 
 __m256 PatchLanes8(__m256 v, __m256 x, unsigned lanes) noexcept
 {
-    __m128 low = Low(v);
-    __m128 high = High(v);
+    __m128 low = simd::Low(v);
+    __m128 high = simd::High(v);
     if ((lanes & 0xfu) != 0)
-        low = detail::PatchLanes(low, Low(x), static_cast<int>(lanes & 0xfu));
+        low = detail::PatchLanes(low, simd::Low(x), static_cast<int>(lanes & 0xfu));
     if ((lanes >> 4) != 0)
-        high = detail::PatchLanes(high, High(x), static_cast<int>(lanes >> 4));
-    return Join(low, high);
+        high = detail::PatchLanes(high, simd::High(x), static_cast<int>(lanes >> 4));
+    return simd::Join(low, high);
 }
 
 } // namespace wide

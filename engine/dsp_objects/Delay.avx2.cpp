@@ -6,21 +6,15 @@
 // added tap by tap in body order, so the bits are the same.
 
 #include "Delay.h"
+#include "engine/simd/Lanes256.h"
 
 #include <immintrin.h>
 
 namespace DSP_OBJECTS {
 namespace {
 
-[[gnu::always_inline]] inline __m256 Join(__m128 low, __m128 high) noexcept
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
-[[gnu::always_inline]] inline __m128 High(__m256 x) noexcept
-{
-    return _mm256_extractf128_ps(x, 1);
-}
+using simd::High;
+using simd::Join;
 
 // What every pair of groups reads in one sample, in eight lanes.
 struct PairLanes {

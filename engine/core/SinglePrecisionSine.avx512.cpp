@@ -5,7 +5,6 @@
 
 #include "SinglePrecisionSineAvx512.h"
 
-#include <array>
 #include <cstdint>
 
 namespace float_sine {
@@ -21,18 +20,12 @@ constexpr std::int64_t kNearTopFloor64 = static_cast<std::int64_t>(
     (static_cast<std::uint64_t>(static_cast<std::uint32_t>(detail::kNearTopFloor)) << 32)
     | 0xffffffffu);
 
-constexpr std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> EightTimes() noexcept
-{
-    std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> rows{};
-    rows[kNearTopBiasQuads].fill(kNearTopBias64);
-    rows[kNearTopFloorQuads].fill(kNearTopFloor64);
-    return rows;
-}
+constexpr std::int64_t kQuadValues[kRepeatedQuadCount] = {kNearTopBias64, kNearTopFloor64};
 
 } // namespace
 
-alignas(64) constinit const
-    std::array<std::array<std::int64_t, 8>, kRepeatedQuadCount> kRepeatedQuads = EightTimes();
+alignas(64) constinit const simd::RepeatedRows<std::int64_t, 8, kRepeatedQuadCount> kRepeatedQuads =
+    simd::Repeat<8>(kQuadValues);
 
 } // namespace avx512
 

@@ -1,0 +1,118 @@
+#pragma once
+// Eight floats and four doubles in AVX2 registers, as Lanes128.h gives the
+// SSE2 ones, with the halves of an eight-float vector, the conversions
+// between four floats and four doubles, and, in files built with FMA too,
+// the fused multiply-adds, which round once.
+
+#if !defined(__AVX2__)
+#error "Lanes256.h is for files built with AVX2"
+#endif
+
+#include "Lanes128.h"
+
+#include <immintrin.h>
+
+namespace simd {
+inline namespace DORVE_SIMD_SET {
+
+struct F32x8 {
+    static constexpr int kWidth = 8;
+
+    F32x8() = default;
+    [[gnu::always_inline]] F32x8(__m256 value) noexcept : v(value) { }
+    [[gnu::always_inline]] explicit F32x8(float x) noexcept : v(_mm256_set1_ps(x)) { }
+    [[gnu::always_inline]] operator __m256() const noexcept { return v; }
+
+    // From 32-byte aligned memory, or from any.
+    [[gnu::always_inline]] static F32x8 Load(const float* p) noexcept { return _mm256_load_ps(p); }
+    [[gnu::always_inline]] static F32x8 LoadUnaligned(const float* p) noexcept
+    {
+        return _mm256_loadu_ps(p);
+    }
+    [[gnu::always_inline]] void StoreUnaligned(float* p) const noexcept { _mm256_storeu_ps(p, v); }
+
+    __m256 v;
+};
+
+struct F64x4 {
+    static constexpr int kWidth = 4;
+
+    F64x4() = default;
+    [[gnu::always_inline]] F64x4(__m256d value) noexcept : v(value) { }
+    [[gnu::always_inline]] explicit F64x4(double x) noexcept : v(_mm256_set1_pd(x)) { }
+    [[gnu::always_inline]] operator __m256d() const noexcept { return v; }
+
+    [[gnu::always_inline]] static F64x4 Load(const double* p) noexcept { return _mm256_load_pd(p); }
+    [[gnu::always_inline]] void Store(double* p) const noexcept { _mm256_store_pd(p, v); }
+
+    __m256d v;
+};
+
+[[gnu::always_inline]] inline F32x8 operator+(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_add_ps(a.v, b.v);
+}
+[[gnu::always_inline]] inline F32x8 operator-(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_sub_ps(a.v, b.v);
+}
+[[gnu::always_inline]] inline F32x8 operator*(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_mul_ps(a.v, b.v);
+}
+
+[[gnu::always_inline]] inline F64x4 operator+(F64x4 a, F64x4 b) noexcept
+{
+    return _mm256_add_pd(a.v, b.v);
+}
+[[gnu::always_inline]] inline F64x4 operator-(F64x4 a, F64x4 b) noexcept
+{
+    return _mm256_sub_pd(a.v, b.v);
+}
+[[gnu::always_inline]] inline F64x4 operator*(F64x4 a, F64x4 b) noexcept
+{
+    return _mm256_mul_pd(a.v, b.v);
+}
+[[gnu::always_inline]] inline F64x4 operator/(F64x4 a, F64x4 b) noexcept
+{
+    return _mm256_div_pd(a.v, b.v);
+}
+
+// The eight lanes of x as two halves of four, and two halves joined.
+[[gnu::always_inline]] inline F32x4 Low(F32x8 x) noexcept
+{
+    return _mm256_castps256_ps128(x.v);
+}
+[[gnu::always_inline]] inline F32x4 High(F32x8 x) noexcept
+{
+    return _mm256_extractf128_ps(x.v, 1);
+}
+[[gnu::always_inline]] inline F32x8 Join(F32x4 low, F32x4 high) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low.v), high.v, 1);
+}
+
+// Four floats as doubles, and four doubles rounded to floats.
+[[gnu::always_inline]] inline F64x4 Widen(F32x4 x) noexcept
+{
+    return _mm256_cvtps_pd(x.v);
+}
+[[gnu::always_inline]] inline F32x4 Narrow(F64x4 y) noexcept
+{
+    return _mm256_cvtpd_ps(y.v);
+}
+
+#ifdef __FMA__
+// a b + c and c - a b, each rounded once.
+[[gnu::always_inline]] inline F64x4 MulAdd(F64x4 a, F64x4 b, F64x4 c) noexcept
+{
+    return _mm256_fmadd_pd(a.v, b.v, c.v);
+}
+[[gnu::always_inline]] inline F64x4 NegMulAdd(F64x4 a, F64x4 b, F64x4 c) noexcept
+{
+    return _mm256_fnmadd_pd(a.v, b.v, c.v);
+}
+#endif
+
+} // namespace DORVE_SIMD_SET
+} // namespace simd
