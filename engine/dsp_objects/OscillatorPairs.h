@@ -35,32 +35,18 @@ template <typename D>
     return phase * D(2.0 * Oscillator::kPi);
 }
 
-// step of eight lanes of each x in double precision, rounded to float: in
-// one register of eight doubles with AVX-512, in two halves of four with
-// AVX2.
-template <typename Step, typename... X>
-[[gnu::always_inline]] inline simd::F32x8 InDoubles(Step step, X... x) noexcept
-{
-#ifdef __AVX512F__
-    return simd::Narrow(step(simd::Widen(simd::F32x8(x))...));
-#else
-    return simd::Join(simd::Narrow(step(simd::Widen(simd::Low(x))...)),
-                      simd::Narrow(step(simd::Widen(simd::High(x))...)));
-#endif
-}
-
 [[gnu::always_inline]] inline __m256 Widths(__m256 pw) noexcept
 {
-    return InDoubles([](auto d) { return WidthOf(d); }, pw);
+    return simd::InDoubles([](auto d) { return WidthOf(d); }, pw);
 }
 [[gnu::always_inline]] inline __m256 Angles(__m256 phase) noexcept
 {
-    return InDoubles([](auto d) { return AngleOf(d); }, phase);
+    return simd::InDoubles([](auto d) { return AngleOf(d); }, phase);
 }
 // The angle over the width.
 [[gnu::always_inline]] inline __m256 Squeezed(__m256 phase, __m256 w) noexcept
 {
-    return InDoubles([](auto p, auto d) { return AngleOf(p) / d; }, phase, w);
+    return simd::InDoubles([](auto p, auto d) { return AngleOf(p) / d; }, phase, w);
 }
 
 template <int n>

@@ -24,28 +24,20 @@ struct F32x4 {
     [[gnu::always_inline]] explicit F32x4(float x) noexcept : v(_mm_set1_ps(x)) { }
     [[gnu::always_inline]] operator __m128() const noexcept { return v; }
 
-    // From 16-byte aligned memory, or from any.
+    // From 16-byte aligned memory; to any.
     [[gnu::always_inline]] static F32x4 Load(const float* p) noexcept { return _mm_load_ps(p); }
-    [[gnu::always_inline]] static F32x4 LoadUnaligned(const float* p) noexcept
-    {
-        return _mm_loadu_ps(p);
-    }
-    [[gnu::always_inline]] void Store(float* p) const noexcept { _mm_store_ps(p, v); }
     [[gnu::always_inline]] void StoreUnaligned(float* p) const noexcept { _mm_storeu_ps(p, v); }
 
     __m128 v;
 };
 
 struct F64x2 {
-    static constexpr int kWidth = 2;
-
     F64x2() = default;
     [[gnu::always_inline]] F64x2(__m128d value) noexcept : v(value) { }
     [[gnu::always_inline]] explicit F64x2(double x) noexcept : v(_mm_set1_pd(x)) { }
     [[gnu::always_inline]] operator __m128d() const noexcept { return v; }
 
     [[gnu::always_inline]] static F64x2 Load(const double* p) noexcept { return _mm_load_pd(p); }
-    [[gnu::always_inline]] void Store(double* p) const noexcept { _mm_store_pd(p, v); }
 
     __m128d v;
 };

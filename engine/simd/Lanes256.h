@@ -23,27 +23,20 @@ struct F32x8 {
     [[gnu::always_inline]] explicit F32x8(float x) noexcept : v(_mm256_set1_ps(x)) { }
     [[gnu::always_inline]] operator __m256() const noexcept { return v; }
 
-    // From 32-byte aligned memory, or from any.
+    // From 32-byte aligned memory; to any.
     [[gnu::always_inline]] static F32x8 Load(const float* p) noexcept { return _mm256_load_ps(p); }
-    [[gnu::always_inline]] static F32x8 LoadUnaligned(const float* p) noexcept
-    {
-        return _mm256_loadu_ps(p);
-    }
     [[gnu::always_inline]] void StoreUnaligned(float* p) const noexcept { _mm256_storeu_ps(p, v); }
 
     __m256 v;
 };
 
 struct F64x4 {
-    static constexpr int kWidth = 4;
-
     F64x4() = default;
     [[gnu::always_inline]] F64x4(__m256d value) noexcept : v(value) { }
     [[gnu::always_inline]] explicit F64x4(double x) noexcept : v(_mm256_set1_pd(x)) { }
     [[gnu::always_inline]] operator __m256d() const noexcept { return v; }
 
     [[gnu::always_inline]] static F64x4 Load(const double* p) noexcept { return _mm256_load_pd(p); }
-    [[gnu::always_inline]] void Store(double* p) const noexcept { _mm256_store_pd(p, v); }
 
     __m256d v;
 };
@@ -101,6 +94,18 @@ struct F64x4 {
 {
     return _mm256_cvtpd_ps(y.v);
 }
+
+// step of each x's eight lanes in double precision, rounded to float: in
+// two halves of four (Lanes512.h takes one register of eight with
+// AVX-512).
+#ifndef __AVX512F__
+template <typename Step, typename... Rest>
+[[gnu::always_inline]] inline F32x8 InDoubles(Step step, F32x8 x, Rest... rest) noexcept
+{
+    return Join(Narrow(step(Widen(Low(x)), Widen(Low(F32x8(rest)))...)),
+                Narrow(step(Widen(High(x)), Widen(High(F32x8(rest)))...)));
+}
+#endif
 
 #ifdef __FMA__
 // a b + c and c - a b, each rounded once.

@@ -15,8 +15,6 @@ namespace simd {
 inline namespace DORVE_SIMD_SET {
 
 struct F64x8 {
-    static constexpr int kWidth = 8;
-
     F64x8() = default;
     [[gnu::always_inline]] F64x8(__m512d value) noexcept : v(value) { }
     [[gnu::always_inline]] explicit F64x8(double x) noexcept : v(_mm512_set1_pd(x)) { }
@@ -58,6 +56,13 @@ struct F64x8 {
 [[gnu::always_inline]] inline F32x8 Narrow(F64x8 y) noexcept
 {
     return _mm512_maskz_cvtpd_ps(0xff, y.v);
+}
+
+// step of each x's eight lanes in double precision, rounded to float.
+template <typename Step, typename... Rest>
+[[gnu::always_inline]] inline F32x8 InDoubles(Step step, F32x8 x, Rest... rest) noexcept
+{
+    return Narrow(step(Widen(x), Widen(F32x8(rest))...));
 }
 
 } // namespace DORVE_SIMD_SET
