@@ -29,6 +29,8 @@
 #include "RegionHandOver.h"
 
 #include <omp.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdint>
 
@@ -45,15 +47,28 @@ inline int TeamSize() noexcept
 // Forks an empty region of TeamSize() threads, so that this thread's team
 // exists (its threads started, the runtime's records allocated) before a
 // block needs it, and lets every governor start afresh on this thread.
+// The workers take the calling thread's real-time scheduling: a real-time
+// audio thread that waits for a worker any other program can preempt
+// misses its deadline all the same. Sound servers start their threads with
+// reset-on-fork, so workers started from them would not inherit it.
 inline void WarmUpTeam() noexcept
 {
     ForkGovernor::StartAfresh();
     const int team = TeamSize();
     if (team < 2)
         return;
+    int policy = SCHED_OTHER;
+    sched_param priority{};
+    pthread_getschedparam(pthread_self(), &policy, &priority);
+    policy &= ~SCHED_RESET_ON_FORK;
+    const bool realTime = policy == SCHED_FIFO || policy == SCHED_RR;
 #pragma omp parallel num_threads(team)
     {
         const FloatingPointGuard denormalsFlushed;
+        // Refused where the machine grants no real-time scheduling: the
+        // worker then runs as it was started.
+        if (realTime && omp_get_thread_num() != 0)
+            pthread_setschedparam(pthread_self(), policy, &priority);
     }
 }
 
