@@ -165,5 +165,16 @@ struct I32x4 {
     return _mm_movelh_ps(_mm_cvtpd_ps(low.v), _mm_cvtpd_ps(high.v));
 }
 
+// step of each x's four lanes in double precision, rounded to float: in
+// two halves of two (Lanes256.h takes one register of four with AVX2).
+#ifndef __AVX2__
+template <typename Step, typename... Rest>
+[[gnu::always_inline]] inline F32x4 InDoubles(Step step, F32x4 x, Rest... rest) noexcept
+{
+    return Narrow(step(WidenLow(x), WidenLow(F32x4(rest))...),
+                  step(WidenHigh(x), WidenHigh(F32x4(rest))...));
+}
+#endif
+
 } // namespace DORVE_SIMD_SET
 } // namespace simd

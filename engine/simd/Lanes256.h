@@ -172,6 +172,14 @@ struct I32x8 {
     return _mm256_cvtpd_ps(y.v);
 }
 
+// step of each x's four lanes in double precision, rounded to float, in
+// one register.
+template <typename Step, typename... Rest>
+[[gnu::always_inline]] inline F32x4 InDoubles(Step step, F32x4 x, Rest... rest) noexcept
+{
+    return Narrow(step(Widen(x), Widen(F32x4(rest))...));
+}
+
 // step of each x's eight lanes in double precision, rounded to float: in
 // two halves of four (Lanes512.h takes one register of eight with
 // AVX-512).
