@@ -215,7 +215,10 @@ void SmallPasses(int n, float* a, const float* w) noexcept
 }
 
 // Eight lanes as two SSE2 registers, for processors without AVX2.
+// The form of FftLanePasses.h with SSE2: eight floats in two registers.
 struct Sse2Lanes {
+    using Lanes = Sse2Lanes;
+
     __m128 lo;
     __m128 hi;
 

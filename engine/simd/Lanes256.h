@@ -70,6 +70,11 @@ struct I32x8 {
 {
     return _mm256_mul_ps(a.v, b.v);
 }
+// -a by its sign bit, so -0 for 0.
+[[gnu::always_inline]] inline F32x8 operator-(F32x8 a) noexcept
+{
+    return _mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f));
+}
 
 [[gnu::always_inline]] inline F64x4 operator+(F64x4 a, F64x4 b) noexcept
 {
