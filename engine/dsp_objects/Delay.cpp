@@ -1,4 +1,5 @@
 #include "Delay.h"
+#include "DelayTapLanes.h"
 
 #include "engine/core/AlignedFloats.h"
 #include "engine/core/SinglePrecisionSine.h"
@@ -135,113 +136,47 @@ void SkipPort(const PortTerm*& t) noexcept
     return AddFeedback(s, output, f);
 }
 
-struct Neighbours {
-    __m128 early;
-    __m128 late;
-};
+// The neighbour reads of four taps (DelayTapLanes.h): each tap's two
+// values as one 64-bit load.
+struct FourTapReads {
+    struct Pairs {
+        simd::F32x4 early;
+        simd::F32x4 late;
+    };
 
-// The two adjacent values that one read position interpolates, as one
-// 64-bit load.
-[[gnu::always_inline]] inline __m128i Pair(const float* at) noexcept
-{
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-}
-
-// e x (1 - a) + l x a in double for two lanes, as LinearTap forms it.
-[[gnu::always_inline]] inline __m128d Interpolated(__m128 early, __m128 late, __m128 a) noexcept
-{
-    const __m128d ad = _mm_cvtps_pd(a);
-    return _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(early), _mm_sub_pd(_mm_set1_pd(1.0), ad)),
-                      _mm_mul_pd(_mm_cvtps_pd(late), ad));
-}
-
-// What every group of linear taps reads in one sample, in four lanes.
-struct TapLanes {
-    explicit TapLanes(const Delay& d) noexcept
-        : maxTime(_mm_set1_ps(d.maxTime)), samplesPerMs(_mm_set1_ps(d.samplesPerMs)),
-          writeNext(_mm_set1_ps(static_cast<float>(d.writePos + 1))),
-          length(_mm_set1_ps(static_cast<float>(d.lineLength))), readEnd(_mm_set1_epi32(d.readEnd)),
-          line(d.line.get()), outputs(d.tapOutputs)
+    [[gnu::always_inline]] static __m128i Pair(const float* at) noexcept
     {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
     }
 
-    __m128 maxTime;
-    __m128 samplesPerMs;
-    __m128 writeNext;
-    __m128 length;
-    __m128i readEnd;
-    const float* line;
-    float* outputs;
-};
-
-// s plus each lane's term, in lane order, as AddFeedback adds them; a lane
-// set in `silent` (its FEED_BACK is 0) adds nothing.
-[[gnu::always_inline]] inline float AddTerms(float s, const double* terms, int silent) noexcept
-{
-    if (silent == 0) [[likely]] {
-        s = static_cast<float>(static_cast<double>(s) + terms[0]);
-        s = static_cast<float>(static_cast<double>(s) + terms[1]);
-        s = static_cast<float>(static_cast<double>(s) + terms[2]);
-        return static_cast<float>(static_cast<double>(s) + terms[3]);
-    }
-    for (int j = 0; j < 4; ++j)
-        if (((silent >> j) & 1) == 0)
-            s = static_cast<float>(static_cast<double>(s) + terms[j]);
-    return s;
-}
-
-// s plus the feedback of the four linear taps of `group`, from tap k: the
-// ports of the four first, then LinearTap's arithmetic in four lanes up to
-// each tap's share of the feedback, which is added to s tap by tap.
-[[gnu::always_inline]] inline float LinearTapsSideBySide(const Delay& d, const TapLanes& lanes,
-                                                         const LinearTapGroup& group, int k,
-                                                         float s) noexcept
-{
-    const __m128 zero = _mm_setzero_ps();
-    // Clamped as ClampTimeMs and ClampFeedbackPercent do: max passes its
-    // second operand where the first is not a number.
-    const __m128 t = _mm_min_ps(lanes.maxTime,
-                                _mm_max_ps(EvaluateGroupPort(group.time), _mm_set1_ps(0.1f)));
-    const __m128 f = _mm_min_ps(_mm_set1_ps(99.9f),
-                                _mm_max_ps(EvaluateGroupPort(group.feedback), _mm_set1_ps(-99.9f)));
-    __m128 pos = _mm_sub_ps(lanes.writeNext, _mm_mul_ps(t, lanes.samplesPerMs));
-    pos = simd::Select(_mm_cmpnge_ps(pos, zero), _mm_add_ps(pos, lanes.length), pos);
-    const __m128i i = _mm_cvttps_epi32(pos);
-    const __m128 a = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
-    const __m128i inside = _mm_and_si128(
-        _mm_cmpgt_epi32(i, _mm_set1_epi32(-1)),
-        _mm_cmplt_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), lanes.readEnd));
-    alignas(16) int index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-    Neighbours values;
-    if (_mm_movemask_ps(_mm_castsi128_ps(inside)) == 0xf) [[likely]] {
-        const float* const l = lanes.line;
+    [[gnu::always_inline]] static Pairs Gather(const float* l, simd::I32x4 i) noexcept
+    {
+        alignas(16) int index[4];
+        i.Store(index);
         const __m128 pairs01 = _mm_castsi128_ps(
             _mm_unpacklo_epi64(Pair(l + index[0]), Pair(l + index[1])));
         const __m128 pairs23 = _mm_castsi128_ps(
             _mm_unpacklo_epi64(Pair(l + index[2]), Pair(l + index[3])));
-        values.early = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
-        values.late = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
-    } else {
-        alignas(16) float early[4];
-        alignas(16) float late[4];
-        d.ReadNeighbours(index, early, late);
-        values = {_mm_load_ps(early), _mm_load_ps(late)};
+        return {_mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0)),
+                _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1))};
     }
-    const __m128 output = _mm_movelh_ps(
-        _mm_cvtpd_ps(Interpolated(values.early, values.late, a)),
-        _mm_cvtpd_ps(Interpolated(_mm_movehl_ps(values.early, values.early),
-                                  _mm_movehl_ps(values.late, values.late), _mm_movehl_ps(a, a))));
-    _mm_storeu_ps(lanes.outputs + k, output);
 
-    // AddFeedback's terms, product in single precision, scaling in double.
-    const __m128 product = _mm_mul_ps(output, f);
-    alignas(16) double terms[4];
-    _mm_store_pd(terms, _mm_mul_pd(_mm_cvtps_pd(product), _mm_set1_pd(0.01)));
-    _mm_store_pd(terms + 2,
-                 _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(product, product)), _mm_set1_pd(0.01)));
-    return AddTerms(s, terms, _mm_movemask_ps(_mm_cmpeq_ps(f, zero)));
-}
+    [[gnu::always_inline]] static Pairs FromArrays(const float* early, const float* late) noexcept
+    {
+        return {simd::F32x4::Load(early), simd::F32x4::Load(late)};
+    }
+
+    // Two lanes at a time in double.
+    [[gnu::always_inline]] static simd::F32x4 Interpolated(Pairs p, simd::F32x4 a) noexcept
+    {
+        const auto interpolated = [](simd::F64x2 early, simd::F64x2 late, simd::F64x2 ad) {
+            return early * (simd::F64x2(1.0) - ad) + late * ad;
+        };
+        return simd::Narrow(
+            interpolated(simd::WidenLow(p.early), simd::WidenLow(p.late), simd::WidenLow(a)),
+            interpolated(simd::WidenHigh(p.early), simd::WidenHigh(p.late), simd::WidenHigh(a)));
+    }
+};
 
 } // namespace
 
@@ -321,9 +256,13 @@ float Delay::GroupedLinearTaps(float s) noexcept
     }
     int k = constTapEnd + g * StepGroup::kLanes;
     if (g < linearGroupCount) {
-        const TapLanes lanes(*this);
-        for (; g < linearGroupCount; ++g, k += StepGroup::kLanes)
-            s = LinearTapsSideBySide(*this, lanes, linearGroups[g], k, s);
+        const delay_taps::TapLanes<simd::F32x4> lanes(*this);
+        for (; g < linearGroupCount; ++g, k += StepGroup::kLanes) {
+            const LinearTapGroup& group = linearGroups[g];
+            s = delay_taps::LinearTaps<simd::F32x4, FourTapReads>(
+                *this, lanes, EvaluateGroupPort(group.time), EvaluateGroupPort(group.feedback), k,
+                s);
+        }
     }
     const PortTerm* port = portsAfterGroups;
     const float writeNext = static_cast<float>(writePos + 1);

@@ -214,35 +214,35 @@ void SmallPasses(int n, float* a, const float* w) noexcept
     }
 }
 
-// Eight lanes as two SSE2 registers, for processors without AVX2.
-struct Sse2Lanes {
+// The form of FftLanePasses.h for processors without AVX2, its own type:
+// eight floats in two SSE2 registers.
+struct Sse2Form {
+    using Lanes = Sse2Form;
+
     __m128 lo;
     __m128 hi;
 
-    static Sse2Lanes Load(const float* p) noexcept
-    {
-        return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)};
-    }
-    static void Store(float* p, Sse2Lanes v) noexcept
+    static Sse2Form Load(const float* p) noexcept { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
+    static void Store(float* p, Sse2Form v) noexcept
     {
         _mm_storeu_ps(p, v.lo);
         _mm_storeu_ps(p + 4, v.hi);
     }
-    static Sse2Lanes Splat(const float* p) noexcept
+    static Sse2Form Splat(const float* p) noexcept
     {
         const __m128 v = _mm_load1_ps(p);
         return {v, v};
     }
-    static void Transpose4(Sse2Lanes& a, Sse2Lanes& b, Sse2Lanes& c, Sse2Lanes& d) noexcept
+    static void Transpose4(Sse2Form& a, Sse2Form& b, Sse2Form& c, Sse2Form& d) noexcept
     {
         _MM_TRANSPOSE4_PS(a.lo, b.lo, c.lo, d.lo);
         _MM_TRANSPOSE4_PS(a.hi, b.hi, c.hi, d.hi);
     }
-    static Sse2Lanes Lows(Sse2Lanes a, Sse2Lanes b) noexcept { return {a.lo, b.lo}; }
-    static Sse2Lanes Highs(Sse2Lanes a, Sse2Lanes b) noexcept { return {a.hi, b.hi}; }
-    static Sse2Lanes LowHigh(Sse2Lanes a, Sse2Lanes b) noexcept { return {a.lo, b.hi}; }
+    static Sse2Form Lows(Sse2Form a, Sse2Form b) noexcept { return {a.lo, b.lo}; }
+    static Sse2Form Highs(Sse2Form a, Sse2Form b) noexcept { return {a.hi, b.hi}; }
+    static Sse2Form LowHigh(Sse2Form a, Sse2Form b) noexcept { return {a.lo, b.hi}; }
     template <int kMask>
-    static Sse2Lanes Blend(Sse2Lanes a, Sse2Lanes b) noexcept
+    static Sse2Form Blend(Sse2Form a, Sse2Form b) noexcept
     {
         const auto select = [](__m128 x, __m128 y, int bits) {
             const __m128 mask = _mm_castsi128_ps(_mm_setr_epi32(
@@ -251,14 +251,14 @@ struct Sse2Lanes {
         };
         return {select(a.lo, b.lo, kMask & 15), select(a.hi, b.hi, kMask >> 4)};
     }
-    static void StoreInterleaved(float* p, Sse2Lanes re, Sse2Lanes im) noexcept
+    static void StoreInterleaved(float* p, Sse2Form re, Sse2Form im) noexcept
     {
         _mm_storeu_ps(p, _mm_unpacklo_ps(re.lo, im.lo));
         _mm_storeu_ps(p + 4, _mm_unpackhi_ps(re.lo, im.lo));
         _mm_storeu_ps(p + 8, _mm_unpacklo_ps(re.hi, im.hi));
         _mm_storeu_ps(p + 12, _mm_unpackhi_ps(re.hi, im.hi));
     }
-    static void Transpose8(Sse2Lanes* rows) noexcept
+    static void Transpose8(Sse2Form* rows) noexcept
     {
         _MM_TRANSPOSE4_PS(rows[0].lo, rows[1].lo, rows[2].lo, rows[3].lo);
         _MM_TRANSPOSE4_PS(rows[4].hi, rows[5].hi, rows[6].hi, rows[7].hi);
@@ -273,19 +273,19 @@ struct Sse2Lanes {
     }
 };
 
-inline Sse2Lanes operator+(Sse2Lanes a, Sse2Lanes b) noexcept
+inline Sse2Form operator+(Sse2Form a, Sse2Form b) noexcept
 {
     return {_mm_add_ps(a.lo, b.lo), _mm_add_ps(a.hi, b.hi)};
 }
-inline Sse2Lanes operator-(Sse2Lanes a, Sse2Lanes b) noexcept
+inline Sse2Form operator-(Sse2Form a, Sse2Form b) noexcept
 {
     return {_mm_sub_ps(a.lo, b.lo), _mm_sub_ps(a.hi, b.hi)};
 }
-inline Sse2Lanes operator*(Sse2Lanes a, Sse2Lanes b) noexcept
+inline Sse2Form operator*(Sse2Form a, Sse2Form b) noexcept
 {
     return {_mm_mul_ps(a.lo, b.lo), _mm_mul_ps(a.hi, b.hi)};
 }
-inline Sse2Lanes operator-(Sse2Lanes a) noexcept
+inline Sse2Form operator-(Sse2Form a) noexcept
 {
     const __m128 sign = _mm_set1_ps(-0.0f);
     return {_mm_xor_ps(a.lo, sign), _mm_xor_ps(a.hi, sign)};
@@ -318,7 +318,7 @@ void Transform(int n, float* a, int* ip, const float* w) noexcept
 
 } // namespace
 
-constinit const FftLaneKernels kFftSse2Kernels = FftLanePasses<Sse2Lanes>::Kernels();
+constinit const FftLaneKernels kFftSse2Kernels = FftLanePasses<Sse2Form>::Kernels();
 
 int FftTwiddleFloats(int points) noexcept
 {
@@ -357,8 +357,8 @@ void FftMakeTwiddles(int n, int* ip, float* w) noexcept
         return;
     // The eight-lane passes read every group's turns ready made, so that
     // each butterfly takes them straight from memory.
-    constexpr int kTurnsFloats = FftLanePasses<Sse2Lanes>::kTurnsFloats;
-    constexpr int kChunkFloats = FftLanePasses<Sse2Lanes>::kChunkFloats;
+    constexpr int kTurnsFloats = FftLanePasses<Sse2Form>::kTurnsFloats;
+    constexpr int kChunkFloats = FftLanePasses<Sse2Form>::kChunkFloats;
     float* turns = w + nw;
     for (int group = 0; 2 * group < nw; ++group)
         PutTurns(turns + kTurnsFloats * (group / 8), group % 8, TurnsOf(w, group));

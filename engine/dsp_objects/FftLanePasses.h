@@ -1,26 +1,26 @@
 #pragma once
 // The FFT kernels' butterflies, and their passes eight butterflies side by
-// side over an eight-lane form V: two SSE2 registers in FftKernels.cpp, one
+// side over an eight-lane form: two SSE2 registers in FftKernels.cpp, one
 // AVX2 register in FftKernels.avx2.cpp (built for AVX2 and entered only
 // where the processor has it). A lane computes exactly the operations of
 // the one-butterfly-at-a-time kernel, in the same order, so every form
 // gives the same bits. Everything here is a template instantiated on its
 // file's own types, so neither file's copy can stand in for the other's.
 //
-// The form V holds 8 floats and provides, lane by lane unless said:
-//   V::Load(p), V::Store(p, v)       8 floats at p, no alignment needed
-//   V::Splat(p)                      *p in every lane
-//   + - * and unary -
-//   V::Transpose4(a, b, c, d)        each half (lanes 0-3 and 4-7) of the
-//                                    four read as the rows of a 4 x 4
-//                                    matrix, transposed
-//   V::Lows(a, b), V::Highs(a, b)    a's low half then b's, a's high half
-//                                    then b's
-//   V::LowHigh(a, b)                 a's low half, b's high half
-//   V::Blend<kMask>(a, b)            b in the lanes whose bit kMask sets
-//   V::StoreInterleaved(p, re, im)   16 floats: re0 im0 re1 im1 ... im7
-//   V::Transpose8(rows)              rows[0..7] as an 8 x 8 matrix,
-//                                    transposed
+// The form's type Form::Lanes (V below) holds 8 floats, with + - * and
+// unary - lane by lane; the form provides, lane by lane unless said:
+//   Form::Load(p), Form::Store(p, v)     8 floats at p, no alignment needed
+//   Form::Splat(p)                       *p in every lane
+//   Form::Transpose4(a, b, c, d)         each half (lanes 0-3 and 4-7) of
+//                                        the four read as the rows of a
+//                                        4 x 4 matrix, transposed
+//   Form::Lows(a, b), Form::Highs(a, b)  a's low half then b's, a's high
+//                                        half then b's
+//   Form::LowHigh(a, b)                  a's low half, b's high half
+//   Form::Blend<kMask>(a, b)             b in the lanes whose bit kMask sets
+//   Form::StoreInterleaved(p, re, im)    16 floats: re0 im0 re1 im1 ... im7
+//   Form::Transpose8(rows)               rows[0..7] as an 8 x 8 matrix,
+//                                        transposed
 //
 // Layouts, in floats, for N >= 32 points after the bit-reversal
 // permutation (point p is the one the permutation moved to index p):
@@ -162,8 +162,10 @@ template <bool Conjugate, typename T>
     p1 = {x0r, x0i};
 }
 
-template <typename V>
+template <typename Form>
 struct FftLanePasses {
+    using V = typename Form::Lanes;
+
     static constexpr int kChunkFloats = 64;
     static constexpr int kTurnsFloats = 48;
 
@@ -223,13 +225,13 @@ struct FftLanePasses {
 private:
     [[gnu::always_inline]] static Point<V> LoadPoint(const float* p) noexcept
     {
-        return {V::Load(p), V::Load(p + 8)};
+        return {Form::Load(p), Form::Load(p + 8)};
     }
 
     [[gnu::always_inline]] static void StorePoint(float* p, const Point<V>& v) noexcept
     {
-        V::Store(p, v.re);
-        V::Store(p + 8, v.im);
+        Form::Store(p, v.re);
+        Form::Store(p + 8, v.im);
     }
 
     [[gnu::always_inline]] static Quad<V> LoadLaneChunk(const float* g) noexcept
@@ -243,8 +245,8 @@ private:
     {
         V rows[8];
         for (int k = 0; k < 8; ++k)
-            rows[k] = V::Load(g + 8 * k);
-        V::Transpose8(rows);
+            rows[k] = Form::Load(g + 8 * k);
+        Form::Transpose8(rows);
         return {{rows[0], rows[1]}, {rows[2], rows[3]}, {rows[4], rows[5]}, {rows[6], rows[7]}};
     }
 
@@ -270,11 +272,11 @@ private:
         float* a;
         [[gnu::always_inline]] void Low(int j, const Point<V>& p) const noexcept
         {
-            V::StoreInterleaved(a + j, p.re, p.im);
+            Form::StoreInterleaved(a + j, p.re, p.im);
         }
         [[gnu::always_inline]] void High(int j, const Point<V>& p) const noexcept
         {
-            V::StoreInterleaved(a + j, p.re, p.im);
+            Form::StoreInterleaved(a + j, p.re, p.im);
         }
     };
 
@@ -296,25 +298,25 @@ private:
 
     [[gnu::always_inline]] static Turns<V> LoadTurns(const float* t) noexcept
     {
-        return {V::Load(t),      V::Load(t + 8),  V::Load(t + 16),
-                V::Load(t + 24), V::Load(t + 32), V::Load(t + 40)};
+        return {Form::Load(t),      Form::Load(t + 8),  Form::Load(t + 16),
+                Form::Load(t + 24), Form::Load(t + 32), Form::Load(t + 40)};
     }
 
     [[gnu::always_inline]] static Turns<V> SplatTurns(const float* t) noexcept
     {
-        return {V::Splat(t),      V::Splat(t + 8),  V::Splat(t + 16),
-                V::Splat(t + 24), V::Splat(t + 32), V::Splat(t + 40)};
+        return {Form::Splat(t),      Form::Splat(t + 8),  Form::Splat(t + 16),
+                Form::Splat(t + 24), Form::Splat(t + 32), Form::Splat(t + 40)};
     }
 
     template <int kMask>
     [[gnu::always_inline]] static Point<V> Blend(const Point<V>& a, const Point<V>& b) noexcept
     {
-        return {V::template Blend<kMask>(a.re, b.re), V::template Blend<kMask>(a.im, b.im)};
+        return {Form::template Blend<kMask>(a.re, b.re), Form::template Blend<kMask>(a.im, b.im)};
     }
 
     [[gnu::always_inline]] static Point<V> LowHigh(const Point<V>& a, const Point<V>& b) noexcept
     {
-        return {V::LowHigh(a.re, b.re), V::LowHigh(a.im, b.im)};
+        return {Form::LowHigh(a.re, b.re), Form::LowHigh(a.im, b.im)};
     }
 
     // The first two passes on chunk c, in registers: the first with the
@@ -333,19 +335,19 @@ private:
             Quad<V> plain = in;
             ButterflyPlain(plain);
             Quad<V> eighth = in;
-            ButterflyEighth(eighth, V::Splat(w + 2));
+            ButterflyEighth(eighth, Form::Splat(w + 2));
             q.p0 = Blend<2>(Blend<1>(q.p0, plain.p0), eighth.p0);
             q.p1 = Blend<2>(Blend<1>(q.p1, plain.p1), eighth.p1);
             q.p2 = Blend<2>(Blend<1>(q.p2, plain.p2), eighth.p2);
             q.p3 = Blend<2>(Blend<1>(q.p3, plain.p3), eighth.p3);
         }
-        V::Transpose4(q.p0.re, q.p1.re, q.p2.re, q.p3.re);
-        V::Transpose4(q.p0.im, q.p1.im, q.p2.im, q.p3.im);
+        Form::Transpose4(q.p0.re, q.p1.re, q.p2.re, q.p3.re);
+        Form::Transpose4(q.p0.im, q.p1.im, q.p2.im, q.p3.im);
         if constexpr (kFirstChunk) {
             Quad<V> plain = q;
             ButterflyPlain(plain);
             Quad<V> eighth = q;
-            ButterflyEighth(eighth, V::Splat(w + 2));
+            ButterflyEighth(eighth, Form::Splat(w + 2));
             q.p0 = LowHigh(plain.p0, eighth.p0);
             q.p1 = LowHigh(plain.p1, eighth.p1);
             q.p2 = LowHigh(plain.p2, eighth.p2);
@@ -355,10 +357,10 @@ private:
         }
         // The halves hold points 16h + 4k + (0..3) of the chunk, k the
         // register: blocks of eight consecutive points pair them up.
-        StorePoint(g, {V::Lows(q.p0.re, q.p1.re), V::Lows(q.p0.im, q.p1.im)});
-        StorePoint(g + 16, {V::Lows(q.p2.re, q.p3.re), V::Lows(q.p2.im, q.p3.im)});
-        StorePoint(g + 32, {V::Highs(q.p0.re, q.p1.re), V::Highs(q.p0.im, q.p1.im)});
-        StorePoint(g + 48, {V::Highs(q.p2.re, q.p3.re), V::Highs(q.p2.im, q.p3.im)});
+        StorePoint(g, {Form::Lows(q.p0.re, q.p1.re), Form::Lows(q.p0.im, q.p1.im)});
+        StorePoint(g + 16, {Form::Lows(q.p2.re, q.p3.re), Form::Lows(q.p2.im, q.p3.im)});
+        StorePoint(g + 32, {Form::Highs(q.p0.re, q.p1.re), Form::Highs(q.p0.im, q.p1.im)});
+        StorePoint(g + 48, {Form::Highs(q.p2.re, q.p3.re), Form::Highs(q.p2.im, q.p3.im)});
     }
 
     // Runs `butterfly` on the quads of one group at span l floats.
@@ -383,7 +385,7 @@ private:
     {
         const int m = 4 * l;
         EachQuad(a, l, [](Quad<V>& q) { ButterflyPlain(q); });
-        const V c = V::Splat(w + 2);
+        const V c = Form::Splat(w + 2);
         EachQuad(a + m, l, [c](Quad<V>& q) { ButterflyEighth(q, c); });
         const float* turns = w + n / 4;
         for (int group = 2; m * group < n; ++group) {

@@ -7,7 +7,7 @@
 namespace DSP_OBJECTS {
 namespace {
 
-struct Avx2Lanes {
+struct Avx2Sines {
     [[gnu::always_inline]] static void SineCosine(__m128 x, __m128& sine, __m128& cosine) noexcept
     {
         float_sine::wide::SineCosine4(x, sine, cosine);
@@ -17,13 +17,9 @@ struct Avx2Lanes {
     {
         return float_sine::wide::SineCosine4Fast(x, sine, cosine);
     }
-    [[gnu::always_inline]] static __m128 MinusOneMinus(__m128 v) noexcept
-    {
-        return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_set1_pd(-1.0), _mm256_cvtps_pd(v)));
-    }
 };
 
-using Avx2Steps = IIRFilterGroupSteps<Avx2Lanes>;
+using Avx2Steps = IIRFilterGroupSteps<Avx2Sines>;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 namespace DSP_OBJECTS {
 namespace {
 
-struct Sse2Lanes {
+struct Sse2Sines {
     [[gnu::always_inline]] static void SineCosine(__m128 x, __m128& sine, __m128& cosine) noexcept
     {
         float_sine::SineCosine4(x, sine, cosine);
@@ -16,15 +16,9 @@ struct Sse2Lanes {
     {
         return float_sine::SineCosine4Fast(x, sine, cosine);
     }
-    [[gnu::always_inline]] static __m128 MinusOneMinus(__m128 v) noexcept
-    {
-        const __m128d low = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(v));
-        const __m128d high = _mm_sub_pd(_mm_set1_pd(-1.0), _mm_cvtps_pd(_mm_movehl_ps(v, v)));
-        return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-    }
 };
 
-using Sse2Steps = IIRFilterGroupSteps<Sse2Lanes>;
+using Sse2Steps = IIRFilterGroupSteps<Sse2Sines>;
 
 } // namespace
 

@@ -7,6 +7,14 @@
 
 #include "IIRFilter.h"
 
+// The widest lane types of the file's instruction set: InDoubles takes
+// four floats through one register of doubles with AVX2.
+#ifdef __AVX2__
+#include "engine/simd/Lanes256.h"
+#else
+#include "engine/simd/Lanes128.h"
+#endif
+
 #include <emmintrin.h>
 
 namespace DSP_OBJECTS {
@@ -17,9 +25,8 @@ namespace DSP_OBJECTS {
 }
 
 // `Form::SineCosine(x, sine, cosine)` gives sin and cos of four floats,
-// `Form::SineCosineFast` the same where no lane needs the slow path (it
-// returns those that do), and `Form::MinusOneMinus(v)` -1 - v in double
-// precision, rounded to float.
+// and `Form::SineCosineFast` the same where no lane needs the slow path (it
+// returns those that do).
 template <typename Form>
 struct IIRFilterGroupSteps {
     enum class Type { kLowPass, kHighPass, kBandPass };
@@ -177,7 +184,8 @@ private:
             b1 = _mm_sub_ps(Lanes(kOneLanes), s.cs);
             b0 = _mm_mul_ps(Lanes(kHalfLanes), b1);
         } else {
-            b1 = Form::MinusOneMinus(s.cs);
+            // -1 - cos in double precision.
+            b1 = simd::InDoubles([](auto c) { return decltype(c)(-1.0) - c; }, simd::F32x4(s.cs));
             b0 = _mm_mul_ps(Lanes(kMinusHalfLanes), b1);
         }
         c.b0 = _mm_mul_ps(b0, s.r);

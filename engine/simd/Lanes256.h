@@ -37,8 +37,25 @@ struct F64x4 {
     [[gnu::always_inline]] operator __m256d() const noexcept { return v; }
 
     [[gnu::always_inline]] static F64x4 Load(const double* p) noexcept { return _mm256_load_pd(p); }
+    // To 32-byte aligned memory.
+    [[gnu::always_inline]] void Store(double* p) const noexcept { _mm256_store_pd(p, v); }
 
     __m256d v;
+};
+
+struct I32x8 {
+    I32x8() = default;
+    [[gnu::always_inline]] I32x8(__m256i value) noexcept : v(value) { }
+    [[gnu::always_inline]] explicit I32x8(int x) noexcept : v(_mm256_set1_epi32(x)) { }
+    [[gnu::always_inline]] operator __m256i() const noexcept { return v; }
+
+    // To 32-byte aligned memory.
+    [[gnu::always_inline]] void Store(int* p) const noexcept
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+
+    __m256i v;
 };
 
 [[gnu::always_inline]] inline F32x8 operator+(F32x8 a, F32x8 b) noexcept
@@ -52,6 +69,11 @@ struct F64x4 {
 [[gnu::always_inline]] inline F32x8 operator*(F32x8 a, F32x8 b) noexcept
 {
     return _mm256_mul_ps(a.v, b.v);
+}
+// -a by its sign bit, so -0 for 0.
+[[gnu::always_inline]] inline F32x8 operator-(F32x8 a) noexcept
+{
+    return _mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f));
 }
 
 [[gnu::always_inline]] inline F64x4 operator+(F64x4 a, F64x4 b) noexcept
@@ -69,6 +91,56 @@ struct F64x4 {
 [[gnu::always_inline]] inline F64x4 operator/(F64x4 a, F64x4 b) noexcept
 {
     return _mm256_div_pd(a.v, b.v);
+}
+
+[[gnu::always_inline]] inline F32x8 Min(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_min_ps(a.v, b.v);
+}
+[[gnu::always_inline]] inline F32x8 Max(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_max_ps(a.v, b.v);
+}
+[[gnu::always_inline]] inline F32x8 NotGreaterEqual(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_NGE_UQ);
+}
+[[gnu::always_inline]] inline F32x8 Equal(F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ);
+}
+[[gnu::always_inline]] inline F32x8 Select(F32x8 mask, F32x8 a, F32x8 b) noexcept
+{
+    return _mm256_blendv_ps(b.v, a.v, mask.v);
+}
+[[gnu::always_inline]] inline int MoveMask(F32x8 mask) noexcept
+{
+    return _mm256_movemask_ps(mask.v);
+}
+[[gnu::always_inline]] inline int MoveMask(I32x8 mask) noexcept
+{
+    return _mm256_movemask_ps(_mm256_castsi256_ps(mask.v));
+}
+
+[[gnu::always_inline]] inline I32x8 operator+(I32x8 a, I32x8 b) noexcept
+{
+    return _mm256_add_epi32(a.v, b.v);
+}
+[[gnu::always_inline]] inline I32x8 operator&(I32x8 a, I32x8 b) noexcept
+{
+    return _mm256_and_si256(a.v, b.v);
+}
+[[gnu::always_inline]] inline I32x8 operator>(I32x8 a, I32x8 b) noexcept
+{
+    return _mm256_cmpgt_epi32(a.v, b.v);
+}
+[[gnu::always_inline]] inline I32x8 Truncate(F32x8 x) noexcept
+{
+    return _mm256_cvttps_epi32(x.v);
+}
+[[gnu::always_inline]] inline F32x8 ToFloat(I32x8 x) noexcept
+{
+    return _mm256_cvtepi32_ps(x.v);
 }
 
 // The eight lanes of x as two halves of four, and two halves joined.
@@ -90,9 +162,27 @@ struct F64x4 {
 {
     return _mm256_cvtps_pd(x.v);
 }
+// Lanes 0-3 and 4-7 of x as doubles, as WidenLow and WidenHigh take the
+// halves of four floats.
+[[gnu::always_inline]] inline F64x4 WidenLow(F32x8 x) noexcept
+{
+    return Widen(Low(x));
+}
+[[gnu::always_inline]] inline F64x4 WidenHigh(F32x8 x) noexcept
+{
+    return Widen(High(x));
+}
 [[gnu::always_inline]] inline F32x4 Narrow(F64x4 y) noexcept
 {
     return _mm256_cvtpd_ps(y.v);
+}
+
+// step of each x's four lanes in double precision, rounded to float, in
+// one register.
+template <typename Step, typename... Rest>
+[[gnu::always_inline]] inline F32x4 InDoubles(Step step, F32x4 x, Rest... rest) noexcept
+{
+    return Narrow(step(Widen(x), Widen(F32x4(rest))...));
 }
 
 // step of each x's eight lanes in double precision, rounded to float: in
