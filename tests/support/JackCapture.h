@@ -32,9 +32,11 @@ public:
     // The client is open and its server still there.
     bool Running() const { return client != nullptr && !serverGone.load(); }
     // The cycles the server reported dropped while the frames from `from`
-    // to `to` were captured; a report reaches the client a cycle or two
-    // late.
+    // to `to` were captured. A report reaches the client through the
+    // server's notifications, cycles late on a loaded machine (or under a
+    // sanitizer): one that comes within kLateReportFrames after `to` counts.
     int DropsWithin(int from, int to) const;
+    static constexpr int kLateReportFrames = 16384;
     // Whether the client's process thread runs with real-time scheduling,
     // which it takes from its server where the machine grants it.
     bool RealTime() const;
