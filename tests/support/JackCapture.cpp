@@ -79,7 +79,7 @@ int JackCapture::DropsWithin(int from, int to) const
     int within = 0;
     for (int i = 0; i < reported; ++i) {
         const int at = dropFrames[static_cast<std::size_t>(i)].load();
-        within += at >= from && at <= to + kLateReportFrames;
+        within += at >= from - kReportSlackFrames && at <= to + kReportSlackFrames;
     }
     return within;
 }

@@ -34,9 +34,11 @@ public:
     // The cycles the server reported dropped while the frames from `from`
     // to `to` were captured. A report reaches the client through the
     // server's notifications, cycles late on a loaded machine (or under a
-    // sanitizer): one that comes within kLateReportFrames after `to` counts.
+    // sanitizer), and the capture hears a dropped cycle of another client
+    // only a period or more after the report: one within
+    // kReportSlackFrames of the stretch, on either side, counts.
     int DropsWithin(int from, int to) const;
-    static constexpr int kLateReportFrames = 16384;
+    static constexpr int kReportSlackFrames = 16384;
     // Whether the client's process thread runs with real-time scheduling,
     // which it takes from its server where the machine grants it.
     bool RealTime() const;
